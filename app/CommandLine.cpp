@@ -1,0 +1,80 @@
+#include "CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+bool ParseU64(const std::string& s, std::uint64_t& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+bool ParseDouble(const std::string& s, double& out) {
+    try {
+        size_t pos = 0;
+        out = std::stod(s, &pos);
+        return pos == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+}  // namespace
+
+const char* CommandLine::Usage() {
+    return "usage: carts [options]\n"
+           "  --headless            run without a window, at a fixed step\n"
+           "  --frames N            stop after N frames\n"
+           "  --dt S                seconds per headless frame (default 0.0333)\n"
+           "  --seed K              seed of every random draw\n"
+           "  --profile-dir DIR     keep the player's data in DIR instead of the user data folder\n"
+           "  --scene NAME          open a scene of content/scenes instead of the game\n"
+           "  --screenshot FILE     write what the window shows to FILE (PNG)\n"
+           "  --at-frame N          frame of the screenshot (default 60)\n"
+           "  --help                this text\n";
+}
+
+bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--headless") {
+            headless = true;
+        } else if (a == "--frames") {
+            std::uint64_t n;
+            if (!value(v)) return false;
+            if (!ParseU64(v, n)) return error = "--frames needs a whole number, not '" + v + "'", false;
+            frames = n;
+        } else if (a == "--dt") {
+            if (!value(v)) return false;
+            if (!ParseDouble(v, dt) || dt <= 0 || dt > 10) return error = "--dt needs seconds in (0, 10], not '" + v + "'", false;
+        } else if (a == "--seed") {
+            std::uint64_t n;
+            if (!value(v)) return false;
+            if (!ParseU64(v, n)) return error = "--seed needs a whole number, not '" + v + "'", false;
+            seed = n;
+        } else if (a == "--profile-dir") {
+            if (!value(profileDir)) return false;
+            if (profileDir.empty()) return error = "--profile-dir needs a folder", false;
+        } else if (a == "--scene") {
+            if (!value(scene)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(screenshot)) return false;
+        } else if (a == "--at-frame") {
+            if (!value(v)) return false;
+            if (!ParseU64(v, screenshotFrame)) return error = "--at-frame needs a whole number, not '" + v + "'", false;
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What `carts` was asked to do.
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    std::optional<std::uint64_t> frames;
+    double dt = 1.0 / 30.0;
+    std::optional<std::uint64_t> seed;
+    std::string profileDir;
+    std::string screenshot;
+    std::uint64_t screenshotFrame = 60;
+    std::string scene;
+
+    // Parses argv; on error fills `error` and returns false.
+    bool Parse(const std::vector<std::string>& args, std::string& error);
+    static const char* Usage();
+};

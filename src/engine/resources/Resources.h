@@ -1,0 +1,29 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class GameObject;
+
+// Assets by path below the content folder, without extension: "Kelvara/SavePreferences" is
+// content/Kelvara/SavePreferences.json. Missing or malformed assets log an error naming the file and
+// the problem, and return nothing.
+class Resources {
+public:
+    // A data asset's JSON (cached; Reload drops the cache).
+    static std::optional<nlohmann::json> LoadJson(const std::string& path);
+    // Every data asset in a folder (not recursive), sorted by file name, with its path.
+    static std::vector<std::pair<std::string, nlohmann::json>> LoadAllJson(const std::string& folder);
+    // A text file as is (path with its extension, e.g. "tables/buildings.tsv").
+    static std::optional<std::string> LoadText(const std::string& pathWithExtension);
+    static bool Exists(const std::string& path);
+    // Instantiates a prefab asset (a scene-format object tree) into the active scene, under `parent`.
+    static GameObject* InstantiatePrefab(const std::string& path, GameObject* parent = nullptr);
+    static void Reload();
+    static std::string FullPath(const std::string& pathWithExtension);
+};
+
+}  // namespace Engine

@@ -1,0 +1,55 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Engine {
+
+// An HTTP request through libcurl's multi interface, advanced once per frame by the frame loop:
+// it never blocks a frame.
+class WebRequest {
+public:
+    enum class Result { InProgress, Success, ConnectionError, ProtocolError, Timeout };
+
+    static std::shared_ptr<WebRequest> Get(const std::string& url);
+    static std::shared_ptr<WebRequest> Post(const std::string& url, const std::string& body,
+                                            const std::string& contentType = "application/x-www-form-urlencoded");
+
+    // Seconds; 0 means none. Set before Send.
+    double timeout = 0;
+    std::map<std::string, std::string> headers;
+
+    // Starts it; `onDone` runs on the frame loop when it ends (any result).
+    void Send(std::function<void(WebRequest&)> onDone = nullptr);
+    void Abort();
+
+    bool isDone() const { return result_ != Result::InProgress; }
+    Result result() const { return result_; }
+    long responseCode() const { return responseCode_; }
+    const std::string& text() const { return body_; }
+    // curl's message for connection errors, "HTTP <code>" for HTTP errors, "timeout" for time-outs.
+    const std::string& error() const { return error_; }
+    const std::string& url() const { return url_; }
+    double progress() const { return progress_; }
+
+    // Advances every running request (the frame loop does this in EarlyUpdate).
+    static void PollAll();
+    static size_t RunningCount();
+
+    ~WebRequest();
+
+    // Implementation details, public for the poller.
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string url_, method_, requestBody_, contentType_, body_, error_;
+    Result result_ = Result::InProgress;
+    long responseCode_ = 0;
+    double progress_ = 0;
+    std::function<void(WebRequest&)> onDone_;
+
+private:
+    WebRequest() = default;
+};
+
+}  // namespace Engine
