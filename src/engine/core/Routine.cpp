@@ -159,7 +159,13 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& s) {
     s->handle.resume();
     --resumeDepth_;
     s->running = false;
-    if (s->handle.done()) s->done = true;
+    if (s->handle.done()) {
+        s->done = true;
+        // Whoever awaits this one goes on in the same frame.
+        auto snapshot = routines_;
+        for (auto& w : snapshot)
+            if (w->wait.kind == RoutineWait::Kind::Other && w->wait.other == s && !w->running) Resume(w);
+    }
 }
 
 void RoutineScheduler::Tick() {
