@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Loop.h"
+#include "engine/render/Renderers.h"
+
+using namespace Engine;
+
+namespace {
+// Signed volume of a closed mesh: positive when every triangle winds outwards.
+double SignedVolume(const Mesh& m) {
+    double v = 0;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        glm::dvec3 a = m.vertices[m.indices[i]], b = m.vertices[m.indices[i + 1]], c = m.vertices[m.indices[i + 2]];
+        v += glm::dot(a, glm::cross(b, c)) / 6.0;
+    }
+    return v;
+}
+}  // namespace
+
+TEST(Mesh, PrimitivesAreClosedOutwardAndSized) {
+    const double pi = 3.14159265358979;
+    struct Case {
+        const char* name;
+        std::function<MeshPtr()> make;
+        double volume, tolerance;
+    };
+    const Case cases[] = {
+        {"box", [] { return Mesh::Box({2, 1, 3}); }, 6.0, 1e-6},
+        {"rounded box", [] { return Mesh::RoundedBox({2, 1, 3}, 0.2f, 4); }, 6.0 - 0.2 * 0.2 * (4 - pi) * 6 - 0.05, 0.1},
+        {"cylinder", [] { return Mesh::Cylinder(0.5f, 2, 32); }, pi * 0.25 * 2, 0.02},
+        {"cone", [] { return Mesh::Cone(0.5f, 3, 32); }, pi * 0.25 * 3 / 3, 0.02},
+        {"sphere", [] { return Mesh::Sphere(1, 32); }, 4.0 / 3 * pi, 0.08},
+        {"capsule", [] { return Mesh::Capsule(0.5f, 3, 32); }, pi * 0.25 * 2 + 4.0 / 3 * pi * 0.125, 0.04},
+    };
+    for (const auto& c : cases) {
+        MeshPtr m = c.make();
+        ASSERT_FALSE(m->indices.empty()) << c.name;
+        EXPECT_EQ(m->normals.size(), m->vertices.size()) << c.name;
+        EXPECT_EQ(m->colors.size(), m->vertices.size()) << c.name;
+        EXPECT_NEAR(SignedVolume(*m), c.volume, c.volume * c.tolerance + 1e-6) << c.name;
+        for (auto& n : m->normals) EXPECT_NEAR(glm::length(n), 1.f, 1e-4f) << c.name;
+    }
+    auto plane = Mesh::Plane(4, 2);
+    EXPECT_EQ(plane->boundsMax(), Vector3(2, 0, 1));
+    auto a = plane->indices;
+    glm::vec3 n = glm::cross(plane->vertices[a[1]] - plane->vertices[a[0]], plane->vertices[a[2]] - plane->vertices[a[0]]);
+    EXPECT_GT(n.y, 0) << "the plane faces up";
+}
+
+TEST(Mesh, AppendMirroredKeepsOutwardWinding) {
+    Mesh m;
+    m.Append(*Mesh::Box(), glm::scale(Matrix4(1.f), Vector3(-1, 1, 1)), Color::Red());
+    EXPECT_NEAR(SignedVolume(m), 1.0, 1e-6);
+    EXPECT_EQ(m.colors[0], Color::Red());
+}
+
+TEST(Material, RendererCopiesTheSharedMaterialOnFirstUse) {
+    Loop::ResetAll();
+    auto shared = Material::Create(Material::Shader::Sprite, Color::White(), "Bubble");
+    auto* go = GameObject::Create("bubble");
+    auto* a = go->AddComponent<SpriteRenderer>();
+    auto* b = go->AddComponent<SpriteRenderer>();
+    a->sharedMaterial = shared;
+    b->sharedMaterial = shared;
+    a->material().SetFloat("FillAmount", 0.25f);
+    EXPECT_NE(a->sharedMaterial, shared);
+    EXPECT_EQ(b->sharedMaterial, shared);
+    EXPECT_FALSE(shared->HasProperty("FillAmount"));
+    EXPECT_FLOAT_EQ(a->material().GetFloat("FillAmount"), 0.25f);
+    EXPECT_NE(a->sharedMaterial->id(), shared->id()) << "a copy batches apart";
+
+    auto atlas = std::make_shared<Texture>(64, 32);
+    Sprite icon(atlas, Rect(32, 0, 32, 32));
+    b->material().SetTexture("_BaseMap", icon);
+    EXPECT_EQ(b->material().mainTexture(), atlas);
+    EXPECT_EQ(b->material().GetTextureRect("_BaseMap"), Rect(0.5f, 0, 0.5f, 1));
+    Loop::ResetAll();
+}
+
+TEST(Color, ParsesMarkupColours) {
+    EXPECT_EQ(Color::Parse("#FF8000"), Color::Hex(0xFF8000));
+    EXPECT_EQ(Color::Parse("#ff800080"), Color::Hex(0xFF800080, true));
+    EXPECT_EQ(Color::Parse("#F00"), Color::Red());
+    EXPECT_EQ(Color::Parse("\"red\""), Color::Red());
+    EXPECT_EQ(Color::Parse("#12345"), std::nullopt);
+    EXPECT_EQ(Color::Parse("nope"), std::nullopt);
+    EXPECT_EQ(Color::Parse(""), std::nullopt);
+}
