@@ -1,0 +1,424 @@
+#include "engine/storage/Preferences.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <variant>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace Engine {
+namespace {
+
+using Value = std::variant<int, float, std::string>;
+
+const char* TypeName(const Value& v) {
+    switch (v.index()) {
+        case 0: return "int";
+        case 1: return "float";
+        default: return "text";
+    }
+}
+
+// Durability: WAL with synchronous=FULL. A commit appends the changed pages to the WAL and fsyncs it once,
+// so a Save that returned true survives SIGKILL and power loss alike; a torn or half-written WAL tail is
+// discarded by its checksums on the next open, leaving the previous commit. NORMAL would survive SIGKILL too
+// (the WAL sits in the OS page cache) but could drop the last saves on power loss, and the rollback journal
+// needs three syncs per commit instead of one.
+const char* const kPragmas =
+    "PRAGMA journal_mode=WAL;"
+    "PRAGMA synchronous=FULL;"
+    "PRAGMA journal_size_limit=8388608;";
+
+const char* const kCreate = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)";
+
+enum class OpenOutcome { Ok, Damaged, Failed };
+
+struct Store {
+    std::mutex mutex;
+    bool opened = false;
+    std::string path;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    std::map<std::string, Value, std::less<>> values;
+    std::set<std::string, std::less<>> dirty;  // set or deleted since the last save
+    bool clearAll = false;                       // DeleteAll since the last save
+    std::string reason;                          // why the last open failed
+};
+
+Store& S() {
+    static Store* store = new Store();  // lives past static destructors that may still touch preferences
+    return *store;
+}
+
+std::string DefaultPath() { return (fs::path(Application::persistentDataPath()) / "prefs.sqlite3").string(); }
+
+std::string Message(sqlite3* db, int rc) {
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return text + " (code " + std::to_string(rc) + ")";
+}
+
+bool IsDamage(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || rc == SQLITE_FORMAT;
+}
+
+void CloseDb(Store& s) {
+    sqlite3_finalize(s.upsert);
+    sqlite3_finalize(s.remove);
+    s.upsert = s.remove = nullptr;
+    if (s.db) sqlite3_close_v2(s.db);
+    s.db = nullptr;
+}
+
+// Runs a statement that may return rows; collects the first column of each row as text.
+int Query(sqlite3* db, const char* sql, std::vector<std::string>* rows = nullptr) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (rows) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            rows->emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+        }
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Our table and nothing else: key, type, value with key as the primary key.
+bool SchemaMatches(sqlite3* db, bool& empty) {
+    std::vector<std::string> tables;
+    if (Query(db, "SELECT name FROM sqlite_schema WHERE type='table' ORDER BY name", &tables) != SQLITE_OK)
+        return false;
+    empty = tables.empty();
+    if (empty) return true;
+    if (tables != std::vector<std::string>{"prefs"}) return false;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &st, nullptr) !=
+        SQLITE_OK)
+        return false;
+    std::vector<std::pair<std::string, int>> cols;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        cols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_int(st, 1));
+    sqlite3_finalize(st);
+    const std::vector<std::pair<std::string, int>> want{{"key", 1}, {"type", 0}, {"value", 0}};
+    return cols == want;
+}
+
+// Reads every row into memory. Rows of an unknown type are skipped (kept in the file until deleted).
+int LoadRows(Store& s) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(s.db, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    size_t skipped = 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        if (!k || !t) {
+            ++skipped;
+            continue;
+        }
+        std::string key(k, static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+        std::string type(t);
+        int col = sqlite3_column_type(st, 2);
+        if (type == "int" && col == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(st, 2);
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+                ++skipped;
+                continue;
+            }
+            s.values[key] = static_cast<int>(v);
+        } else if (type == "float" && (col == SQLITE_FLOAT || col == SQLITE_INTEGER || col == SQLITE_NULL)) {
+            // SQLite keeps NaN as NULL.
+            s.values[key] = col == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                               : static_cast<float>(sqlite3_column_double(st, 2));
+        } else if (type == "text" && (col == SQLITE_TEXT || col == SQLITE_BLOB)) {
+            const void* p = col == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, 2))
+                                               : sqlite3_column_blob(st, 2);
+            int n = sqlite3_column_bytes(st, 2);
+            s.values[key] = p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+        } else {
+            ++skipped;
+        }
+    }
+    sqlite3_finalize(st);
+    if (skipped > 0)
+        Debug::LogWarning("Preferences: skipped " + std::to_string(skipped) + " unreadable entries in " + s.path);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+OpenOutcome TryOpen(Store& s) {
+    s.reason.clear();
+    std::error_code ec;
+    fs::path parent = fs::path(s.path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    int rc = sqlite3_open_v2(s.path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        s.reason = Message(s.db, rc);
+        CloseDb(s);
+        return OpenOutcome::Failed;
+    }
+    sqlite3_extended_result_codes(s.db, 1);
+    sqlite3_busy_timeout(s.db, 250);
+    auto fail = [&](int code, const std::string& what) {
+        s.reason = what + ": " + Message(s.db, code);
+        CloseDb(s);
+        return IsDamage(code) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+    };
+    // The first read of the header tells a non-database apart; quick_check finds broken pages.
+    std::vector<std::string> check;
+    rc = Query(s.db, "PRAGMA quick_check", &check);
+    if (rc != SQLITE_OK) return fail(rc, "check failed");
+    if (check != std::vector<std::string>{"ok"}) {
+        s.reason = "corrupt: " + (check.empty() ? std::string("no answer") : check.front());
+        CloseDb(s);
+        return OpenOutcome::Damaged;
+    }
+    bool empty = false;
+    if (!SchemaMatches(s.db, empty)) {
+        s.reason = "not a preferences file (unexpected tables or columns)";
+        CloseDb(s);
+        return OpenOutcome::Damaged;
+    }
+    // Only now: switching to WAL rewrites the header of a file we might still have to move aside.
+    rc = sqlite3_exec(s.db, kPragmas, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "setup failed");
+    if (empty) {
+        rc = sqlite3_exec(s.db, kCreate, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "create failed");
+    }
+    rc = sqlite3_prepare_v3(s.db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", -1,
+                            SQLITE_PREPARE_PERSISTENT, &s.upsert, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v3(s.db, "DELETE FROM prefs WHERE key=?1", -1, SQLITE_PREPARE_PERSISTENT, &s.remove,
+                                nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "prepare failed");
+    std::map<std::string, Value, std::less<>> loaded;
+    s.values.swap(loaded);
+    rc = LoadRows(s);
+    if (rc != SQLITE_OK) {
+        s.values.swap(loaded);
+        return fail(rc, "read failed");
+    }
+    return OpenOutcome::Ok;
+}
+
+std::string Stamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+// Moves the damaged file (and its WAL, whose frames belong to it) aside; false if it could not be moved.
+bool MoveAside(Store& s) {
+    std::string base = s.path + ".damaged-" + Stamp();
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n) target = base + "-" + std::to_string(n);
+    fs::rename(s.path, target, ec);
+    if (ec) {
+        Debug::LogError("Preferences: damaged file " + s.path + " (" + s.reason + ") could not be moved aside: " +
+                        ec.message());
+        return false;
+    }
+    // A stale WAL left beside a fresh file would be replayed into it.
+    if (fs::exists(s.path + "-wal", ec)) fs::rename(s.path + "-wal", target + "-wal", ec);
+    fs::remove(s.path + "-shm", ec);  // only an index of the WAL, rebuilt on open
+    Debug::LogWarning("Preferences: damaged file " + s.path + " (" + s.reason + ") moved to " + target +
+                      "; starting fresh");
+    return true;
+}
+
+void OpenLocked(Store& s, const std::string& file) {
+    if (s.opened) {
+        if (!s.dirty.empty() || s.clearAll)
+            Debug::LogWarning("Preferences: unsaved changes to " + s.path + " dropped");
+        CloseDb(s);
+    }
+    s.values.clear();
+    s.dirty.clear();
+    s.clearAll = false;
+    s.opened = true;
+    s.path = file.empty() ? DefaultPath() : file;
+    OpenOutcome out = TryOpen(s);
+    if (out == OpenOutcome::Damaged && MoveAside(s)) out = TryOpen(s);
+    if (out != OpenOutcome::Ok) {
+        s.values.clear();
+        Debug::LogError("Preferences: cannot open " + s.path + " (" + s.reason +
+                        "); preferences are kept in memory only");
+    }
+}
+
+Store& Ready() {
+    Store& s = S();
+    if (!s.opened) OpenLocked(s, "");
+    return s;
+}
+
+int Bind(sqlite3_stmt* st, const std::string& key, const Value& v) {
+    int rc = sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_text(st, 2, TypeName(v), -1, SQLITE_STATIC);
+    if (rc != SQLITE_OK) return rc;
+    switch (v.index()) {
+        case 0: return sqlite3_bind_int64(st, 3, std::get<int>(v));
+        case 1: return sqlite3_bind_double(st, 3, static_cast<double>(std::get<float>(v)));
+        default: {
+            const std::string& t = std::get<std::string>(v);
+            return sqlite3_bind_text64(st, 3, t.data(), t.size(), SQLITE_STATIC, SQLITE_UTF8);
+        }
+    }
+}
+
+int Step(sqlite3_stmt* st) {
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int WriteChanges(Store& s) {
+    int rc = sqlite3_exec(s.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    if (s.clearAll) rc = sqlite3_exec(s.db, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+    for (auto it = s.dirty.begin(); rc == SQLITE_OK && it != s.dirty.end(); ++it) {
+        auto found = s.values.find(*it);
+        if (found != s.values.end()) {
+            rc = Bind(s.upsert, *it, found->second);
+            if (rc == SQLITE_OK) rc = Step(s.upsert);
+        } else {
+            rc = sqlite3_bind_text(s.remove, 1, it->data(), static_cast<int>(it->size()), SQLITE_STATIC);
+            if (rc == SQLITE_OK) rc = Step(s.remove);
+        }
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(s.db)) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+}
+
+template <typename T>
+T Get(const std::string& key, T fallback) {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    Ready();
+    auto it = s.values.find(key);
+    if (it == s.values.end()) return fallback;
+    if (const T* v = std::get_if<T>(&it->second)) return *v;
+    return fallback;  // stored as another type
+}
+
+void Set(const std::string& key, Value value) {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    Ready();
+    s.values[key] = std::move(value);
+    s.dirty.insert(key);
+}
+
+}  // namespace
+
+int Preferences::GetInt(const std::string& key, int defaultValue) { return Get<int>(key, defaultValue); }
+float Preferences::GetFloat(const std::string& key, float defaultValue) { return Get<float>(key, defaultValue); }
+std::string Preferences::GetString(const std::string& key, const std::string& defaultValue) {
+    return Get<std::string>(key, defaultValue);
+}
+void Preferences::SetInt(const std::string& key, int value) { Set(key, value); }
+void Preferences::SetFloat(const std::string& key, float value) { Set(key, value); }
+void Preferences::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+
+bool Preferences::HasKey(const std::string& key) {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    return Ready().values.count(key) > 0;
+}
+
+void Preferences::DeleteKey(const std::string& key) {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    Ready();
+    if (s.values.erase(key) > 0 || !s.clearAll) s.dirty.insert(key);
+}
+
+void Preferences::DeleteAll() {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    Ready();
+    s.values.clear();
+    s.dirty.clear();
+    s.clearAll = true;
+}
+
+bool Preferences::Save() {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    Ready();
+    if (s.dirty.empty() && !s.clearAll) return true;
+    if (!s.db) {
+        Debug::LogError("Preferences: not saved, " + s.path + " is not open (" + s.reason + ")");
+        return false;
+    }
+    int rc = WriteChanges(s);
+    if (rc != SQLITE_OK && IsDamage(rc)) {
+        // The file broke under us: keep it aside and write everything we hold into a fresh one.
+        s.reason = "damaged while saving: " + Message(s.db, rc);
+        CloseDb(s);
+        auto keep = std::move(s.values);
+        if (MoveAside(s) && TryOpen(s) == OpenOutcome::Ok) {
+            s.values = std::move(keep);
+            s.dirty.clear();
+            for (auto& [key, value] : s.values) s.dirty.insert(key);
+            s.clearAll = true;
+            rc = WriteChanges(s);
+        } else {
+            s.values = std::move(keep);
+            Debug::LogError("Preferences: not saved, " + s.path + " cannot be reopened (" + s.reason + ")");
+            return false;
+        }
+    }
+    if (rc != SQLITE_OK) {
+        Debug::LogError("Preferences: save to " + s.path + " failed: " + Message(s.db, rc));
+        return false;
+    }
+    s.dirty.clear();
+    s.clearAll = false;
+    return true;
+}
+
+void Preferences::Open(const std::string& file) {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    OpenLocked(s, file);
+}
+
+void Preferences::Close() {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    CloseDb(s);
+    s.values.clear();
+    s.dirty.clear();
+    s.clearAll = false;
+    s.opened = false;
+    s.path.clear();
+}
+
+std::string Preferences::FilePath() {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.opened ? s.path : DefaultPath();
+}
+
+}  // namespace Engine

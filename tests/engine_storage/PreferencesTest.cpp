@@ -1,0 +1,306 @@
+#include "engine/storage/Preferences.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <thread>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+
+namespace fs = std::filesystem;
+using Engine::Preferences;
+
+namespace {
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/carts-prefs-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        Engine::Application::SetPersistentDataPath(dir);
+        Preferences::Close();
+    }
+    void TearDown() override {
+        Preferences::Close();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string File() const { return dir + "/prefs.sqlite3"; }
+    std::vector<std::string> DamagedFiles() const {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(dir)) {
+            std::string name = e.path().filename().string();
+            if (name.rfind("prefs.sqlite3.damaged-", 0) == 0 && name.find("-wal") == std::string::npos)
+                out.push_back(e.path().string());
+        }
+        return out;
+    }
+    static std::string ReadAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::string dir;
+};
+
+TEST_F(PreferencesTest, ValuesSurviveReopenWithTheirTypes) {
+    const std::string big(1 << 20, 'q');
+    const std::string binary("a\0b\xff\n", 5);
+    const std::vector<std::pair<std::string, int>> ints{
+        {"zero", 0}, {"neg", -17}, {"min", std::numeric_limits<int>::min()}, {"max", std::numeric_limits<int>::max()}};
+    const std::vector<std::pair<std::string, float>> floats{
+        {"pi", 3.14159f}, {"tiny", 1e-38f}, {"negf", -0.5f}, {"inf", std::numeric_limits<float>::infinity()}};
+    const std::vector<std::pair<std::string, std::string>> texts{
+        {"empty", ""}, {"unicode", "Привет, 🛒"}, {"binary", binary}, {"big", big}, {"quote'; DROP TABLE prefs;--", "x"}};
+
+    for (auto& [k, v] : ints) Preferences::SetInt(k, v);
+    for (auto& [k, v] : floats) Preferences::SetFloat(k, v);
+    for (auto& [k, v] : texts) Preferences::SetString(k, v);
+    Preferences::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    ASSERT_TRUE(Preferences::Save());
+    EXPECT_EQ(Preferences::FilePath(), File());
+    Preferences::Close();
+
+    // Opens lazily at the profile folder again.
+    for (auto& [k, v] : ints) EXPECT_EQ(Preferences::GetInt(k, 99), v) << k;
+    for (auto& [k, v] : floats) EXPECT_EQ(Preferences::GetFloat(k, 99.0f), v) << k;
+    for (auto& [k, v] : texts) EXPECT_EQ(Preferences::GetString(k, "default"), v) << k;
+    EXPECT_TRUE(std::isnan(Preferences::GetFloat("nan", 1.0f)));
+    EXPECT_TRUE(fs::exists(File()));
+}
+
+TEST_F(PreferencesTest, ReadingAsAnotherTypeGivesTheDefault) {
+    Preferences::SetFloat("f", 2.5f);
+    Preferences::SetInt("i", 4);
+    Preferences::SetString("s", "12");
+    struct Case {
+        const char* key;
+        int asInt;
+        float asFloat;
+        std::string asText;
+    };
+    const std::vector<Case> cases{
+        {"f", -1, 2.5f, "dflt"}, {"i", 4, -1.0f, "dflt"}, {"s", -1, -1.0f, "12"}, {"missing", -1, -1.0f, "dflt"}};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (auto& c : cases) {
+            EXPECT_EQ(Preferences::GetInt(c.key, -1), c.asInt) << c.key << " pass " << pass;
+            EXPECT_EQ(Preferences::GetFloat(c.key, -1.0f), c.asFloat) << c.key << " pass " << pass;
+            EXPECT_EQ(Preferences::GetString(c.key, "dflt"), c.asText) << c.key << " pass " << pass;
+            EXPECT_EQ(Preferences::HasKey(c.key), std::string(c.key) != "missing");
+        }
+        ASSERT_TRUE(Preferences::Save());
+        Preferences::Close();
+    }
+    // Setting another type replaces the entry.
+    Preferences::SetString("f", "now text");
+    EXPECT_EQ(Preferences::GetFloat("f", -1.0f), -1.0f);
+    EXPECT_EQ(Preferences::GetString("f"), "now text");
+}
+
+TEST_F(PreferencesTest, OnlySavedChangesReachTheFile) {
+    Preferences::SetInt("kept", 1);
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::SetInt("kept", 2);
+    Preferences::SetInt("unsaved", 3);
+    Preferences::DeleteAll();
+    Preferences::Close();  // drops all three changes
+
+    EXPECT_EQ(Preferences::GetInt("kept"), 1);
+    EXPECT_FALSE(Preferences::HasKey("unsaved"));
+}
+
+TEST_F(PreferencesTest, DeleteKeyAndDeleteAll) {
+    for (const char* k : {"a", "b", "c"}) Preferences::SetString(k, k);
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::DeleteKey("a");
+    Preferences::DeleteKey("never-there");
+    EXPECT_FALSE(Preferences::HasKey("a"));
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::Close();
+    EXPECT_FALSE(Preferences::HasKey("a"));
+    EXPECT_EQ(Preferences::GetString("b"), "b");
+
+    // DeleteAll then new values in the same save: only the new ones remain.
+    Preferences::DeleteAll();
+    EXPECT_FALSE(Preferences::HasKey("b"));
+    Preferences::SetInt("d", 4);
+    Preferences::SetInt("b", 5);
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::Close();
+    EXPECT_FALSE(Preferences::HasKey("c"));
+    EXPECT_EQ(Preferences::GetInt("d"), 4);
+    EXPECT_EQ(Preferences::GetInt("b"), 5);
+    EXPECT_EQ(Preferences::GetString("b", "was int"), "was int");
+}
+
+// Writes a file that is not ours in some way; the store must move it aside and start over.
+struct Damage {
+    const char* name;
+    void (*make)(const std::string& file);
+};
+
+void WriteText(const std::string& file) { std::ofstream(file, std::ios::binary) << "this is not a database\n"; }
+
+void WriteForeignSchema(const std::string& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE scores(name TEXT, points INT); INSERT INTO scores VALUES('x', 1);", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void WriteWrongColumns(const std::string& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE prefs(key TEXT, value);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void WriteCorruptPage(const std::string& file) {
+    Preferences::Open(file);
+    for (int i = 0; i < 400; ++i) Preferences::SetString("key" + std::to_string(i), std::string(200, 'v'));
+    Preferences::Save();
+    Preferences::Close();  // last connection: the WAL is checkpointed into the file
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096);  // the table's root page
+    std::string junk(3000, '\xA5');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+TEST_F(PreferencesTest, DamagedFileIsMovedAsideAndAFreshOneStarted) {
+    const std::vector<Damage> damages{{"text", WriteText},
+                                      {"foreign schema", WriteForeignSchema},
+                                      {"wrong columns", WriteWrongColumns},
+                                      {"corrupt page", WriteCorruptPage}};
+    const std::string root = dir;
+    for (auto& d : damages) {
+        SCOPED_TRACE(d.name);
+        dir = root + "/" + std::to_string(&d - damages.data());
+        fs::create_directories(dir);
+        Engine::Application::SetPersistentDataPath(dir);
+        d.make(File());
+        const std::string original = ReadAll(File());
+
+        Engine::LogCapture log;
+        EXPECT_FALSE(Preferences::HasKey("key1"));  // opens lazily
+        auto moved = DamagedFiles();
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_TRUE(ReadAll(moved[0]) == original) << "moved file differs from the damaged one";
+        EXPECT_TRUE(log.Contains("moved to " + moved[0], Engine::LogLevel::Warning));
+
+        Preferences::SetInt("fresh", 7);
+        ASSERT_TRUE(Preferences::Save());
+        Preferences::Close();
+        EXPECT_EQ(Preferences::GetInt("fresh"), 7);
+        EXPECT_EQ(DamagedFiles().size(), 1u);
+        Preferences::Close();
+    }
+    dir = root;
+}
+
+TEST_F(PreferencesTest, SecondDamageInTheSameSecondGetsItsOwnName) {
+    for (int i = 0; i < 2; ++i) {
+        WriteText(File());
+        Preferences::Open(File());
+        Preferences::Close();
+    }
+    EXPECT_EQ(DamagedFiles().size(), 2u);
+}
+
+// ---- The kill test: a child saves in a tight loop and is killed at random moments. ----
+
+constexpr const char* kKillFileEnv = "CARTS_PREFS_KILL_FILE";
+
+std::string Mirror(int n) { return std::to_string(n) + ":" + std::string(static_cast<size_t>(n % 5) * 30000, 'm'); }
+
+// Run only by KillTest below, in a child process.
+TEST(PreferencesKillChild, DISABLED_SaveForever) {
+    const char* file = std::getenv(kKillFileEnv);
+    if (!file) GTEST_SKIP();
+    Engine::Debug::SetStderrEnabled(false);
+    Preferences::Open(file);
+    int n = Preferences::GetInt("counter");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        ++n;
+        Preferences::SetInt("counter", n);
+        Preferences::SetString("mirror", Mirror(n));
+        Preferences::SetFloat("half", static_cast<float>(n) / 2);
+        if (n % 3 == 0) {
+            Preferences::DeleteKey("odd");
+        } else {
+            Preferences::SetInt("odd", n);
+        }
+        Preferences::Save();
+    }
+}
+
+TEST_F(PreferencesTest, KillAtAnyMomentLeavesTheLastSaveReadable) {
+    std::string exe = fs::read_symlink("/proc/self/exe").string();
+    std::string env = std::string(kKillFileEnv) + "=" + File();
+    std::vector<std::string> envs;
+    for (char** e = environ; *e; ++e) envs.emplace_back(*e);
+    envs.push_back(env);
+    std::vector<char*> envp;
+    for (auto& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string a0 = exe, a1 = "--gtest_also_run_disabled_tests",
+                a2 = "--gtest_filter=PreferencesKillChild.DISABLED_SaveForever";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delayMs(15, 120);
+    int last = 0;
+    for (int round = 0; round < 6; ++round) {
+        Preferences::Close();
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execve(exe.c_str(), argv, envp.data());
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+        ASSERT_EQ(kill(pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself, status " << status;
+
+        Engine::LogCapture log;
+        Preferences::Open(File());
+        EXPECT_TRUE(log.Texts(Engine::LogLevel::Warning).empty()) << log.Texts(Engine::LogLevel::Warning)[0];
+        const int n = Preferences::GetInt("counter", 0);
+        EXPECT_GE(n, last) << "round " << round;
+        if (n > 0) {
+            EXPECT_TRUE(Preferences::GetString("mirror") == Mirror(n)) << "mirror torn in round " << round;
+            EXPECT_EQ(Preferences::GetFloat("half"), static_cast<float>(n) / 2);
+            EXPECT_EQ(Preferences::HasKey("odd"), n % 3 != 0);
+            if (n % 3 != 0) {
+                EXPECT_EQ(Preferences::GetInt("odd"), n);
+            }
+        }
+        last = n;
+    }
+    EXPECT_TRUE(DamagedFiles().empty());
+    EXPECT_GT(last, 6) << "the child hardly saved anything";
+}
+
+}  // namespace
