@@ -1,0 +1,66 @@
+#pragma once
+#include "engine/core/Event.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+
+namespace Engine::UI {
+
+struct ColorBlock {
+    Color normalColor{1, 1, 1, 1};
+    Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+    Color pressedColor{0.784f, 0.784f, 0.784f, 1};
+    Color selectedColor{0.96f, 0.96f, 0.96f, 1};
+    Color disabledColor{0.784f, 0.784f, 0.784f, 0.5f};
+    float colorMultiplier = 1;
+    float fadeDuration = 0.1f;
+};
+
+// Something the pointer can interact with; tints its target graphic for its state.
+class Selectable : public Component,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler {
+public:
+    enum class Transition { None, ColorTint };
+    enum class State { Normal, Highlighted, Pressed, Selected, Disabled };
+
+    bool interactable = true;
+    Transition transition = Transition::ColorTint;
+    ColorBlock colors;
+    Ref<Graphic> targetGraphic;  // defaults to the Graphic on this object
+
+    // interactable and every canvas group above allows interaction.
+    bool IsInteractable() const;
+    State currentState() const;
+
+    void OnPointerDown(PointerEventData& e) override;
+    void OnPointerUp(PointerEventData& e) override;
+    void OnPointerEnter(PointerEventData& e) override;
+    void OnPointerExit(PointerEventData& e) override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    void RemapReferences(const CloneMap& map) override { map.Remap(targetGraphic); }
+
+protected:
+    Graphic* Target() const;
+    void ApplyState(bool instant);
+    bool pointerInside_ = false;
+    bool pointerDown_ = false;
+    State appliedState_ = State::Normal;
+    bool applied_ = false;
+};
+
+class Button : public Selectable, public IPointerClickHandler {
+    ENGINE_COMPONENT(Button)
+public:
+    Event<> onClick;
+
+    void OnPointerClick(PointerEventData& e) override;
+    // As a click would (for keyboard and tests): only when interactable.
+    void Press();
+};
+
+}  // namespace Engine::UI

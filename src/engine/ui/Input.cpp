@@ -1,0 +1,254 @@
+#include "engine/ui/Input.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include "engine/core/Loop.h"
+#include "engine/core/Time.h"
+
+namespace Engine {
+
+namespace {
+struct State {
+    std::mutex queueMutex;  // the platform may push from its event thread
+    std::vector<InputEvent> queue;
+    std::vector<InputEvent> frame;
+    std::uint64_t frameIndex = 0;
+    std::uint64_t syncedLoopFrame = ~0ull;
+
+    Vector2 mouse{0, 0};
+    bool mousePresent = false;
+    bool buttons[3] = {false, false, false};
+    bool buttonsDown[3] = {false, false, false};
+    bool buttonsUp[3] = {false, false, false};
+    Vector2 scroll{0, 0};
+
+    std::vector<Touch> touches;
+    std::set<int> keys, keysDown, keysUp;
+    bool installed = false;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+int ButtonIndex(int b) { return b >= 0 && b < 3 ? b : -1; }
+
+Touch* FindTouch(std::vector<Touch>& touches, int id) {
+    for (auto& t : touches)
+        if (t.fingerId == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return &t;
+    return nullptr;
+}
+}  // namespace
+
+void Input::Push(const InputEvent& event) {
+    auto& s = S();
+    std::lock_guard lock(s.queueMutex);
+    // A runaway backend must not grow the queue without bound.
+    if (s.queue.size() < 4096) s.queue.push_back(event);
+}
+
+void Input::NewFrame() {
+    auto& s = S();
+    s.syncedLoopFrame = Time::frameCount();
+    {
+        std::lock_guard lock(s.queueMutex);
+        s.frame.swap(s.queue);
+        s.queue.clear();
+    }
+    ++s.frameIndex;
+    std::fill(std::begin(s.buttonsDown), std::end(s.buttonsDown), false);
+    std::fill(std::begin(s.buttonsUp), std::end(s.buttonsUp), false);
+    s.scroll = {0, 0};
+    s.keysDown.clear();
+    s.keysUp.clear();
+
+    // Fingers that ended last frame are gone; the others are stationary until they move.
+    std::erase_if(s.touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
+    for (auto& t : s.touches) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {0, 0};
+    }
+
+    using T = InputEvent::Type;
+    for (const auto& e : s.frame) {
+        switch (e.type) {
+            case T::MouseDown:
+            case T::MouseUp: {
+                s.mouse = e.position;
+                s.mousePresent = true;
+                int b = ButtonIndex(static_cast<int>(e.button));
+                if (b < 0) break;
+                if (e.type == T::MouseDown) {
+                    s.buttons[b] = true;
+                    s.buttonsDown[b] = true;
+                } else {
+                    s.buttons[b] = false;
+                    s.buttonsUp[b] = true;
+                }
+                break;
+            }
+            case T::MouseMove:
+                s.mouse = e.position;
+                s.mousePresent = true;
+                break;
+            case T::Wheel:
+                s.scroll += e.scroll;
+                break;
+            case T::TouchDown: {
+                if (Touch* old = FindTouch(s.touches, e.fingerId)) old->phase = TouchPhase::Canceled;
+                Touch t;
+                t.fingerId = e.fingerId;
+                t.position = t.startPosition = e.position;
+                t.phase = TouchPhase::Began;
+                s.touches.push_back(t);
+                break;
+            }
+            case T::TouchMove:
+                if (Touch* t = FindTouch(s.touches, e.fingerId)) {
+                    t->deltaPosition += e.position - t->position;
+                    t->position = e.position;
+                    if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+                }
+                break;
+            case T::TouchUp:
+            case T::TouchCancel:
+                if (Touch* t = FindTouch(s.touches, e.fingerId)) {
+                    t->deltaPosition += e.position - t->position;
+                    t->position = e.position;
+                    t->phase = e.type == T::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled;
+                }
+                break;
+            case T::KeyDown:
+                if (!s.keys.count(static_cast<int>(e.key))) s.keysDown.insert(static_cast<int>(e.key));
+                s.keys.insert(static_cast<int>(e.key));
+                break;
+            case T::KeyUp:
+                if (s.keys.erase(static_cast<int>(e.key))) s.keysUp.insert(static_cast<int>(e.key));
+                break;
+            case T::FocusLost:
+                for (int b = 0; b < 3; ++b)
+                    if (s.buttons[b]) {
+                        s.buttons[b] = false;
+                        s.buttonsUp[b] = true;
+                    }
+                for (int k : s.keys) s.keysUp.insert(k);
+                s.keys.clear();
+                for (auto& t : s.touches)
+                    if (t.phase != TouchPhase::Ended) t.phase = TouchPhase::Canceled;
+                break;
+        }
+    }
+}
+
+void Input::Sync() {
+    if (S().syncedLoopFrame != Time::frameCount()) NewFrame();
+}
+
+std::uint64_t Input::frameIndex() {
+    Sync();
+    return S().frameIndex;
+}
+const std::vector<InputEvent>& Input::frameEvents() {
+    Sync();
+    return S().frame;
+}
+
+Vector2 Input::mousePosition() {
+    Sync();
+    return S().mouse;
+}
+bool Input::mousePresent() {
+    Sync();
+    return S().mousePresent;
+}
+bool Input::GetMouseButton(int button) {
+    Sync();
+    int b = ButtonIndex(button);
+    return b >= 0 && S().buttons[b];
+}
+bool Input::GetMouseButtonDown(int button) {
+    Sync();
+    int b = ButtonIndex(button);
+    return b >= 0 && S().buttonsDown[b];
+}
+bool Input::GetMouseButtonUp(int button) {
+    Sync();
+    int b = ButtonIndex(button);
+    return b >= 0 && S().buttonsUp[b];
+}
+Vector2 Input::mouseScrollDelta() {
+    Sync();
+    return S().scroll;
+}
+
+int Input::touchCount() {
+    Sync();
+    return static_cast<int>(S().touches.size());
+}
+Touch Input::GetTouch(int index) {
+    Sync();
+    auto& t = S().touches;
+    if (index < 0 || index >= static_cast<int>(t.size())) return Touch{};
+    return t[static_cast<size_t>(index)];
+}
+const std::vector<Touch>& Input::touches() {
+    Sync();
+    return S().touches;
+}
+
+bool Input::GetKey(KeyCode key) {
+    Sync();
+    return S().keys.count(static_cast<int>(key)) > 0;
+}
+bool Input::GetKeyDown(KeyCode key) {
+    Sync();
+    return S().keysDown.count(static_cast<int>(key)) > 0;
+}
+bool Input::GetKeyUp(KeyCode key) {
+    Sync();
+    return S().keysUp.count(static_cast<int>(key)) > 0;
+}
+bool Input::anyKey() {
+    Sync();
+    auto& s = S();
+    return !s.keys.empty() || s.buttons[0] || s.buttons[1] || s.buttons[2];
+}
+bool Input::anyKeyDown() {
+    Sync();
+    auto& s = S();
+    return !s.keysDown.empty() || s.buttonsDown[0] || s.buttonsDown[1] || s.buttonsDown[2];
+}
+
+void Input::Install() {
+    auto& s = S();
+    if (s.installed) return;
+    s.installed = true;
+    Loop::AddSystem(Loop::Phase::EarlyUpdate, "Input", [] { Input::Sync(); });
+}
+
+void Input::Reset() {
+    auto& s = S();
+    {
+        std::lock_guard lock(s.queueMutex);
+        s.queue.clear();
+    }
+    s.frame.clear();
+    s.syncedLoopFrame = ~0ull;
+    s.mouse = {0, 0};
+    s.mousePresent = false;
+    std::fill(std::begin(s.buttons), std::end(s.buttons), false);
+    std::fill(std::begin(s.buttonsDown), std::end(s.buttonsDown), false);
+    std::fill(std::begin(s.buttonsUp), std::end(s.buttonsUp), false);
+    s.scroll = {0, 0};
+    s.touches.clear();
+    s.keys.clear();
+    s.keysDown.clear();
+    s.keysUp.clear();
+}
+
+}  // namespace Engine
