@@ -55,14 +55,14 @@ TEST(Mesh, PrimitivesAreClosedOutwardAndSized) {
 
 TEST(Mesh, AppendMirroredKeepsOutwardWinding) {
     Mesh m;
-    m.Append(*Mesh::Box(), glm::scale(Matrix4(1.f), Vector3(-1, 1, 1)), Color::Red());
+    m.Append(*Mesh::Box(), glm::scale(Matrix4(1.f), Vector3(-1, 1, 1)), Colors::Red());
     EXPECT_NEAR(SignedVolume(m), 1.0, 1e-6);
-    EXPECT_EQ(m.colors[0], Color::Red());
+    EXPECT_EQ(m.colors[0], Colors::Red());
 }
 
 TEST(Material, RendererCopiesTheSharedMaterialOnFirstUse) {
     Loop::ResetAll();
-    auto shared = Material::Create(Material::Shader::Sprite, Color::White(), "Bubble");
+    auto shared = Material::Create(Material::Shader::Sprite, Colors::White(), "Bubble");
     auto* go = GameObject::Create("bubble");
     auto* a = go->AddComponent<SpriteRenderer>();
     auto* b = go->AddComponent<SpriteRenderer>();
@@ -84,11 +84,11 @@ TEST(Material, RendererCopiesTheSharedMaterialOnFirstUse) {
 }
 
 TEST(Color, ParsesMarkupColours) {
-    EXPECT_EQ(Color::Parse("#FF8000"), Color::Hex(0xFF8000));
-    EXPECT_EQ(Color::Parse("#ff800080"), Color::Hex(0xFF800080, true));
-    EXPECT_EQ(Color::Parse("#F00"), Color::Red());
-    EXPECT_EQ(Color::Parse("\"red\""), Color::Red());
-    EXPECT_EQ(Color::Parse("#12345"), std::nullopt);
-    EXPECT_EQ(Color::Parse("nope"), std::nullopt);
-    EXPECT_EQ(Color::Parse(""), std::nullopt);
+    EXPECT_EQ(Colors::Parse("#FF8000"), Colors::Hex(0xFF8000));
+    EXPECT_EQ(Colors::Parse("#ff800080"), Colors::Hex(0xFF800080, true));
+    EXPECT_EQ(Colors::Parse("#F00"), Colors::Red());
+    EXPECT_EQ(Colors::Parse("\"red\""), Colors::Red());
+    EXPECT_EQ(Colors::Parse("#12345"), std::nullopt);
+    EXPECT_EQ(Colors::Parse("nope"), std::nullopt);
+    EXPECT_EQ(Colors::Parse(""), std::nullopt);
 }

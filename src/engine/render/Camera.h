@@ -34,7 +34,7 @@ public:
     Rect rect{0, 0, 1, 1};          // normalized viewport on the screen
     float depth = 0;                // cameras draw in ascending depth
     ClearFlags clearFlags = ClearFlags::Color;
-    Color backgroundColor = Color::Hex(0x9FD8F0);
+    Color backgroundColor = Colors::Hex(0x9FD8F0);
     bool isMainCamera = true;
 
     // The camera's rect on the screen, in pixels.

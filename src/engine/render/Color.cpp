@@ -15,7 +15,7 @@ int HexDigit(char c) {
 }
 }  // namespace
 
-std::optional<Color> Color::Parse(std::string_view text) {
+std::optional<Color> Colors::Parse(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '"' || text.front() == '\'')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '"' || text.back() == '\'')) text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
@@ -59,9 +59,9 @@ std::optional<Color> Color::Parse(std::string_view text) {
     return std::nullopt;
 }
 
-std::uint32_t Color::ToRGBA8() const {
+std::uint32_t Colors::ToRGBA8(const Color& c) {
     auto q = [](float v) { return std::uint32_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
-    return q(r) | q(g) << 8 | q(b) << 16 | q(a) << 24;
+    return q(c.r) | q(c.g) << 8 | q(c.b) << 16 | q(c.a) << 24;
 }
 
 }  // namespace Engine

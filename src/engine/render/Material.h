@@ -24,7 +24,7 @@ public:
     Material(const Material& other);
     Material& operator=(const Material& other);
 
-    static std::shared_ptr<Material> Create(Shader shader = Shader::Lit, const Color& color = Color::White(),
+    static std::shared_ptr<Material> Create(Shader shader = Shader::Lit, const Color& color = Colors::White(),
                                             std::string name = "Material");
 
     std::string name;
@@ -33,13 +33,13 @@ public:
     bool transparent = false;
     bool doubleSided = false;
 
-    Color color() const { return GetColor("_BaseColor", Color::White()); }
+    Color color() const { return GetColor("_BaseColor", Colors::White()); }
     void SetColor(const Color& c) { SetColor("_BaseColor", c); }
 
     void SetFloat(const std::string& property, float value);
     float GetFloat(const std::string& property, float fallback = 0) const;
     void SetColor(const std::string& property, const Color& value);
-    Color GetColor(const std::string& property, const Color& fallback = Color::White()) const;
+    Color GetColor(const std::string& property, const Color& fallback = Colors::White()) const;
     void SetTexture(const std::string& property, TexturePtr texture, Rect uv = {0, 0, 1, 1});
     // The sprite's texture and its region.
     void SetTexture(const std::string& property, const Sprite& sprite);

@@ -55,7 +55,7 @@ void Mesh::MarkChanged() {
 void Mesh::Finish() {
     size_t n = vertices.size();
     if (normals.size() != n) normals.assign(n, Vector3(0, 1, 0));
-    if (colors.size() != n) colors.assign(n, Color::White());
+    if (colors.size() != n) colors.assign(n, Colors::White());
     if (uv.size() != n) uv.assign(n, Vector2(0));
     indices.resize(indices.size() / 3 * 3);
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
@@ -74,7 +74,7 @@ void Mesh::Append(const Mesh& other, const Matrix4& m, const Color& tint) {
     for (size_t i = 0; i < other.vertices.size(); ++i) {
         vertices.push_back(Vector3(m * Vector4(other.vertices[i], 1)));
         normals.push_back(i < other.normals.size() ? glm::normalize(nm * other.normals[i]) : Vector3(0, 1, 0));
-        colors.push_back((i < other.colors.size() ? other.colors[i] : Color::White()) * tint);
+        colors.push_back((i < other.colors.size() ? other.colors[i] : Colors::White()) * tint);
         uv.push_back(i < other.uv.size() ? other.uv[i] : Vector2(0));
     }
     bool flip = glm::determinant(glm::mat3(m)) < 0;

@@ -45,7 +45,7 @@ class MeshRenderer : public Renderer {
     ENGINE_COMPONENT(MeshRenderer)
 public:
     std::shared_ptr<Mesh> mesh;
-    Color color = Color::White();  // per-instance tint, keeps batching
+    Color color = Colors::White();  // per-instance tint, keeps batching
     bool castShadows = true;
     bool receiveShadows = true;
 
@@ -64,7 +64,7 @@ class SpriteRenderer : public Renderer {
     ENGINE_COMPONENT(SpriteRenderer)
 public:
     std::shared_ptr<Sprite> sprite;
-    Color color = Color::White();
+    Color color = Colors::White();
     bool billboard = false;
     // World size; zero means the sprite's pixel size / pixelsPerUnit.
     Vector2 size{0, 0};
@@ -84,7 +84,7 @@ public:
 
     std::string text;
     float characterSize = 0.5f;
-    Color color = Color::White();
+    Color color = Colors::White();
     Anchor anchor = Anchor::MiddleCenter;
     Alignment alignment = Alignment::Center;
     bool richText = true;
@@ -110,7 +110,7 @@ public:
     static Light* main();
 
     Type type = Type::Directional;
-    Color color = Color::Hex(0xFFF4E0);
+    Color color = Colors::Hex(0xFFF4E0);
     float intensity = 1.f;
     Shadows shadows = Shadows::Soft;
     float shadowStrength = 0.55f;
@@ -118,11 +118,11 @@ public:
 
 // Scene-wide look.
 struct RenderSettings {
-    static inline Color ambientSkyColor = Color::Hex(0xC9E4F5);
-    static inline Color ambientGroundColor = Color::Hex(0x8E8272);
+    static inline Color ambientSkyColor = Colors::Hex(0xC9E4F5);
+    static inline Color ambientGroundColor = Colors::Hex(0x8E8272);
     static inline float ambientIntensity = 0.55f;
     static inline bool fog = true;
-    static inline Color fogColor = Color::Hex(0x9FD8F0);
+    static inline Color fogColor = Colors::Hex(0x9FD8F0);
     static inline float fogStart = 40.f;
     static inline float fogEnd = 140.f;
     // Shadows are drawn within this distance of the camera's focus.

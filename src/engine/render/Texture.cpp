@@ -56,7 +56,7 @@ void Texture::SetPixel(int x, int y, const Color& c) {
         pixels_[i] = std::uint8_t(std::clamp(c.a, 0.f, 1.f) * 255.f + 0.5f);
         return;
     }
-    std::uint32_t v = c.ToRGBA8();
+    std::uint32_t v = Colors::ToRGBA8(c);
     for (int k = 0; k < 4; ++k) pixels_[i + size_t(k)] = std::uint8_t(v >> (8 * k));
 }
 
