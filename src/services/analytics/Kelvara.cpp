@@ -1,0 +1,102 @@
+#include "services/analytics/Kelvara.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+
+namespace Kelvara {
+namespace {
+struct AnalyticsState {
+    std::map<std::string, AnalyticsValue> properties;
+    std::string sinkPath;
+    bool warned = false;
+};
+AnalyticsState& S() {
+    static AnalyticsState* s = new AnalyticsState();
+    return *s;
+}
+nlohmann::json ToJson(const AnalyticsValue& v) {
+    return std::visit([](const auto& x) { return nlohmann::json(x); }, v);
+}
+std::string IsoNow(double& unixSeconds) {
+    using namespace std::chrono;
+    auto now = system_clock::now();
+    unixSeconds = duration<double>(now.time_since_epoch()).count();
+    std::time_t t = system_clock::to_time_t(now);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+std::unique_ptr<IKelvara>& Plugin() {
+    static std::unique_ptr<IKelvara>* p = new std::unique_ptr<IKelvara>();
+    return *p;
+}
+}  // namespace
+
+void Analytics::SetUserProperty(const std::string& name, const AnalyticsValue& value) { S().properties[name] = value; }
+
+void Analytics::SendEvent(const std::string& name, const AnalyticsValues* values) {
+    nlohmann::json line;
+    line["name"] = name;
+    nlohmann::json vals = nlohmann::json::object();
+    if (values)
+        for (auto& [k, v] : *values) vals[k] = ToJson(v);
+    line["values"] = vals;
+    nlohmann::json props = nlohmann::json::object();
+    for (auto& [k, v] : S().properties) props[k] = ToJson(v);
+    line["user_properties"] = props;
+    double unix = 0;
+    line["time"] = IsoNow(unix);
+    line["unix_time"] = unix;
+    const std::string path = SinkPath();
+    std::ofstream out(path, std::ios::app);
+    if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    if (!out) {
+        if (!S().warned) Engine::Debug::LogWarning("Analytics events cannot be written to " + path + ".");
+        S().warned = true;
+    }
+}
+
+const std::map<std::string, AnalyticsValue>& Analytics::UserProperties() { return S().properties; }
+void Analytics::SetSinkPath(const std::string& path) { S().sinkPath = path; }
+std::string Analytics::SinkPath() {
+    return S().sinkPath.empty() ? Engine::Application::persistentDataPath() + "/analytics.jsonl" : S().sinkPath;
+}
+void Analytics::Reset() {
+    S().properties.clear();
+    S().sinkPath.clear();
+    S().warned = false;
+}
+
+bool LocalKelvara::IsRewardedVideoLoaded() const {
+    return simulateSet_ ? simulate_ : Engine::Settings::GetBool("ads.simulate", false);
+}
+
+void LocalKelvara::ShowRewardedVideoAd(std::function<void()> onWatchCompleted, std::function<void()> onClose) {
+    if (!IsRewardedVideoLoaded() || showing_) {
+        if (onClose) onClose();
+        return;
+    }
+    showing_ = true;
+    Engine::Debug::Log("Rewarded advert simulated as watched.");
+    if (onWatchCompleted) onWatchCompleted();
+    showing_ = false;
+    if (onClose) onClose();
+}
+
+IKelvara& KelvaraLocator::getPlugin() {
+    auto& p = Plugin();
+    if (!p) p = std::make_unique<LocalKelvara>();
+    return *p;
+}
+void KelvaraLocator::SetPlugin(std::unique_ptr<IKelvara> plugin) { Plugin() = std::move(plugin); }
+
+}  // namespace Kelvara

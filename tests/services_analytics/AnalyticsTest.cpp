@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/storage/Preferences.h"
+#include "services/analytics/AnalyticsManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class AnalyticsTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("carts-analytics-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Engine::Application::SetPersistentDataPath(dir.string());
+        Engine::Preferences::Close();
+        Engine::Preferences::Open((dir / "prefs.sqlite3").string());
+        Kelvara::Analytics::Reset();
+        Game::AnalyticsManager::SetUserPropertiesProvider(nullptr);
+    }
+    void TearDown() override {
+        Engine::Preferences::Close();
+        fs::remove_all(dir);
+    }
+    std::vector<nlohmann::json> Events() {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(dir / "analytics.jsonl");
+        for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+        return out;
+    }
+};
+}  // namespace
+
+TEST_F(AnalyticsTest, IncomeGrowthReportsEachNewOrderOnce) {
+    Game::AnalyticsManager::RefreshIncomeGrowth(12345);  // log10 just above 4
+    Game::AnalyticsManager::RefreshIncomeGrowth(9999);   // still order 3: nothing
+    Game::AnalyticsManager::RefreshIncomeGrowth(12000);  // order 4 already reported
+    for (double income : {0.0, 0.5, -0.0, std::nan("")}) Game::AnalyticsManager::RefreshIncomeGrowth(income);
+    auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["name"], "income_growth");
+    EXPECT_EQ(events[0]["values"]["order"], 4);
+    EXPECT_EQ(Engine::Preferences::GetInt("IncomeOrderKey", 1), 4);
+    // 999.6 a minute reads as "1K" on screen, so it already counts as order 3.
+    Engine::Preferences::SetInt("IncomeOrderKey", 1);
+    Game::AnalyticsManager::RefreshIncomeGrowth(999.6);
+    EXPECT_EQ(Engine::Preferences::GetInt("IncomeOrderKey", 1), 3);
+}
+
+TEST_F(AnalyticsTest, EventsCarryUserPropertiesAndResetTheAdvertCounter) {
+    int pushes = 0;
+    Game::AnalyticsManager::SetUserPropertiesProvider([&] {
+        ++pushes;
+        Kelvara::Analytics::SetUserProperty("level", std::int64_t{3});
+    });
+    Game::AnalyticsManager::SetVideoAdsWatched(Game::AnalyticsManager::VideoAdsWatched() + 1);
+    Game::AnalyticsManager::SetVideoAdsWatched(Game::AnalyticsManager::VideoAdsWatched() + 1);
+    EXPECT_EQ(Game::AnalyticsManager::VideoAdsWatched(), 2);
+    Game::AnalyticsManager::LogEvent("app_start", Kelvara::AnalyticsValues{{"session", std::int64_t{5}}});
+    EXPECT_EQ(Game::AnalyticsManager::VideoAdsWatched(), 0);
+    EXPECT_EQ(pushes, 1);
+    Game::AnalyticsManager::LogEvent("no_values", nullptr);
+    auto events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["values"]["session"], 5);
+    EXPECT_EQ(events[0]["user_properties"]["level"], 3);
+    EXPECT_TRUE(events[1]["values"].empty());
+    EXPECT_TRUE(events[0].contains("time"));
+}
+
+TEST_F(AnalyticsTest, AnUnwritableSinkIsInvisibleToTheGame) {
+    Kelvara::Analytics::SetSinkPath((dir / "missing-folder" / "x.jsonl").string());
+    Game::AnalyticsManager::LogEvent("app_start", nullptr);  // must not throw or crash
+    EXPECT_FALSE(fs::exists(dir / "missing-folder"));
+}
+
+TEST(KelvaraTest, TheDesktopFacadeGrantsNothingUnlessSimulating) {
+    Kelvara::LocalKelvara ads;
+    ads.SetSimulate(false);
+    int rewarded = 0, closed = 0;
+    EXPECT_FALSE(ads.IsRewardedVideoLoaded());
+    ads.ShowRewardedVideoAd([&] { ++rewarded; }, [&] { ++closed; });
+    EXPECT_EQ(rewarded, 0);
+    EXPECT_EQ(closed, 1);
+    ads.SetSimulate(true);
+    ads.ShowRewardedVideoAd([&] { ++rewarded; }, [&] { ++closed; });
+    EXPECT_EQ(rewarded, 1);
+    EXPECT_EQ(closed, 2);
+    EXPECT_FALSE(ads.IsRewardedVideoShowing());
+}
