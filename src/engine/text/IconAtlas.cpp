@@ -1,0 +1,264 @@
+#include "engine/text/IconAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/Sprites.h"
+#include "engine/text/Fonts.h"
+
+namespace Engine {
+
+namespace {
+constexpr int ManifestVersion = 1;
+
+struct AtlasState {
+    TexturePtr texture;
+    std::map<std::string, SpritePtr> sprites;
+    bool fromCache = false;
+};
+AtlasState& A() {
+    static AtlasState a;
+    return a;
+}
+
+std::string ListSignature() {
+    std::string sig = std::to_string(ManifestVersion) + ":" + std::to_string(IconAtlas::Cell) + ":" +
+                      std::to_string(IconAtlas::IconSize);
+    for (auto& i : IconAtlas::DefaultIcons()) sig += "|" + i.name + "=" + std::to_string(std::uint32_t(i.codepoint));
+    return sig;
+}
+
+int AtlasHeight() {
+    int rows = int((IconAtlas::DefaultIcons().size() + IconAtlas::Columns - 1) / IconAtlas::Columns);
+    int h = 1;
+    while (h < rows * IconAtlas::Cell) h *= 2;
+    return h;
+}
+
+// Cell rectangles as the manifest stores them: top-down pixel coordinates of the PNG.
+struct CellRect {
+    int x, y, w, h;
+};
+
+void Register(const std::map<std::string, CellRect>& cells) {
+    auto& a = A();
+    a.sprites.clear();
+    int H = a.texture->height();
+    for (auto& [name, c] : cells) {
+        // Bottom-up for GL.
+        Rect r(float(c.x), float(H - c.y - c.h), float(c.w), float(c.h));
+        auto sprite = std::make_shared<Sprite>(a.texture, r, glm::vec2(0.5f), float(IconAtlas::IconSize));
+        sprite->name = "icons/" + name;
+        a.sprites[name] = sprite;
+        Sprites::Register(sprite->name, sprite);
+    }
+}
+
+bool LoadCache(const std::string& dir) {
+    std::ifstream in(IconAtlas::ManifestPath(dir));
+    if (!in) return false;
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || j.value("signature", std::string()) != ListSignature()) return false;
+    auto tex = Texture::Load(IconAtlas::PngPath(dir));
+    if (!tex) return false;
+    std::map<std::string, CellRect> cells;
+    const auto& icons = j["icons"];
+    if (!icons.is_object()) return false;
+    for (auto it = icons.begin(); it != icons.end(); ++it) {
+        const auto& v = it.value();
+        if (!v.is_array() || v.size() != 4) return false;
+        CellRect c{v[0].get<int>(), v[1].get<int>(), v[2].get<int>(), v[3].get<int>()};
+        if (c.x < 0 || c.y < 0 || c.w <= 0 || c.h <= 0 || c.x + c.w > tex->width() || c.y + c.h > tex->height())
+            return false;
+        cells[it.key()] = c;
+    }
+    tex->name = "icons";
+    A().texture = tex;
+    Register(cells);
+    return true;
+}
+
+// Resamples a premultiplied BGRA bitmap into the cell (box filter), centred, aspect kept.
+void Blit(const FT_Bitmap& bm, Texture& tex, int cellX, int cellY) {
+    int sw = int(bm.width), sh = int(bm.rows);
+    if (sw <= 0 || sh <= 0) return;
+    float scale = float(IconAtlas::IconSize) / float(std::max(sw, sh));
+    int dw = std::max(1, int(std::lround(float(sw) * scale))), dh = std::max(1, int(std::lround(float(sh) * scale)));
+    int ox = cellX + (IconAtlas::Cell - dw) / 2, oy = cellY + (IconAtlas::Cell - dh) / 2;  // oy: top-down
+    auto& px = tex.pixels();
+    int H = tex.height();
+    for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x) {
+            float sx0 = float(x) / scale, sx1 = float(x + 1) / scale, sy0 = float(y) / scale, sy1 = float(y + 1) / scale;
+            double acc[4] = {0, 0, 0, 0}, wsum = 0;
+            for (int yy = int(sy0); yy < std::min(sh, int(std::ceil(sy1))); ++yy)
+                for (int xx = int(sx0); xx < std::min(sw, int(std::ceil(sx1))); ++xx) {
+                    float wx = std::min(sx1, float(xx + 1)) - std::max(sx0, float(xx));
+                    float wy = std::min(sy1, float(yy + 1)) - std::max(sy0, float(yy));
+                    double w = double(wx) * double(wy);
+                    if (w <= 0) continue;
+                    const unsigned char* p = bm.buffer + long(yy) * bm.pitch + xx * 4;  // B G R A, premultiplied
+                    acc[0] += p[2] * w;
+                    acc[1] += p[1] * w;
+                    acc[2] += p[0] * w;
+                    acc[3] += p[3] * w;
+                    wsum += w;
+                }
+            if (wsum <= 0) continue;
+            double a = acc[3] / wsum;
+            size_t i = (size_t(H - 1 - (oy + y)) * size_t(tex.width()) + size_t(ox + x)) * 4;
+            for (int k = 0; k < 3; ++k)
+                px[i + size_t(k)] = std::uint8_t(a > 0 ? std::clamp(acc[k] / wsum * 255.0 / a, 0.0, 255.0) : 0);
+            px[i + 3] = std::uint8_t(std::clamp(a, 0.0, 255.0));
+        }
+}
+
+// Transparent pixels next to coloured ones take their colour, so filtering does not draw dark rims.
+void BleedEdges(Texture& tex) {
+    int w = tex.width(), h = tex.height();
+    auto& px = tex.pixels();
+    for (int pass = 0; pass < 3; ++pass) {
+        auto src = px;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+                if (src[i + 3] != 0 || (src[i] | src[i + 1] | src[i + 2]) != 0) continue;
+                int n = 0, sum[3] = {0, 0, 0};
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int xx = x + dx, yy = y + dy;
+                        if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+                        size_t j = (size_t(yy) * size_t(w) + size_t(xx)) * 4;
+                        if (src[j + 3] == 0 && (src[j] | src[j + 1] | src[j + 2]) == 0) continue;
+                        for (int k = 0; k < 3; ++k) sum[k] += src[j + size_t(k)];
+                        ++n;
+                    }
+                if (n)
+                    for (int k = 0; k < 3; ++k) px[i + size_t(k)] = std::uint8_t(sum[k] / n);
+            }
+    }
+}
+
+bool Render(const std::string& dir) {
+    std::string path = Fonts::FindFontFile("NotoColorEmoji.ttf");
+    if (path.empty()) {
+        Debug::LogError("Font NotoColorEmoji.ttf not found (package fonts-noto-color-emoji); icons are not drawn.");
+        return false;
+    }
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
+        Debug::LogError("Emoji font cannot be opened: " + path);
+        if (lib) FT_Done_FreeType(lib);
+        return false;
+    }
+    if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) {
+        Debug::LogError("Emoji font has no bitmap strike: " + path);
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+        return false;
+    }
+    auto tex = std::make_shared<Texture>(IconAtlas::Columns * IconAtlas::Cell, AtlasHeight());
+    tex->name = "icons";
+    std::map<std::string, CellRect> cells;
+    int slot = 0;
+    for (auto& icon : IconAtlas::DefaultIcons()) {
+        FT_UInt index = FT_Get_Char_Index(face, FT_ULong(icon.codepoint));
+        if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_COLOR) != 0 ||
+            face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_BGRA) {
+            Debug::LogWarning("Icon not in the emoji font: " + icon.name);
+            continue;
+        }
+        int cx = (slot % IconAtlas::Columns) * IconAtlas::Cell, cy = (slot / IconAtlas::Columns) * IconAtlas::Cell;
+        Blit(face->glyph->bitmap, *tex, cx, cy);
+        cells[icon.name] = CellRect{cx, cy, IconAtlas::Cell, IconAtlas::Cell};
+        ++slot;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    BleedEdges(*tex);
+    tex->MarkChanged();
+    A().texture = tex;
+    Register(cells);
+
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    nlohmann::json j;
+    j["signature"] = ListSignature();
+    j["image"] = std::filesystem::path(IconAtlas::PngPath(dir)).filename().string();
+    j["width"] = tex->width();
+    j["height"] = tex->height();
+    j["icons"] = nlohmann::json::object();
+    for (auto& [name, c] : cells) j["icons"][name] = {c.x, c.y, c.w, c.h};
+    // The picture first, then the manifest that vouches for it.
+    std::string tmpPng = IconAtlas::PngPath(dir) + ".tmp";
+    if (tex->SavePng(tmpPng)) {
+        std::filesystem::rename(tmpPng, IconAtlas::PngPath(dir), ec);
+        std::ofstream out(IconAtlas::ManifestPath(dir) + ".tmp");
+        out << j.dump(1);
+        out.close();
+        if (out) std::filesystem::rename(IconAtlas::ManifestPath(dir) + ".tmp", IconAtlas::ManifestPath(dir), ec);
+        if (ec) Debug::LogWarning("Icon atlas cache cannot be written in " + dir);
+    } else {
+        Debug::LogWarning("Icon atlas cache cannot be written in " + dir);
+    }
+    return true;
+}
+}  // namespace
+
+const std::vector<IconAtlas::Icon>& IconAtlas::DefaultIcons() {
+    static const std::vector<Icon> icons = {
+        // currencies
+        {"coin", 0x1FA99}, {"gem", 0x1F48E}, {"heart", 0x2764}, {"energy", 0x26A1}, {"cash", 0x1F4B5},
+        {"moneybag", 0x1F4B0},
+        // products
+        {"apple", 0x1F34E}, {"bread", 0x1F35E}, {"milk", 0x1F95B}, {"cheese", 0x1F9C0}, {"meat", 0x1F969},
+        {"fish", 0x1F41F}, {"broccoli", 0x1F966}, {"banana", 0x1F34C}, {"grapes", 0x1F347}, {"carrot", 0x1F955},
+        {"cake", 0x1F370}, {"candy", 0x1F36C}, {"juice", 0x1F9C3}, {"pizza", 0x1F355}, {"coffee", 0x2615},
+        {"egg", 0x1F95A}, {"icecream", 0x1F366}, {"shirt", 0x1F455}, {"shoe", 0x1F45F}, {"lipstick", 0x1F484},
+        {"teddy", 0x1F9F8}, {"phone", 0x1F4F1}, {"pill", 0x1F48A}, {"flower", 0x1F337}, {"watermelon", 0x1F349},
+        // emotions
+        {"happy", 0x1F60A}, {"sad", 0x1F622}, {"angry", 0x1F620}, {"love", 0x1F60D}, {"neutral", 0x1F610},
+        {"wow", 0x1F62E},
+        // buttons and world
+        {"cart", 0x1F6D2}, {"star", 0x2B50}, {"gift", 0x1F381}, {"lock", 0x1F512}, {"check", 0x2705},
+        {"cross", 0x274C}, {"gear", 0x2699}, {"sound", 0x1F50A}, {"mute", 0x1F507}, {"music", 0x1F3B5},
+        {"up", 0x2B06}, {"ad", 0x1F4FA}, {"clock", 0x23F1}, {"store", 0x1F3EA}, {"car", 0x1F697},
+        {"bus", 0x1F68C}, {"truck", 0x1F69A}, {"box", 0x1F4E6}, {"trophy", 0x1F3C6}, {"rocket", 0x1F680},
+        {"globe", 0x1F30D}, {"sparkles", 0x2728},
+    };
+    return icons;
+}
+
+std::string IconAtlas::PngPath(const std::string& dir) { return (std::filesystem::path(dir) / "icons.png").string(); }
+std::string IconAtlas::ManifestPath(const std::string& dir) {
+    return (std::filesystem::path(dir) / "icons.json").string();
+}
+
+bool IconAtlas::Load(const std::string& cacheDir) {
+    if (A().texture) return true;
+    if (LoadCache(cacheDir)) {
+        A().fromCache = true;
+        return true;
+    }
+    A().fromCache = false;
+    return Render(cacheDir);
+}
+
+bool IconAtlas::loadedFromCache() { return A().fromCache; }
+TexturePtr IconAtlas::texture() { return A().texture; }
+SpritePtr IconAtlas::Get(const std::string& name) {
+    auto it = A().sprites.find(name);
+    return it == A().sprites.end() ? nullptr : it->second;
+}
+void IconAtlas::Reset() { A() = AtlasState{}; }
+
+}  // namespace Engine
