@@ -1,0 +1,74 @@
+#include "data/catalog/Requirement.h"
+
+#include <fmt/format.h>
+
+#include "data/catalog/CatalogText.h"
+#include "data/localization/Localizator.h"
+
+namespace Data {
+
+namespace {
+std::vector<std::string> SplitAtSpaces(const std::string& text) {
+    std::vector<std::string> words;
+    std::string current;
+    for (char c : text) {
+        if (c == ' ') {
+            words.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    words.push_back(current);
+    return words;
+}
+}  // namespace
+
+Requirement::Requirement(const std::string& text) {
+    if (CatalogText::IsBlank(text)) return;
+    auto words = SplitAtSpaces(text);
+    std::string first = CatalogText::ToLower(words[0]);
+    if ((first == "building" || first == "buildingbought") && words.size() > 1 && !CatalogText::IsBlank(words[1])) {
+        type = RequirementType::BuildingBought;
+        data = words[1];
+    }
+}
+
+bool Requirement::CheckOwned(const std::vector<std::string>& ownedBuildingNames) const {
+    if (type != RequirementType::BuildingBought) return true;
+    for (const auto& owned : ownedBuildingNames)
+        if (CatalogText::EqualsIgnoreCase(owned, data)) return true;
+    return false;
+}
+
+std::string Requirement::ToString() const {
+    if (type == RequirementType::BuildingBought) {
+        std::string text = Localization::Localizator::localized("department_lock");
+        return text;
+    }
+    return fmt::format("{} {}", "Unknown", data);
+}
+
+void Requirement::SetUnknown() {
+    type = RequirementType::Unknown;
+    data.clear();
+}
+
+}  // namespace Data
+
+#if __has_include("core/persistence/WorldRow.h")
+#include "core/persistence/WorldRow.h"
+namespace Data {
+bool Requirement::Check(const WorldRow* worldRow) const {
+    if (type != RequirementType::BuildingBought) return true;
+    if (!worldRow || !worldRow->Buildings) return false;
+    std::vector<std::string> owned;
+    for (const auto& state : *worldRow->Buildings) owned.push_back(state.Name);
+    return CheckOwned(owned);
+}
+}  // namespace Data
+#else
+namespace Data {
+bool Requirement::Check(const WorldRow* worldRow) const { return type != RequirementType::BuildingBought; }
+}  // namespace Data
+#endif

@@ -1,0 +1,158 @@
+#include "game/progression/quests/Quests.h"
+
+#include <algorithm>
+
+#include "data/catalog/Buildings.h"
+#include "data/catalog/CatalogText.h"
+#include "engine/core/Log.h"
+
+namespace Data {
+
+using CatalogText::IsBlank;
+using CatalogText::ToLower;
+
+namespace {
+std::shared_ptr<Quests>& Override() {
+    static std::shared_ptr<Quests> catalogue;
+    return catalogue;
+}
+
+bool ReadId(const std::string& cell, int& out) {
+    int v = RemoteData::TryGetInt(cell);
+    // TryGetInt answers -1 for anything unreadable; IDs are never negative.
+    if (v < 0) return false;
+    out = v;
+    return true;
+}
+
+std::shared_ptr<QuestInfo> MakeQuest(QuestType type) {
+    switch (type) {
+        case QuestType::Service: return std::make_shared<ServiceQuestInfo>();
+        case QuestType::Upgrade: return std::make_shared<UpgradeQuestInfo>();
+        case QuestType::Build: break;
+    }
+    return std::make_shared<QuestInfo>();
+}
+}  // namespace
+
+const std::vector<std::shared_ptr<QuestInfo>>& QuestsInfos::Quests() {
+    if (quests.empty()) Init();
+    return quests;
+}
+
+void QuestsInfos::Init() {
+    SimpleTSVRemoteData::Init();
+    if (!data.empty()) {
+        quests.clear();
+        Read(data);
+    }
+}
+
+void QuestsInfos::OnData(const TSVTable& table) {
+    if (table.empty()) {
+        LogWarning("QuestsInfos table is empty");
+        return;
+    }
+    data = table;
+    Read(table);
+}
+
+void QuestsInfos::Read(const TSVTable& table) {
+    std::map<std::string, std::size_t> columns;
+    for (std::size_t c = 0; c < table[0].size(); ++c) {
+        if (IsBlank(table[0][c])) continue;
+        std::string key = ToLower(table[0][c]);
+        if (!columns.emplace(key, c).second) Log("QuestsInfos duplicate keys " + key);
+    }
+    if (!columns.count("id")) return;
+    auto column = [&](const char* name) -> const std::size_t* {
+        auto it = columns.find(name);
+        return it == columns.end() ? nullptr : &it->second;
+    };
+    // Cells past the end of a short line read as blank: a quest line may leave its last cells out.
+    auto cellAt = [&](const TSVRow& row, const std::size_t* c) -> std::string {
+        return c && *c < row.size() ? row[*c] : std::string();
+    };
+
+    auto& catalogue = Buildings::Instance();
+    for (std::size_t r = 1; r < table.size(); ++r) {
+        const TSVRow& row = table[r];
+        int id = 0;
+        std::string idCell = cellAt(row, column("id"));
+        if (IsBlank(idCell) || !ReadId(idCell, id)) continue;
+
+        QuestType type = QuestType::Build;
+        if (column("type")) {
+            std::string t = ToLower(cellAt(row, column("type")));
+            if (t == "upgrade") type = QuestType::Upgrade;
+            else if (t == "service") type = QuestType::Service;
+        }
+        std::string building = cellAt(row, column("buildingname"));
+        if (type != QuestType::Service && !catalogue.Get(building)) continue;
+        int order = 0;
+        if (column("order")) order = std::max(0, RemoteData::TryGetInt(cellAt(row, column("order"))));
+        std::vector<std::string> cells;
+        if (auto* c = column("data"))
+            for (std::size_t k = *c; k < row.size(); ++k) cells.push_back(row[k]);
+        Price reward;
+        std::string currency = cellAt(row, column("rewardcurrency"));
+        std::string amount = cellAt(row, column("rewardvalue"));
+        if (column("rewardcurrency") && column("rewardvalue") && !IsBlank(currency) && !IsBlank(amount))
+            reward = Price(BuildingsInfos::ConvertToCurrency(currency), TryGetDouble(amount));
+
+        auto it = std::find_if(quests.begin(), quests.end(), [&](const auto& q) { return q->ID == id; });
+        std::shared_ptr<QuestInfo> quest;
+        if (it == quests.end()) {
+            quest = MakeQuest(type);
+            quests.push_back(quest);
+        } else if ((*it)->Type != type) {
+            quests.erase(it);
+            quest = MakeQuest(type);
+            quests.push_back(quest);
+        } else {
+            quest = *it;
+        }
+        quest->ID = id;
+        quest->Type = type;
+        quest->BuildingName = building;
+        quest->Order = order;
+        quest->SetData(cells);
+        quest->Reward = reward;
+    }
+}
+
+Quests& Quests::Instance() {
+    if (auto& o = Override()) return *o;
+    static std::shared_ptr<Quests> shipped;
+    if (!shipped) {
+        auto table = std::make_shared<QuestsInfos>();
+        if (!table->LoadFromResources(AssetPath)) Engine::Debug::LogError("Data.Quests cannot be instanced.");
+        shipped = std::make_shared<Quests>(table);
+    }
+    return *shipped;
+}
+
+void Quests::SetInstance(std::shared_ptr<Quests> catalogue) { Override() = std::move(catalogue); }
+
+void Quests::Init() {
+    questsDictionary.clear();
+    if (quests) {
+        for (const auto& q : quests->Quests()) questsDictionary.emplace(q->ID, q);
+    }
+    initialized = true;
+}
+
+bool Quests::IsReady() const { return quests && quests->QuestCount() > 0 && quests->IsReady(); }
+
+std::shared_ptr<QuestInfo> Quests::Get(int id) {
+    if (!initialized) Init();
+    auto it = questsDictionary.find(id);
+    return it == questsDictionary.end() ? nullptr : it->second;
+}
+
+const std::vector<std::shared_ptr<QuestInfo>>& Quests::AllQuests() {
+    static const std::vector<std::shared_ptr<QuestInfo>> none;
+    return quests ? quests->Quests() : none;
+}
+
+}  // namespace Data
