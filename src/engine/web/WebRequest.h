@@ -37,6 +37,12 @@ public:
     static void PollAll();
     static size_t RunningCount();
 
+    // A response body larger than this ends the request with ProtocolError, so a hostile server
+    // cannot exhaust memory.
+    static constexpr size_t MaxBodyBytes = size_t{32} << 20;
+    // Redirects followed (http and https only) before the request fails.
+    static constexpr long MaxRedirects = 5;
+
     ~WebRequest();
 
     // Implementation details, public for the poller.
