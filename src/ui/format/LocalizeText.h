@@ -1,0 +1,102 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "ui/format/NumberFormat.h"
+
+namespace Engine {
+class GameObject;
+}
+
+namespace Data::Localization {
+
+// Sets the text of a label.
+using TextSetter = std::function<void(const std::string&)>;
+
+// A label component on the same object may offer itself to the translating components through this.
+class ITextLabel {
+public:
+    virtual ~ITextLabel() = default;
+    virtual void SetText(const std::string& text) = 0;
+};
+
+// How the translating components find a label on their object when none was given: an ITextLabel
+// component first, then the registered finders in order (the UI toolkit's text and the 3D text register
+// theirs where the game is put together).
+struct LabelFinders {
+    using Finder = std::function<TextSetter(Engine::GameObject&)>;
+    static void Add(Finder finder);
+    static void Clear();
+    static TextSetter Find(Engine::GameObject& object);
+};
+
+// Keeps a screen text translated: re-translates on enable, on each setter and on every language change.
+class LocalizeText : public Engine::Component {
+    ENGINE_COMPONENT(LocalizeText)
+public:
+    enum class CaseType { Normal = 0, UpperCase = 1, Capitalize = 2, LowerCase = 3, TitleCase = 4 };
+
+    LocalizeText() = default;
+    LocalizeText(const LocalizeText& other);
+    ~LocalizeText() override;
+
+    // The label; found on the same object when not set.
+    TextSetter Text;
+    std::string Id;
+    std::vector<Default::FormatArg> arguments;
+    CaseType letters = CaseType::Normal;
+    Engine::Event<> OnLocalized;
+
+    const std::string& ID() const { return Id; }
+    void SetID(std::string id);
+    CaseType Letters() const { return letters; }
+    void SetLetters(CaseType value);
+    const std::vector<Default::FormatArg>& Arguments() const { return arguments; }
+    void SetArguments(std::vector<Default::FormatArg> values);
+
+    void UpdateText();
+    // The text set last (empty before the first translation).
+    const std::string& CurrentText() const { return currentText; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    TextSetter found;
+    std::string currentText;
+    Engine::ListenerId languageListener = 0;
+};
+
+// The same for world-space texts: no arguments, no title case.
+class LocalizeTextMesh : public Engine::Component {
+    ENGINE_COMPONENT(LocalizeTextMesh)
+public:
+    enum class CaseType { Normal = 0, Uppercase = 1, Capitalize = 2, Lowercase = 3 };
+
+    LocalizeTextMesh() = default;
+    LocalizeTextMesh(const LocalizeTextMesh& other);
+    ~LocalizeTextMesh() override;
+
+    TextSetter Text;
+    std::string Id;
+    CaseType letters = CaseType::Normal;
+    Engine::Event<> OnLocalized;
+
+    void UpdateText();
+    const std::string& CurrentText() const { return currentText; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    TextSetter found;
+    std::string currentText;
+    Engine::ListenerId languageListener = 0;
+};
+
+}  // namespace Data::Localization
