@@ -36,6 +36,8 @@ public:
 
     // Scaler, screen mapping and layout of this canvas's tree.
     void UpdateCanvas();
+    // Only the scaler and the mapping of the root rect onto the screen.
+    void ApplyScreenMapping();
     void LateUpdate() override { UpdateCanvas(); }
 
     // Every active root canvas brought up to date.
@@ -102,6 +104,7 @@ struct DrawItem {
     Matrix4 localToWorld{1.0f};   // from the graphic's local rect space to screen pixels
     Rect rect;                    // the graphic's local rect
     Color color{1, 1, 1, 1};      // graphic colour x tint x canvas-group alpha
+    Color tint{1, 1, 1, 1};       // tint x canvas-group alpha alone (text runs carry their own colour)
     bool clipped = false;         // when true draw only inside clipRect (screen pixels)
     Rect clipRect;
     const Graphic* stencil = nullptr;  // the nearest Mask's graphic, for renderers that stencil
@@ -110,5 +113,20 @@ struct DrawItem {
 // Everything visible on every canvas, back to front: canvas sort order, then hierarchy order.
 // Updates the canvases first.
 std::vector<DrawItem> BuildDrawList();
+
+namespace detail {
+// Every active graphic on every active canvas, back to front, with what its parents make of it.
+struct GraphicEntry {
+    Graphic* graphic = nullptr;
+    Canvas* canvas = nullptr;
+    int sortingOrder = 0;
+    float alpha = 1;              // canvas groups
+    bool blocksRaycasts = true;   // canvas groups
+    bool clipped = false;
+    Rect clipRect;
+    const Graphic* stencil = nullptr;
+};
+std::vector<GraphicEntry> CollectGraphics(bool updateCanvases);
+}  // namespace detail
 
 }  // namespace Engine::UI

@@ -60,6 +60,7 @@ struct PointerEventData {
     Ref<GameObject> rawPointerPress;   // the object pressed
     Ref<GameObject> pointerDrag;       // the drag handler
     Ref<GameObject> pointerClick;      // the click handler of the press
+    Ref<GameObject> lastPress;         // the press before this one (multi-click counting)
     RaycastResult pointerCurrentRaycast;
     RaycastResult pointerPressRaycast;
     std::vector<Ref<GameObject>> hovered;

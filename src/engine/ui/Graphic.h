@@ -11,6 +11,14 @@ namespace Engine::UI {
 
 class Canvas;
 
+inline Color MultiplyColor(const Color& a, const Color& b) {
+    return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+inline Color LerpColor(const Color& a, const Color& b, float t) {
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
 struct UIVertex {
     Vector2 position;  // the graphic's local rect space
     Vector2 uv;        // 0..1 across the sprite

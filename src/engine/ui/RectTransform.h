@@ -43,6 +43,8 @@ public:
 
     // Writes the anchored placement into the Transform of this object and its ancestors.
     void ApplyPlacement();
+    // The same for this object only (its parent is up to date).
+    void ApplyOwnPlacement();
     // Corners in world space (screen pixels under an overlay canvas): bottom-left, top-left, top-right,
     // bottom-right.
     std::array<Vector3, 4> GetWorldCorners();
@@ -59,7 +61,6 @@ public:
     bool layoutDriven = false;  // a layout group placed it this pass
 
 private:
-    void ApplyOwnPlacement();
     Vector2 lastWritten_{0, 0};
     bool written_ = false;
 };
