@@ -1,0 +1,959 @@
+#include "engine/gl/Renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/gl/Shaders.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Sprites.h"
+#include "engine/text/Fonts.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+
+namespace Engine::GL {
+
+namespace {
+
+struct MeshVertex {
+    float pos[3];
+    float normal[3];
+    std::uint8_t color[4];
+};
+
+struct Instance {
+    float model[16];
+    float color[4];
+};
+
+// Sprites, glyphs and UI: one vertex format.
+struct QuadVertex {
+    float pos[3];
+    float uv[2];
+    float color[4];
+    float local[2];
+    float params[2];
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei indexCount = 0;
+    std::uint64_t version = 0;
+    std::uint64_t lastUsed = 0;
+    Vector3 center{0}, extent{0};
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    std::uint64_t version = 0;
+    std::uint64_t lastUsed = 0;
+};
+
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> uniforms;
+    GLint U(const char* name) {
+        auto it = uniforms.find(name);
+        if (it != uniforms.end()) return it->second;
+        GLint loc = gl().GetUniformLocation(id, name);
+        uniforms[name] = loc;
+        return loc;
+    }
+};
+
+struct Batch {
+    Mesh* mesh = nullptr;
+    Material* material = nullptr;
+    bool receiveShadows = true;
+    std::vector<Instance> instances;
+    std::vector<Instance> casters;
+};
+
+// Frustum planes (a, b, c, d) from a clip matrix; a sphere is outside when it lies behind any plane.
+struct Frustum {
+    std::array<Vector4, 6> planes;
+    explicit Frustum(const Matrix4& m) {
+        Matrix4 t = glm::transpose(m);
+        planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+        for (auto& p : planes) p /= glm::length(Vector3(p));
+    }
+    bool Visible(const Vector3& c, float r) const {
+        for (auto& p : planes)
+            if (glm::dot(Vector3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+struct QuadDraw {
+    const Texture* texture = nullptr;
+    GLsizei first = 0, count = 0;  // indices
+    bool scissor = false;
+    Rect clip;
+};
+
+// A world-space transparent item, sorted before drawing.
+struct WorldItem {
+    int order = 0;
+    float distance = 0;
+    const Texture* texture = nullptr;
+    size_t firstVertex = 0, vertexCount = 0;
+};
+
+float MaxScale(const Matrix4& m) {
+    return std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    bool ok = false;
+    bool gles = false;
+    Program lit, depth, sprite;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes;
+    std::unordered_map<std::uint64_t, GpuTexture> textures;
+    GLuint instanceVbo = 0;
+    GLuint quadVao = 0, quadVbo = 0, quadEbo = 0;
+    size_t quadIndexCapacity = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 2048;
+    FrameStats stats;
+    std::uint64_t frame = 0;
+    std::string info;
+
+    std::vector<Instance> instanceData;
+    std::vector<QuadVertex> quads;
+    std::vector<QuadDraw> quadDraws;
+
+    // ---- set-up ----
+    GLuint Compile(GLenum type, const char* body, const char* label) {
+        std::string src = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                 "precision highp sampler2DShadow;\n"
+                               : "#version 330 core\n";
+        src += body;
+        GLuint s = gl().CreateShader(type);
+        const char* p = src.c_str();
+        gl().ShaderSource(s, 1, &p, nullptr);
+        gl().CompileShader(s);
+        GLint okay = 0;
+        gl().GetShaderiv(s, GL_COMPILE_STATUS, &okay);
+        if (!okay) {
+            char log[2048] = {0};
+            gl().GetShaderInfoLog(s, sizeof log, nullptr, log);
+            Debug::LogError(std::string("Shader ") + label + " does not compile: " + log);
+            gl().DeleteShader(s);
+            return 0;
+        }
+        return s;
+    }
+    bool Link(Program& prog, const char* vs, const char* fs, const char* label) {
+        GLuint v = Compile(GL_VERTEX_SHADER, vs, label), f = Compile(GL_FRAGMENT_SHADER, fs, label);
+        if (!v || !f) return false;
+        prog.id = gl().CreateProgram();
+        gl().AttachShader(prog.id, v);
+        gl().AttachShader(prog.id, f);
+        gl().LinkProgram(prog.id);
+        gl().DeleteShader(v);
+        gl().DeleteShader(f);
+        GLint okay = 0;
+        gl().GetProgramiv(prog.id, GL_LINK_STATUS, &okay);
+        if (!okay) {
+            char log[2048] = {0};
+            gl().GetProgramInfoLog(prog.id, sizeof log, nullptr, log);
+            Debug::LogError(std::string("Shader ") + label + " does not link: " + log);
+            return false;
+        }
+        return true;
+    }
+
+    void CreateShadowMap(int size) {
+        shadowSize = size;
+        gl().GenTextures(1, &shadowTex);
+        gl().BindTexture(GL_TEXTURE_2D, shadowTex);
+        gl().TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                        nullptr);
+        gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        gl().GenFramebuffers(1, &shadowFbo);
+        gl().BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        gl().FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        GLenum none = GL_NONE;
+        gl().DrawBuffers(1, &none);
+        gl().ReadBuffer(GL_NONE);
+        if (gl().CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Debug::LogWarning("Shadow map framebuffer is incomplete; shadows are off.");
+            gl().DeleteFramebuffers(1, &shadowFbo);
+            shadowFbo = 0;
+        }
+        gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // ---- resources ----
+    GpuMesh* Upload(Mesh& mesh) {
+        GpuMesh& g = meshes[mesh.id()];
+        g.lastUsed = frame;
+        if (g.vao && g.version == mesh.version()) return g.indexCount ? &g : nullptr;
+        if (!g.vao) {
+            gl().GenVertexArrays(1, &g.vao);
+            gl().GenBuffers(1, &g.vbo);
+            gl().GenBuffers(1, &g.ebo);
+        }
+        std::vector<MeshVertex> v(mesh.vertices.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            const Vector3& p = mesh.vertices[i];
+            Vector3 n = i < mesh.normals.size() ? mesh.normals[i] : Vector3(0, 1, 0);
+            std::uint32_t c = Colors::ToRGBA8(i < mesh.colors.size() ? mesh.colors[i] : Colors::White());
+            v[i] = MeshVertex{{p.x, p.y, p.z}, {n.x, n.y, n.z},
+                              {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), std::uint8_t(c >> 24)}};
+        }
+        std::vector<std::uint32_t> idx;
+        idx.reserve(mesh.indices.size());
+        for (auto i : mesh.indices)
+            if (i < v.size()) idx.push_back(i);
+        idx.resize(idx.size() / 3 * 3);
+        gl().BindVertexArray(g.vao);
+        gl().BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
+        gl().EnableVertexAttribArray(0);
+        gl().VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, pos));
+        gl().EnableVertexAttribArray(1);
+        gl().VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
+        gl().EnableVertexAttribArray(2);
+        gl().VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                                 (void*)offsetof(MeshVertex, color));
+        gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        gl().BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        gl().BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (int k = 0; k < 5; ++k) {
+            gl().EnableVertexAttribArray(GLuint(3 + k));
+            gl().VertexAttribDivisor(GLuint(3 + k), 1);
+        }
+        gl().BindVertexArray(0);
+        g.indexCount = GLsizei(idx.size());
+        g.version = mesh.version();
+        g.center = (mesh.boundsMin() + mesh.boundsMax()) * 0.5f;
+        g.extent = (mesh.boundsMax() - mesh.boundsMin()) * 0.5f;
+        return g.indexCount ? &g : nullptr;
+    }
+
+    GLuint TextureId(const Texture* t) {
+        if (!t) t = Texture::White().get();
+        GpuTexture& g = textures[t->id()];
+        g.lastUsed = frame;
+        if (g.id && g.version == t->version()) return g.id;
+        if (!g.id) gl().GenTextures(1, &g.id);
+        gl().BindTexture(GL_TEXTURE_2D, g.id);
+        gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        bool alpha = t->format() == Texture::Format::Alpha8;
+        gl().TexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, t->width(), t->height(), 0, alpha ? GL_RED : GL_RGBA,
+                        GL_UNSIGNED_BYTE, t->pixels().data());
+        bool mips = t->filter == Texture::Filter::Trilinear;
+        if (mips) gl().GenerateMipmap(GL_TEXTURE_2D);
+        GLint minF = t->filter == Texture::Filter::Point ? GL_NEAREST : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minF);
+        gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->filter == Texture::Filter::Point ? GL_NEAREST : GL_LINEAR);
+        GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        g.version = t->version();
+        return g.id;
+    }
+
+    void CollectGarbage() {
+        if (frame % 120 != 0) return;
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (frame - it->second.lastUsed > 600) {
+                gl().DeleteVertexArrays(1, &it->second.vao);
+                gl().DeleteBuffers(1, &it->second.vbo);
+                gl().DeleteBuffers(1, &it->second.ebo);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (frame - it->second.lastUsed > 600) {
+                gl().DeleteTextures(1, &it->second.id);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // ---- quads ----
+    void PushQuad(const Texture* tex, const Vector3 corners[4], const Vector2 uvs[4], const Color& c, float fill,
+                  bool alphaTex, bool scissor = false, const Rect& clip = {}) {
+        const Vector2 locals[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        PushPolygon(tex, corners, uvs, locals, c, fill, alphaTex, scissor, clip);
+    }
+    void PushPolygon(const Texture* tex, const Vector3 corners[4], const Vector2 uvs[4], const Vector2 locals[4],
+                     const Color& c, float fill, bool alphaTex, bool scissor, const Rect& clip) {
+        if (!tex) tex = Texture::White().get();
+        if (quadDraws.empty() || quadDraws.back().texture != tex || quadDraws.back().scissor != scissor ||
+            (scissor && !(quadDraws.back().clip == clip))) {
+            GLsizei first = quadDraws.empty() ? 0 : quadDraws.back().first + quadDraws.back().count;
+            quadDraws.push_back(QuadDraw{tex, first, 0, scissor, clip});
+        }
+        for (int k = 0; k < 4; ++k) {
+            QuadVertex v{};
+            v.pos[0] = corners[k].x;
+            v.pos[1] = corners[k].y;
+            v.pos[2] = corners[k].z;
+            v.uv[0] = uvs[k].x;
+            v.uv[1] = uvs[k].y;
+            v.color[0] = c.r;
+            v.color[1] = c.g;
+            v.color[2] = c.b;
+            v.color[3] = c.a;
+            v.local[0] = locals[k].x;
+            v.local[1] = locals[k].y;
+            v.params[0] = fill;
+            v.params[1] = alphaTex ? 1.f : 0.f;
+            quads.push_back(v);
+        }
+        quadDraws.back().count += 6;
+    }
+
+    void FlushQuads(const Matrix4& viewProj, int fbHeight, float scissorScale = 1.f) {
+        if (quads.empty()) {
+            quadDraws.clear();
+            return;
+        }
+        size_t quadCount = quads.size() / 4;
+        gl().BindVertexArray(quadVao);
+        gl().BindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(QuadVertex)), quads.data(), GL_STREAM_DRAW);
+        if (quadCount * 6 > quadIndexCapacity) {
+            std::vector<std::uint32_t> idx;
+            size_t cap = std::max<size_t>(quadCount * 2, 1024);
+            idx.reserve(cap * 6);
+            for (std::uint32_t q = 0; q < cap; ++q)
+                for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + k);
+            gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadEbo);
+            gl().BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+            quadIndexCapacity = cap * 6;
+        }
+        gl().UseProgram(sprite.id);
+        gl().UniformMatrix4fv(sprite.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        gl().Uniform1i(sprite.U("uTex"), 0);
+        gl().ActiveTexture(GL_TEXTURE0);
+        for (auto& d : quadDraws) {
+            if (!d.count) continue;
+            gl().BindTexture(GL_TEXTURE_2D, TextureId(d.texture));
+            if (d.scissor) {
+                gl().Enable(GL_SCISSOR_TEST);
+                int x = int(std::floor(d.clip.x * scissorScale)), y = int(std::floor(d.clip.y * scissorScale));
+                int w = int(std::ceil(d.clip.width * scissorScale)), h = int(std::ceil(d.clip.height * scissorScale));
+                gl().Scissor(x, y, std::max(0, w), std::max(0, h));
+            } else {
+                gl().Disable(GL_SCISSOR_TEST);
+            }
+            gl().DrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT, (void*)(size_t(d.first) * 4));
+            ++stats.drawCalls;
+        }
+        (void)fbHeight;
+        gl().Disable(GL_SCISSOR_TEST);
+        gl().BindVertexArray(0);
+        quads.clear();
+        quadDraws.clear();
+    }
+
+    // ---- meshes ----
+    void DrawBatches(const std::vector<Batch*>& list, Program& prog, bool casters) {
+        size_t total = 0;
+        for (auto* b : list) total += casters ? b->casters.size() : b->instances.size();
+        if (!total) return;
+        instanceData.clear();
+        instanceData.reserve(total);
+        for (auto* b : list) {
+            auto& src = casters ? b->casters : b->instances;
+            instanceData.insert(instanceData.end(), src.begin(), src.end());
+        }
+        gl().BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceData.size() * sizeof(Instance)), instanceData.data(),
+                        GL_STREAM_DRAW);
+        size_t offset = 0;
+        for (auto* b : list) {
+            auto& src = casters ? b->casters : b->instances;
+            if (src.empty()) continue;
+            GpuMesh* g = Upload(*b->mesh);
+            if (!g) {
+                offset += src.size();
+                continue;
+            }
+            gl().BindVertexArray(g->vao);
+            gl().BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            size_t base = offset * sizeof(Instance);
+            for (int k = 0; k < 4; ++k)
+                gl().VertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                         (void*)(base + size_t(k) * 16));
+            gl().VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + 64));
+            if (!casters) {
+                Material* m = b->material;
+                Color c = m ? m->color() : Colors::White();
+                gl().Uniform4f(prog.U("uMatColor"), c.r, c.g, c.b, c.a);
+                gl().Uniform1f(prog.U("uUnlit"), m && m->shader == Material::Shader::Unlit ? 1.f : 0.f);
+                bool two = m && m->doubleSided;
+                if (two) gl().Disable(GL_CULL_FACE);
+                else gl().Enable(GL_CULL_FACE);
+                stats.instances += int(src.size());
+            } else {
+                stats.shadowCasters += int(src.size());
+            }
+            gl().DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(src.size()));
+            ++stats.drawCalls;
+            offset += src.size();
+        }
+        gl().BindVertexArray(0);
+    }
+
+    static void ToInstance(const Matrix4& m, const Color& c, Instance& out) {
+        std::memcpy(out.model, glm::value_ptr(m), sizeof out.model);
+        out.color[0] = c.r;
+        out.color[1] = c.g;
+        out.color[2] = c.b;
+        out.color[3] = c.a;
+    }
+
+    // ---- world sprites and texts ----
+    void AddSprite(SpriteRenderer& sr, Camera& cam, std::vector<WorldItem>& items) {
+        const Transform& t = sr.transform();
+        Vector3 pos = t.position();
+        Vector3 scale = t.lossyScale();
+        Vector3 right, up;
+        if (sr.billboard) {
+            right = cam.transform().right();
+            up = cam.transform().up();
+        } else {
+            right = t.right();
+            up = t.up();
+        }
+        Vector2 size = sr.worldSize() * Vector2(std::abs(scale.x), std::abs(scale.y));
+        Vector2 pivot = sr.sprite ? sr.sprite->pivot() : Vector2(0.5f);
+        const Texture* tex = nullptr;
+        Rect uv{0, 0, 1, 1};
+        Material* mat = sr.sharedMaterial.get();
+        if (mat && mat->mainTexture()) {
+            tex = mat->mainTexture().get();
+            uv = mat->GetTextureRect("_BaseMap");
+        } else if (sr.sprite && sr.sprite->texture()) {
+            tex = sr.sprite->texture().get();
+            uv = sr.sprite->uvRect();
+        }
+        Color c = sr.color * (mat ? mat->color() : Colors::White());
+        if (c.a <= 0) return;
+        float fill = mat ? std::clamp(mat->GetFloat("FillAmount", 1.f), 0.f, 1.f) : 1.f;
+        if (fill <= 0) return;
+        Vector3 corners[4];
+        const Vector2 locals[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        Vector2 uvs[4];
+        for (int k = 0; k < 4; ++k) {
+            Vector2 l = locals[k];
+            corners[k] = pos + right * ((l.x - pivot.x) * size.x) + up * ((l.y - pivot.y) * size.y);
+            float u = sr.flipX ? 1 - l.x : l.x, v = sr.flipY ? 1 - l.y : l.y;
+            uvs[k] = {uv.x + u * uv.width, uv.y + v * uv.height};
+        }
+        WorldItem item;
+        item.order = sr.sortingOrder;
+        item.distance = glm::dot(pos - cam.transform().position(), cam.transform().forward());
+        item.texture = tex ? tex : Texture::White().get();
+        item.firstVertex = worldQuads.size();
+        PushWorldQuad(corners, uvs, locals, c, fill, false);
+        item.vertexCount = 4;
+        items.push_back(item);
+        ++stats.sprites;
+    }
+
+    void AddTextMesh(TextMesh& tm, Camera& cam, std::vector<WorldItem>& items) {
+        if (tm.text.empty() || !Fonts::available()) return;
+        const Transform& t = tm.transform();
+        Vector3 pos = t.position();
+        Vector3 scale = t.lossyScale();
+        Vector3 right = tm.billboard ? cam.transform().right() : t.right();
+        Vector3 up = tm.billboard ? cam.transform().up() : t.up();
+        right *= std::abs(scale.x);
+        up *= std::abs(scale.y);
+        float fontSize = tm.characterSize / std::max(Fonts::LineHeight(1.f), 1e-4f);
+        UI::TextRun base;
+        base.color = tm.color * (tm.sharedMaterial ? tm.sharedMaterial->color() : Colors::White());
+        base.fontSize = fontSize;
+        base.bold = tm.bold;
+        std::vector<UI::TextRun> runs;
+        if (tm.richText) runs = UI::ParseRichText(tm.text, base);
+        else {
+            base.text = tm.text;
+            runs.push_back(base);
+        }
+        // Split into lines of runs.
+        std::vector<std::vector<UI::TextRun>> lines(1);
+        for (auto& r : runs) {
+            size_t start = 0;
+            while (true) {
+                size_t nl = r.text.find('\n', start);
+                UI::TextRun part = r;
+                part.text = r.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+                if (!part.text.empty()) lines.back().push_back(part);
+                if (nl == std::string::npos) break;
+                lines.emplace_back();
+                start = nl + 1;
+            }
+        }
+        float lineH = tm.characterSize;
+        std::vector<float> widths;
+        float maxW = 0;
+        for (auto& l : lines) {
+            float w = 0;
+            for (auto& r : l) w += Fonts::MeasureWidth(r.text, r.fontSize, Fonts::StyleOf(r.bold, r.italic));
+            widths.push_back(w);
+            maxW = std::max(maxW, w);
+        }
+        float totalH = lineH * float(lines.size());
+        int a = int(tm.anchor);
+        float ax = (a % 3) * 0.5f, ay = 1.f - float(a / 3) * 0.5f;  // 0 left/bottom .. 1 right/top
+        float originX = -ax * maxW, top = (1.f - ay) * totalH;        // block top in local y (y up)
+        float ascent = Fonts::Ascender(fontSize);
+        float desc = -Fonts::Descender(fontSize);
+        float pad = (lineH - (ascent + desc)) * 0.5f;
+        WorldItem item;
+        item.order = tm.sortingOrder;
+        item.distance = glm::dot(pos - cam.transform().position(), cam.transform().forward());
+        item.texture = Fonts::atlas().get();
+        item.firstVertex = worldQuads.size();
+        for (int pass = tm.shadowColor.a > 0 ? 0 : 1; pass < 2; ++pass) {
+            Vector2 shift = pass == 0 ? Vector2(0.04f, -0.05f) * lineH : Vector2(0);
+            for (size_t li = 0; li < lines.size(); ++li) {
+                float align = tm.alignment == TextMesh::Alignment::Left ? 0.f
+                              : tm.alignment == TextMesh::Alignment::Center ? (maxW - widths[li]) * 0.5f
+                                                                             : maxW - widths[li];
+                float penX = originX + align;
+                float baseline = top - float(li) * lineH - pad - ascent;
+                for (auto& r : lines[li]) {
+                    auto style = Fonts::StyleOf(r.bold, r.italic);
+                    float s = r.fontSize / Fonts::BasePixels;
+                    Color c = pass == 0 ? Color(tm.shadowColor.r, tm.shadowColor.g, tm.shadowColor.b,
+                                                tm.shadowColor.a * r.color.a)
+                                        : r.color;
+                    for (char32_t cp : DecodeUtf8(r.text)) {
+                        const Glyph& g = Fonts::GetGlyph(cp, style);
+                        if (g.width > 0 && g.height > 0) {
+                            float x0 = penX + g.left * s + shift.x, x1 = x0 + g.width * s;
+                            float y1 = baseline + g.top * s + shift.y, y0 = y1 - g.height * s;
+                            Vector2 l[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+                            Vector3 corners[4];
+                            for (int k = 0; k < 4; ++k) corners[k] = pos + right * l[k].x + up * l[k].y;
+                            Vector2 uvs[4] = {{g.uv.x, g.uv.y}, {g.uv.xMax(), g.uv.y}, {g.uv.xMax(), g.uv.yMax()},
+                                              {g.uv.x, g.uv.yMax()}};
+                            const Vector2 locals[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                            PushWorldQuad(corners, uvs, locals, c, 1.f, true);
+                            ++stats.glyphs;
+                        }
+                        penX += g.advance * s;
+                    }
+                }
+            }
+        }
+        item.vertexCount = worldQuads.size() - item.firstVertex;
+        if (item.vertexCount) items.push_back(item);
+    }
+
+    std::vector<QuadVertex> worldQuads;
+    void PushWorldQuad(const Vector3 corners[4], const Vector2 uvs[4], const Vector2 locals[4], const Color& c,
+                       float fill, bool alphaTex) {
+        for (int k = 0; k < 4; ++k) {
+            QuadVertex v{};
+            v.pos[0] = corners[k].x;
+            v.pos[1] = corners[k].y;
+            v.pos[2] = corners[k].z;
+            v.uv[0] = uvs[k].x;
+            v.uv[1] = uvs[k].y;
+            v.color[0] = c.r;
+            v.color[1] = c.g;
+            v.color[2] = c.b;
+            v.color[3] = c.a;
+            v.local[0] = locals[k].x;
+            v.local[1] = locals[k].y;
+            v.params[0] = fill;
+            v.params[1] = alphaTex ? 1.f : 0.f;
+            worldQuads.push_back(v);
+        }
+    }
+
+    // ---- UI ----
+    void DrawUI(int width, int height) {
+        std::vector<UI::DrawItem> items = UI::BuildDrawList();
+        if (items.empty()) return;
+        for (auto& item : items) {
+            if (auto* img = dynamic_cast<UI::Image*>(item.graphic)) {
+                SpritePtr sp = img->sprite.empty() ? nullptr : Sprites::Find(img->sprite);
+                UI::SpriteMetrics metrics;
+                Rect uv{0, 0, 1, 1};
+                const Texture* tex = nullptr;
+                if (sp) {
+                    metrics.size = sp->size();
+                    metrics.border = sp->border();
+                    uv = sp->uvRect();
+                    tex = sp->texture().get();
+                }
+                UI::UIMesh mesh;
+                img->BuildMesh(metrics, mesh);
+                for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+                    // Triangles as degenerate quads keep one vertex format and one index pattern.
+                    Vector3 corners[4];
+                    Vector2 uvs[4], locals[4];
+                    Color c = item.color;
+                    for (int k = 0; k < 4; ++k) {
+                        const auto& v = mesh.vertices[mesh.indices[i + size_t(std::min(k, 2))]];
+                        Vector4 p = item.localToWorld * Vector4(v.position, 0, 1);
+                        corners[k] = Vector3(p.x, p.y, 0);
+                        uvs[k] = {uv.x + v.uv.x * uv.width, uv.y + v.uv.y * uv.height};
+                        locals[k] = v.uv;
+                        if (k == 0) c = v.color * item.color;
+                    }
+                    PushPolygon(tex, corners, uvs, locals, c, 1.f, false, item.clipped, item.clipRect);
+                }
+                ++stats.uiItems;
+            } else if (auto* text = dynamic_cast<UI::Text*>(item.graphic)) {
+                if (!Fonts::available()) continue;
+                // Glyph quads in local rect space, then to screen.
+                auto lines = text->Layout();
+                for (auto& line : lines)
+                    for (auto& pr : line.runs) {
+                        auto style = Fonts::StyleOf(pr.run.bold, pr.run.italic);
+                        float s = pr.run.fontSize / Fonts::BasePixels;
+                        float penX = pr.position.x;
+                        Color c = pr.run.color;
+                        c.a *= item.color.a;
+                        for (char32_t cp : DecodeUtf8(pr.run.text)) {
+                            const Glyph& g = Fonts::GetGlyph(cp, style);
+                            if (g.width > 0 && g.height > 0) {
+                                float x0 = penX + g.left * s, x1 = x0 + g.width * s;
+                                float y1 = pr.position.y + g.top * s, y0 = y1 - g.height * s;
+                                Vector2 l[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+                                Vector3 corners[4];
+                                for (int k = 0; k < 4; ++k) {
+                                    Vector4 p = item.localToWorld * Vector4(l[k], 0, 1);
+                                    corners[k] = Vector3(p.x, p.y, 0);
+                                }
+                                Vector2 uvs[4] = {{g.uv.x, g.uv.y}, {g.uv.xMax(), g.uv.y},
+                                                  {g.uv.xMax(), g.uv.yMax()}, {g.uv.x, g.uv.yMax()}};
+                                PushQuad(Fonts::atlas().get(), corners, uvs, c, 1.f, true, item.clipped, item.clipRect);
+                                ++stats.glyphs;
+                            }
+                            penX += g.advance * s;
+                        }
+                    }
+                ++stats.uiItems;
+            }
+        }
+        gl().Disable(GL_DEPTH_TEST);
+        gl().DepthMask(GL_FALSE);
+        gl().Disable(GL_CULL_FACE);
+        gl().Enable(GL_BLEND);
+        gl().BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl().Viewport(0, 0, width, height);
+        Matrix4 ortho = glm::ortho(0.f, float(Screen::width()), 0.f, float(Screen::height()), -1.f, 1.f);
+        float scissorScale = float(width) / float(std::max(1, Screen::width()));
+        FlushQuads(ortho, height, scissorScale);
+    }
+
+    // ---- frame ----
+    void RenderCamera(Camera& cam, int width, int height, std::map<MeshRenderer::BatchKey, Batch>& batches,
+                      const std::vector<MeshRenderer*>& meshRenderers, bool& shadowDone, Matrix4& lightVP,
+                      bool& shadowOn);
+    void Render(int width, int height);
+};
+
+void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
+                                  std::map<MeshRenderer::BatchKey, Batch>& batches,
+                                  const std::vector<MeshRenderer*>& meshRenderers, bool& shadowDone,
+                                  Matrix4& lightVP, bool& shadowOn) {
+    Rect r = cam.rect;
+    int vx = int(std::lround(r.x * float(width))), vy = int(std::lround(r.y * float(height)));
+    int vw = std::max(1, int(std::lround(r.width * float(width)))), vh = std::max(1, int(std::lround(r.height * float(height))));
+    Matrix4 viewProj = cam.viewProjectionMatrix();
+    Frustum frustum(viewProj);
+    Light* light = Light::main();
+
+    // Instances visible to this camera, and the shadow casters around its focus.
+    for (auto& [key, b] : batches) {
+        b.instances.clear();
+        b.casters.clear();
+    }
+    Vector3 camPos = cam.transform().position(), camFwd = cam.transform().forward();
+    Vector3 focus = camPos + camFwd * (RenderSettings::shadowDistance * 0.5f);
+    if (camFwd.y < -0.05f) {
+        float t = -camPos.y / camFwd.y;
+        if (t > 0 && t < RenderSettings::shadowDistance * 2.f) focus = camPos + camFwd * t;
+    }
+    bool wantShadow = !shadowDone && light && light->shadows != Light::Shadows::None && shadowFbo;
+    Matrix4 lvp(1.f);
+    Frustum* lightFrustum = nullptr;
+    Vector3 L = light ? light->transform().forward() : Vector3(0.3f, -1.f, 0.4f);
+    if (glm::length(L) < 1e-4f) L = Vector3(0, -1, 0);
+    L = glm::normalize(L);
+    std::unique_ptr<Frustum> lf;
+    if (wantShadow) {
+        float radius = RenderSettings::shadowDistance * 0.5f;
+        // Snap the focus to shadow texels, so the shadows do not shimmer as the camera moves.
+        Vector3 upHint = std::abs(L.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+        Matrix4 view = glm::lookAtLH(Vector3(0), L, upHint);
+        float texel = 2.f * radius / float(shadowSize);
+        Vector3 fl = Vector3(view * Vector4(focus, 1));
+        fl.x = std::floor(fl.x / texel) * texel;
+        fl.y = std::floor(fl.y / texel) * texel;
+        Matrix4 proj = glm::orthoLH_NO(fl.x - radius, fl.x + radius, fl.y - radius, fl.y + radius, fl.z - 120.f,
+                                       fl.z + 120.f);
+        lvp = proj * view;
+        lf = std::make_unique<Frustum>(lvp);
+        lightFrustum = lf.get();
+    }
+
+    for (MeshRenderer* mr : meshRenderers) {
+        Batch& b = batches[mr->batchKey()];
+        b.mesh = mr->mesh.get();
+        b.material = mr->sharedMaterial.get();
+        b.receiveShadows = mr->receiveShadows;
+        const Matrix4& m = mr->transform().localToWorldMatrix();
+        GpuMesh* g = Upload(*mr->mesh);
+        if (!g) continue;
+        Vector3 c = Vector3(m * Vector4(g->center, 1));
+        float radius = glm::length(g->extent) * MaxScale(m);
+        bool inView = frustum.Visible(c, radius);
+        bool caster = lightFrustum && mr->castShadows && lightFrustum->Visible(c, radius);
+        if (!inView && !caster) continue;
+        Instance inst;
+        ToInstance(m, mr->color, inst);
+        if (inView) b.instances.push_back(inst);
+        if (caster) b.casters.push_back(inst);
+    }
+    std::vector<Batch*> opaque, transparent;
+    for (auto& [key, b] : batches) {
+        if (b.instances.empty() && b.casters.empty()) continue;
+        if (b.material && b.material->transparent) transparent.push_back(&b);
+        else opaque.push_back(&b);
+    }
+
+    if (wantShadow) {
+        gl().BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        gl().Viewport(0, 0, shadowSize, shadowSize);
+        gl().DepthMask(GL_TRUE);
+        gl().Enable(GL_DEPTH_TEST);
+        gl().Clear(GL_DEPTH_BUFFER_BIT);
+        gl().Disable(GL_BLEND);
+        gl().Disable(GL_CULL_FACE);
+        gl().Enable(GL_POLYGON_OFFSET_FILL);
+        gl().PolygonOffset(1.5f, 2.f);
+        gl().UseProgram(depth.id);
+        gl().UniformMatrix4fv(depth.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(lvp));
+        std::vector<Batch*> all = opaque;
+        DrawBatches(all, depth, true);
+        gl().Disable(GL_POLYGON_OFFSET_FILL);
+        gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
+        shadowDone = true;
+        lightVP = lvp;
+        shadowOn = true;
+    }
+
+    gl().Viewport(vx, vy, vw, vh);
+    gl().Enable(GL_SCISSOR_TEST);
+    gl().Scissor(vx, vy, vw, vh);
+    gl().DepthMask(GL_TRUE);
+    gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (cam.clearFlags == Camera::ClearFlags::Color) {
+        Color bg = cam.backgroundColor;
+        gl().ClearColor(bg.r, bg.g, bg.b, 1.f);
+        gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam.clearFlags == Camera::ClearFlags::Depth) {
+        gl().Clear(GL_DEPTH_BUFFER_BIT);
+    }
+    gl().Disable(GL_SCISSOR_TEST);
+
+    gl().Enable(GL_DEPTH_TEST);
+    gl().DepthFunc(GL_LEQUAL);
+    gl().Disable(GL_BLEND);
+    gl().FrontFace(GL_CW);  // cross(b - a, c - a) points outwards: clockwise on a left-handed screen
+    gl().CullFace(GL_BACK);
+    gl().UseProgram(lit.id);
+    gl().UniformMatrix4fv(lit.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl().UniformMatrix4fv(lit.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
+    Vector3 toLight = -L;
+    gl().Uniform3f(lit.U("uLightDir"), toLight.x, toLight.y, toLight.z);
+    Color lc = light ? light->color * light->intensity : Color(0.f);
+    gl().Uniform3f(lit.U("uLightColor"), lc.r, lc.g, lc.b);
+    Color sky = RenderSettings::ambientSkyColor * RenderSettings::ambientIntensity;
+    Color ground = RenderSettings::ambientGroundColor * RenderSettings::ambientIntensity;
+    gl().Uniform3f(lit.U("uSky"), sky.r, sky.g, sky.b);
+    gl().Uniform3f(lit.U("uGround"), ground.r, ground.g, ground.b);
+    gl().Uniform1f(lit.U("uShadowOn"), shadowOn ? 1.f : 0.f);
+    gl().Uniform1f(lit.U("uShadowStrength"), light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
+    gl().Uniform2f(lit.U("uShadowTexel"), 1.f / float(shadowSize), 1.f / float(shadowSize));
+    gl().Uniform3f(lit.U("uCameraPos"), camPos.x, camPos.y, camPos.z);
+    Color fog = RenderSettings::fogColor;
+    gl().Uniform3f(lit.U("uFogColor"), fog.r, fog.g, fog.b);
+    if (RenderSettings::fog) gl().Uniform2f(lit.U("uFogRange"), RenderSettings::fogStart, RenderSettings::fogEnd);
+    else gl().Uniform2f(lit.U("uFogRange"), 1e9f, 2e9f);
+    gl().ActiveTexture(GL_TEXTURE1);
+    gl().BindTexture(GL_TEXTURE_2D, shadowTex);
+    gl().Uniform1i(lit.U("uShadowMap"), 1);
+    gl().ActiveTexture(GL_TEXTURE0);
+    DrawBatches(opaque, lit, false);
+
+    // Blended things: transparent meshes, then sprites and texts back to front.
+    gl().Enable(GL_BLEND);
+    gl().BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl().DepthMask(GL_FALSE);
+    if (!transparent.empty()) DrawBatches(transparent, lit, false);
+    gl().Disable(GL_CULL_FACE);
+
+    std::vector<WorldItem> items;
+    worldQuads.clear();
+    for (Engine::Renderer* rr : Engine::Renderer::Registry()) {
+        if (!rr->isVisible()) continue;
+        if (auto* sr = dynamic_cast<SpriteRenderer*>(rr)) AddSprite(*sr, cam, items);
+        else if (auto* tm = dynamic_cast<TextMesh*>(rr)) AddTextMesh(*tm, cam, items);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return a.distance > b.distance;
+    });
+    quads.clear();
+    quadDraws.clear();
+    for (auto& it : items) {
+        if (it.distance < cam.nearClipPlane * 0.5f) continue;
+        if (quadDraws.empty() || quadDraws.back().texture != it.texture) {
+            GLsizei first = quadDraws.empty() ? 0 : quadDraws.back().first + quadDraws.back().count;
+            quadDraws.push_back(QuadDraw{it.texture, first, 0, false, {}});
+        }
+        quads.insert(quads.end(), worldQuads.begin() + long(it.firstVertex),
+                     worldQuads.begin() + long(it.firstVertex + it.vertexCount));
+        quadDraws.back().count += GLsizei(it.vertexCount / 4 * 6);
+    }
+    FlushQuads(viewProj, height);
+    gl().DepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::Render(int width, int height) {
+    ++frame;
+    stats = FrameStats{};
+    gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl().Viewport(0, 0, width, height);
+    gl().DepthMask(GL_TRUE);
+    auto cameras = Camera::allCameras();
+    if (cameras.empty()) {
+        gl().ClearColor(0.12f, 0.13f, 0.16f, 1.f);
+        gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    std::vector<MeshRenderer*> meshRenderers;
+    for (Engine::Renderer* r : Engine::Renderer::Registry())
+        if (auto* mr = dynamic_cast<MeshRenderer*>(r); mr && mr->mesh && mr->isVisible()) meshRenderers.push_back(mr);
+    std::map<MeshRenderer::BatchKey, Batch> batches;
+    bool shadowDone = false, shadowOn = false;
+    Matrix4 lightVP(1.f);
+    for (Camera* cam : cameras) RenderCamera(*cam, width, height, batches, meshRenderers, shadowDone, lightVP, shadowOn);
+    DrawUI(width, height);
+    CollectGarbage();
+}
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::Initialize(GetProcAddress getProc, bool gles) {
+    auto& d = *impl_;
+    const char* missing = nullptr;
+    if (!gl().Load(getProc, &missing)) {
+        Debug::LogError(std::string("OpenGL function missing: ") + (missing ? missing : "?"));
+        return false;
+    }
+    d.gles = gles;
+    auto str = [](GLenum e) {
+        const GLubyte* s = gl().GetString(e);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    d.info = str(GL_VERSION) + " | " + str(GL_RENDERER);
+    if (!d.Link(d.lit, Shaders::LitVertex, Shaders::LitFragment, "lit") ||
+        !d.Link(d.depth, Shaders::DepthVertex, Shaders::DepthFragment, "depth") ||
+        !d.Link(d.sprite, Shaders::SpriteVertex, Shaders::SpriteFragment, "sprite"))
+        return false;
+    gl().GenBuffers(1, &d.instanceVbo);
+    gl().GenVertexArrays(1, &d.quadVao);
+    gl().GenBuffers(1, &d.quadVbo);
+    gl().GenBuffers(1, &d.quadEbo);
+    gl().BindVertexArray(d.quadVao);
+    gl().BindBuffer(GL_ARRAY_BUFFER, d.quadVbo);
+    gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.quadEbo);
+    gl().EnableVertexAttribArray(0);
+    gl().VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, pos));
+    gl().EnableVertexAttribArray(1);
+    gl().VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, uv));
+    gl().EnableVertexAttribArray(2);
+    gl().VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, color));
+    gl().EnableVertexAttribArray(3);
+    gl().VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, local));
+    gl().EnableVertexAttribArray(4);
+    gl().VertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, params));
+    gl().BindVertexArray(0);
+    d.CreateShadowMap(shadowMapSize);
+    GLenum err = gl().GetError();
+    if (err != GL_NO_ERROR) Debug::LogWarning("OpenGL error during set-up: " + std::to_string(err));
+    d.ok = true;
+    return true;
+}
+
+void Renderer::Shutdown() {
+    auto& d = *impl_;
+    if (!d.ok) return;
+    for (auto& [id, m] : d.meshes) {
+        gl().DeleteVertexArrays(1, &m.vao);
+        gl().DeleteBuffers(1, &m.vbo);
+        gl().DeleteBuffers(1, &m.ebo);
+    }
+    for (auto& [id, t] : d.textures) gl().DeleteTextures(1, &t.id);
+    d.meshes.clear();
+    d.textures.clear();
+    gl().DeleteBuffers(1, &d.instanceVbo);
+    gl().DeleteVertexArrays(1, &d.quadVao);
+    gl().DeleteBuffers(1, &d.quadVbo);
+    gl().DeleteBuffers(1, &d.quadEbo);
+    if (d.shadowFbo) gl().DeleteFramebuffers(1, &d.shadowFbo);
+    if (d.shadowTex) gl().DeleteTextures(1, &d.shadowTex);
+    for (Program* p : {&d.lit, &d.depth, &d.sprite})
+        if (p->id) gl().DeleteProgram(p->id);
+    d = Impl{};
+}
+
+bool Renderer::initialized() const { return impl_->ok; }
+
+void Renderer::Render(int width, int height) {
+    if (!impl_->ok || width <= 0 || height <= 0) return;
+    impl_->Render(width, height);
+}
+
+bool Renderer::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) {
+    if (!impl_->ok || width <= 0 || height <= 0) return false;
+    rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl().PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl().ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return gl().GetError() == GL_NO_ERROR;
+}
+
+const FrameStats& Renderer::stats() const { return impl_->stats; }
+std::string Renderer::info() const { return impl_->info; }
+
+}  // namespace Engine::GL

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gl/GLApi.h"
+
+namespace Engine::GL {
+
+struct FrameStats {
+    int drawCalls = 0;
+    int instances = 0;      // mesh instances drawn in the camera passes
+    int shadowCasters = 0;  // instances drawn into the shadow map
+    int sprites = 0;
+    int glyphs = 0;
+    int uiItems = 0;
+};
+
+// Draws the scene's cameras (lit meshes, instanced by mesh and material, a directional light with a
+// soft shadow map, sprites, billboards and 3D texts) and then the UI canvases, into the current
+// framebuffer. Needs a current GL 3.3 core or GLES 3.0 / WebGL 2 context.
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Loads the functions and builds the shaders; false with a logged error when the context cannot.
+    bool Initialize(GetProcAddress getProc, bool gles);
+    // Frees the GL objects (the context must still be current).
+    void Shutdown();
+    bool initialized() const;
+
+    // One frame into a framebuffer of width x height pixels.
+    void Render(int width, int height);
+    // The current framebuffer's pixels, RGBA rows bottom-up.
+    bool ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba);
+
+    const FrameStats& stats() const;
+    // "OpenGL ES 3.2 Mesa ... | llvmpipe ..."
+    std::string info() const;
+    int shadowMapSize = 2048;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Engine::GL

@@ -1,0 +1,145 @@
+#pragma once
+// GLSL bodies shared by GL 3.3 core, GLES 3.0 and WebGL 2; the renderer puts the #version line in front.
+namespace Engine::GL::Shaders {
+
+inline constexpr const char* LitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vShadowPos;
+out vec3 vWorld;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = m * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = transpose(inverse(mat3(m))) * aNormal;
+    vColor = aColor * iColor;
+    vShadowPos = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* LitFragment = R"(
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vShadowPos;
+in vec3 vWorld;
+uniform vec4 uMatColor;
+uniform vec3 uLightDir;     // towards the light
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform float uUnlit;
+uniform float uShadowOn;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+
+float Shadow() {
+    vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+    if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float z = p.z - 0.0015;
+    vec2 o = uShadowTexel * 0.9;
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z));
+    return s * 0.25;
+}
+
+void main() {
+    vec4 base = vColor * uMatColor;
+    vec3 color = base.rgb;
+    if (uUnlit < 0.5) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float ndl = dot(n, uLightDir);
+        // Wrapped diffuse: soft, toy-like terminator.
+        float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
+        float lit = diffuse * mix(1.0, Shadow(), uShadowStrength * step(0.0, ndl + 0.3));
+        vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+        vec3 v = normalize(uCameraPos - vWorld);
+        float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * 0.18;
+        color = base.rgb * (ambient + uLightColor * lit) + vec3(rim) * lit;
+    }
+    float d = length(vWorld - uCameraPos);
+    float fog = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    color = mix(color, uFogColor, fog * fog);
+    fragColor = vec4(color, base.a);
+}
+)";
+
+inline constexpr const char* DepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+uniform mat4 uViewProj;
+void main() {
+    gl_Position = uViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0));
+}
+)";
+
+inline constexpr const char* DepthFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+inline constexpr const char* SpriteVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec2 aParams;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+out vec2 vLocal;
+out vec2 vParams;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    vLocal = aLocal;
+    vParams = aParams;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+// aParams.x: radial fill amount (1 = whole), aParams.y: 1 when the texture is an alpha mask (glyphs).
+inline constexpr const char* SpriteFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+in vec2 vLocal;
+in vec2 vParams;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUV);
+    if (vParams.y > 0.5) t = vec4(1.0, 1.0, 1.0, t.r);
+    vec4 c = t * vColor;
+    if (vParams.x < 0.9999) {
+        vec2 d = vLocal - vec2(0.5);
+        float a = atan(d.x, d.y);
+        if (a < 0.0) a += 6.2831853;
+        if (a / 6.2831853 > vParams.x) discard;
+    }
+    if (c.a < 0.003) discard;
+    fragColor = c;
+}
+)";
+
+}  // namespace Engine::GL::Shaders
