@@ -1,0 +1,142 @@
+#include "core/persistence/WorldRow.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/persistence/Clock.h"
+#include "core/persistence/JsonForms.h"
+#include "data/catalog/BuildingInfo.h"
+#include "data/catalog/Buildings.h"
+#include "data/catalog/World.h"
+
+namespace Data {
+
+bool SameBuildingName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::shared_ptr<Data::BuildingInfo> BuildingState::BuildingInfo() const {
+    if (!buildingInfo) buildingInfo = Buildings::Instance().Get(Name);
+    return buildingInfo;
+}
+
+Price BuildingState::GetIncome(const std::vector<int>* levels) const {
+    auto b = BuildingInfo();
+    return b ? b->GetIncome(levels) : Price(MoneyType::Coins, 0);
+}
+
+float BuildingState::GetInterval(const std::vector<int>* levels) const {
+    auto b = BuildingInfo();
+    return b ? b->GetInterval(levels) : 1.0f;
+}
+
+bool BuildingState::GetAutoGenerate(const std::vector<int>* levels) const {
+    auto b = BuildingInfo();
+    return b ? b->GetAutoGenerate(levels) : false;
+}
+
+WorldRow::WorldRow(std::string worldName) : WorldName(std::move(worldName)), LastMoneyGain(Clock::SyncedTime()) {}
+
+std::shared_ptr<Data::World> WorldRow::World() const { return Worlds::Instance().Get(WorldName); }
+
+const BuildingState* WorldRow::GetBuildingState(const Data::BuildingInfo* b) const {
+    if (!b || !Buildings) return nullptr;
+    for (const auto& s : *Buildings)
+        if (SameBuildingName(s.Name, b->Name())) return &s;
+    return nullptr;
+}
+
+BuildingState* WorldRow::GetBuildingState(const Data::BuildingInfo* b) {
+    return const_cast<BuildingState*>(static_cast<const WorldRow*>(this)->GetBuildingState(b));
+}
+
+void WorldRow::BuyBuilding(const Data::BuildingInfo* b) {
+    if (!b) return;
+    BuildingState state(b->Name(), b->Upgrades.size());
+    if (!Buildings) {
+        Buildings.emplace(1, std::move(state));
+        return;
+    }
+    if (GetBuildingState(b)) return;
+    Buildings->push_back(std::move(state));
+}
+
+void WorldRow::BuyUpgrade(const Data::BuildingInfo* b, int upgradeType) {
+    if (!b || !Buildings || upgradeType < 0 || static_cast<std::size_t>(upgradeType) >= b->Upgrades.size()) return;
+    BuildingState* s = GetBuildingState(b);
+    if (!s) return;
+    if (!s->Upgrades) s->Upgrades.emplace(b->Upgrades.size(), 0);
+    if (s->Upgrades->size() != b->Upgrades.size()) s->Upgrades->resize(b->Upgrades.size(), 0);
+    (*s->Upgrades)[static_cast<std::size_t>(upgradeType)] += 1;
+}
+
+void WorldRow::SetValues(const WorldRow& row) {
+    WorldName = row.WorldName;
+    LastMoneyGain = row.LastMoneyGain;
+    Buildings = row.Buildings;
+    Creatures = row.Creatures;
+}
+
+template <class J>
+J WorldRow::ToJson() const {
+    J j;
+    j["WorldName"] = WorldName;
+    j["LastMoneyGain"] = LastMoneyGain;
+    if (Buildings) {
+        J list = J::array();
+        for (const auto& b : *Buildings) {
+            J e;
+            e["Name"] = b.Name;
+            e["Upgrades"] = b.Upgrades ? J(*b.Upgrades) : J(nullptr);
+            list.push_back(std::move(e));
+        }
+        j["Buildings"] = std::move(list);
+    } else {
+        j["Buildings"] = nullptr;
+    }
+    if (Creatures) {
+        J list = J::array();
+        for (const auto& c : *Creatures) {
+            J e;
+            e["Name"] = c.Name;
+            e["Count"] = c.Count;
+            list.push_back(std::move(e));
+        }
+        j["Creatures"] = std::move(list);
+    } else {
+        j["Creatures"] = nullptr;
+    }
+    return j;
+}
+template nlohmann::ordered_json WorldRow::ToJson<nlohmann::ordered_json>() const;
+
+WorldRow WorldRow::FromJson(const nlohmann::json& j) {
+    using namespace JsonForms;
+    WorldRow row;
+    if (!j.is_object()) throw nlohmann::json::type_error::create(302, "a world row is not an object", nullptr);
+    if (auto v = Text(j, "WorldName")) row.WorldName = *v;
+    if (auto v = Member(j, "LastMoneyGain")) row.LastMoneyGain = v->get<double>();
+    if (auto v = Member(j, "Buildings")) {
+        row.Buildings.emplace();
+        for (const auto& e : *v) {
+            BuildingState s;
+            if (auto n = Text(e, "Name")) s.Name = *n;
+            if (auto u = Member(e, "Upgrades")) s.Upgrades = u->get<std::vector<int>>();
+            row.Buildings->push_back(std::move(s));
+        }
+    }
+    if (auto v = Member(j, "Creatures")) {
+        row.Creatures.emplace();
+        for (const auto& e : *v) {
+            CreatureState c;
+            if (auto n = Text(e, "Name")) c.Name = *n;
+            if (auto k = Member(e, "Count")) c.Count = k->get<int>();
+            row.Creatures->push_back(std::move(c));
+        }
+    }
+    return row;
+}
+
+}  // namespace Data
