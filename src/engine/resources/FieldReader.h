@@ -15,7 +15,6 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
-#include "engine/resources/Color.h"
 
 // Serialized fields of components and data assets.
 //
@@ -38,7 +37,8 @@
 // logged as a warning naming the file, object, component and field, and the field keeps its value.
 //
 // Supported field types: bool, integers, float, double, std::string, enums (numbers, or names when the
-// enum has ENGINE_ENUM_NAMES), Vector2/3/4, Quaternion (euler degrees), Color, AssetPath, IntRange,
+// enum has ENGINE_ENUM_NAMES), Vector2/3/4, Quaternion (euler degrees), colours (Color is Vector4: a
+// "#RRGGBB(AA)" text or numbers 0..1), AssetPath, IntRange,
 // FloatRange, std::vector of any of these, Ref<T> / T* to a GameObject or a component, Transform*, and
 // nested plain structs that have their own Serialize.
 namespace Engine {
@@ -127,7 +127,8 @@ inline constexpr bool AlwaysFalse = false;
 class ReferenceSink {
 public:
     virtual ~ReferenceSink() = default;
-    // `assign` gets the object the spec names and returns a problem, or an empty text when it took it.
+    // `where` is the field for messages ("file: object 'A', component 'B', field 'c'"); `assign` gets the
+    // object the spec names and returns a problem, or an empty text when it took it.
     virtual void Defer(const nlohmann::json& spec, std::string where,
                        std::function<std::string(GameObject*)> assign) = 0;
 };
@@ -186,6 +187,7 @@ private:
     void Remap(T& value);
     void WarnAt(const std::string& where, std::string_view problem) const;
     bool ReadFloats(const nlohmann::json& j, float* out, int count, const char* axes, const std::string& where);
+    static bool ParseHexColor(std::string_view text, float rgba[4]);
     template <class T>
     bool ReadRange(const nlohmann::json& j, T& lo, T& hi, const std::string& where);
     template <class T>
@@ -267,7 +269,7 @@ bool FieldReader::ReadReference(const nlohmann::json& j, T& out, const std::stri
         WarnAt(where, "references are only resolved in scenes and prefabs");
         return false;
     }
-    refs_->Defer(j, where, [&out](GameObject* go) -> std::string {
+    refs_->Defer(j, context_ + ", field '" + where + "'", [&out](GameObject* go) -> std::string {
         if constexpr (std::is_same_v<T, Transform*>) {
             out = &go->transform();
             return {};
@@ -316,8 +318,10 @@ bool FieldReader::Read(const nlohmann::json& j, T& out, const std::string& where
         }
         if (j.is_number_float()) {
             double v = j.get<double>();
+            // max + 1 as a double without rounding: (max / 2 + 1) * 2
+            const double limit = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
             if (std::isfinite(v) && std::floor(v) == v && v >= static_cast<double>(std::numeric_limits<T>::min()) &&
-                v <= static_cast<double>(std::numeric_limits<T>::max())) {
+                v < limit) {
                 out = static_cast<T>(v);
                 return true;
             }
@@ -379,24 +383,28 @@ bool FieldReader::Read(const nlohmann::json& j, T& out, const std::string& where
         return true;
     } else if constexpr (detail::IsFloatVec<T>::value) {
         constexpr int n = detail::IsFloatVec<T>::size;
+        if constexpr (n == 4) {
+            // Vector4 is also the colour type: "#RRGGBB(AA)", or [r, g, b] keeping alpha.
+            if (j.is_string()) {
+                float c[4];
+                if (!ParseHexColor(j.get_ref<const std::string&>(), c)) {
+                    WarnAt(where, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + detail::Describe(j));
+                    return false;
+                }
+                for (int i = 0; i < 4; ++i) out[i] = c[i];
+                return true;
+            }
+            if (j.is_array() && j.size() == 3) {
+                float c[3];
+                if (!ReadFloats(j, c, 3, "rgb", where)) return false;
+                for (int i = 0; i < 3; ++i) out[i] = c[i];
+                return true;
+            }
+        }
         float v[n];
         if (!ReadFloats(j, v, n, "xyzw", where)) return false;
         for (int i = 0; i < n; ++i) out[i] = v[i];
         return true;
-    } else if constexpr (std::is_same_v<T, Color>) {
-        if (j.is_string()) {
-            if (auto c = Color::FromHex(j.get_ref<const std::string&>())) {
-                out = *c;
-                return true;
-            }
-        } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-            float c[4] = {1, 1, 1, 1};
-            if (!ReadFloats(j, c, static_cast<int>(j.size()), "rgba", where)) return false;
-            out = Color{c[0], c[1], c[2], c[3]};
-            return true;
-        }
-        WarnAt(where, "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got " + detail::Describe(j));
-        return false;
     } else if constexpr (std::is_same_v<T, AssetPath>) {
         if (!j.is_string()) {
             WarnAt(where, "expected an asset path, got " + detail::Describe(j));

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
@@ -24,6 +25,14 @@ public:
     static GameObject* InstantiatePrefab(const std::string& path, GameObject* parent = nullptr);
     static void Reload();
     static std::string FullPath(const std::string& pathWithExtension);
+
+    // Parses JSON text; on a syntax error logs "<label>: malformed JSON at line L, column C: <what>" and
+    // returns nothing. For texts that do not come from a file (downloads, tests).
+    static std::optional<nlohmann::json> ParseJson(std::string_view text, const std::string& label);
+    // Reads and parses a data asset without caching it (big, one-off files such as scenes).
+    static std::optional<nlohmann::json> LoadJsonUncached(const std::string& path);
+    // Empty when `path` stays inside the content folder, else the problem (absolute, "..", "\\").
+    static std::string CheckPath(const std::string& path);
 };
 
 }  // namespace Engine
