@@ -96,6 +96,11 @@ void Canvas::UpdateCanvas() {
     }
     ApplyScreenMapping();
     RebuildLayout(gameObject());
+    // Transforms up to date, so game code reading positions sees this frame's layout.
+    gameObject()->Walk(false, [](const GameObject* go) {
+        if (auto* rt = go->GetComponent<RectTransform>()) rt->ApplyOwnPlacement();
+        return true;
+    });
 }
 
 void Canvas::ForceUpdateCanvases() {
