@@ -175,7 +175,10 @@ void WriteCorruptPage(const std::string& file) {
     Preferences::Save();
     Preferences::Close();  // last connection: the WAL is checkpointed into the file
     std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(4096);  // the table's root page
+    unsigned char size[2] = {};
+    f.seekg(16);  // the page size, big-endian
+    f.read(reinterpret_cast<char*>(size), 2);
+    f.seekp(size[0] << 8 | size[1]);  // page 2: the table's root
     std::string junk(3000, '\xA5');
     f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
 }

@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <thread>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -30,15 +33,72 @@ const char* TypeName(const Value& v) {
     }
 }
 
-// Durability: WAL with synchronous=FULL. A commit appends the changed pages to the WAL and fsyncs it once,
-// so a Save that returned true survives SIGKILL and power loss alike; a torn or half-written WAL tail is
-// discarded by its checksums on the next open, leaving the previous commit. NORMAL would survive SIGKILL too
-// (the WAL sits in the OS page cache) but could drop the last saves on power loss, and the rollback journal
-// needs three syncs per commit instead of one.
+// Durability: WAL, synchronous=NORMAL on the saving connection, checkpoints on a worker thread.
+// - A commit appends the changed pages to the WAL, each frame checksummed; a torn or half-written tail is
+//   discarded on the next open, so any crash leaves the last complete commit. Nothing is ever rewritten in
+//   place before it is safe in the WAL.
+// - SIGKILL or a crash: the WAL sits in the OS page cache, so the last Save that returned is kept.
+// - Power loss: right after each save the worker checkpoints (sync WAL, copy into the file, sync the file),
+//   so only a save younger than a few milliseconds can be lost, never a torn one.
+// FULL on the saving connection would sync inside Save: a 1 MB record then costs the disk's sync time
+// (3-6 ms on our machines) on the frame thread; the rollback journal needs three syncs per commit.
 const char* const kPragmas =
     "PRAGMA journal_mode=WAL;"
-    "PRAGMA synchronous=FULL;"
+    "PRAGMA synchronous=NORMAL;"
     "PRAGMA journal_size_limit=8388608;";
+
+// Large pages: a big text value is a chain of overflow pages, fewer pages cost less per save.
+const char* const kPageSize = "PRAGMA page_size=16384";
+
+// Checkpoints the WAL in the background, on its own connection to the same file.
+class Checkpointer {
+public:
+    explicit Checkpointer(std::string path) : path_(std::move(path)) {}
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        cv_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+    void Request() {
+        {
+            std::lock_guard lock(mutex_);
+            wanted_ = true;
+            if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        }
+        cv_.notify_one();
+    }
+
+private:
+    void Run() {
+        sqlite3* db = nullptr;
+        std::unique_lock lock(mutex_);
+        while (true) {
+            cv_.wait(lock, [&] { return stop_ || wanted_; });
+            if (stop_) break;
+            wanted_ = false;
+            lock.unlock();
+            if (!db && sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                sqlite3_busy_timeout(db, 100);
+                sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+            }
+            // Passive: never blocks the saving connection; what it leaves, the next round takes.
+            if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        lock.unlock();
+        if (db) sqlite3_close_v2(db);
+    }
+
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::thread thread_;
+    bool wanted_ = false;
+    bool stop_ = false;
+};
 
 const char* const kCreate = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)";
 
@@ -51,6 +111,7 @@ struct Store {
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
+    std::unique_ptr<Checkpointer> checkpointer;
     std::map<std::string, Value, std::less<>> values;
     std::set<std::string, std::less<>> dirty;  // set or deleted since the last save
     bool clearAll = false;                       // DeleteAll since the last save
@@ -75,6 +136,8 @@ bool IsDamage(int rc) {
 }
 
 void CloseDb(Store& s) {
+    if (s.db) sqlite3_wal_hook(s.db, nullptr, nullptr);
+    s.checkpointer.reset();  // joins the worker before its file changes hands
     sqlite3_finalize(s.upsert);
     sqlite3_finalize(s.remove);
     s.upsert = s.remove = nullptr;
@@ -193,8 +256,18 @@ OpenOutcome TryOpen(Store& s) {
         return OpenOutcome::Damaged;
     }
     // Only now: switching to WAL rewrites the header of a file we might still have to move aside.
+    if (empty) sqlite3_exec(s.db, kPageSize, nullptr, nullptr, nullptr);  // only before the first write
     rc = sqlite3_exec(s.db, kPragmas, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "setup failed");
+    s.checkpointer = std::make_unique<Checkpointer>(s.path);
+    // Replaces the automatic checkpoint inside the committing call.
+    sqlite3_wal_hook(
+        s.db,
+        [](void* arg, sqlite3*, const char*, int frames) {
+            if (frames > 0) static_cast<Checkpointer*>(arg)->Request();
+            return SQLITE_OK;
+        },
+        s.checkpointer.get());
     if (empty) {
         rc = sqlite3_exec(s.db, kCreate, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc, "create failed");
