@@ -223,6 +223,48 @@ TEST_F(PreferencesTest, SecondDamageInTheSameSecondGetsItsOwnName) {
     EXPECT_EQ(DamagedFiles().size(), 2u);
 }
 
+TEST_F(PreferencesTest, UnusableLocationKeepsValuesInMemoryAndSaveSaysSo) {
+    std::ofstream(dir + "/plain-file") << "x";
+    fs::create_directories(dir + "/a-directory");
+    for (const std::string& target : {dir + "/a-directory", dir + "/plain-file/prefs.sqlite3"}) {
+        SCOPED_TRACE(target);
+        Engine::LogCapture log;
+        Preferences::Open(target);
+        EXPECT_TRUE(log.Contains("cannot open " + target, Engine::LogLevel::Error));
+        Preferences::SetInt("volume", 3);
+        EXPECT_EQ(Preferences::GetInt("volume"), 3);
+        EXPECT_FALSE(Preferences::Save());
+        EXPECT_TRUE(log.Contains("not saved", Engine::LogLevel::Error));
+        Preferences::Close();
+    }
+    EXPECT_TRUE(DamagedFiles().empty());
+}
+
+TEST_F(PreferencesTest, UnreadableRowsAreSkippedNotFatal) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
+                 "INSERT INTO prefs VALUES('good', 'int', 5), ('weird', 'blob', x'00'), ('wrong', 'int', 'text'),"
+                 "('huge', 'int', 9999999999), ('name', 'text', 'Ann');",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    Engine::LogCapture log;
+    EXPECT_EQ(Preferences::GetInt("good"), 5);
+    EXPECT_EQ(Preferences::GetString("name"), "Ann");
+    for (const char* k : {"weird", "wrong", "huge"}) EXPECT_FALSE(Preferences::HasKey(k)) << k;
+    EXPECT_TRUE(log.Contains("skipped 3 unreadable entries", Engine::LogLevel::Warning));
+    EXPECT_TRUE(DamagedFiles().empty());
+    // A later save keeps working on the same file.
+    Preferences::DeleteKey("wrong");
+    Preferences::SetInt("good", 6);
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::Close();
+    Engine::LogCapture again;
+    EXPECT_EQ(Preferences::GetInt("good"), 6);
+    EXPECT_TRUE(again.Contains("skipped 2 unreadable entries", Engine::LogLevel::Warning));
+}
+
 // ---- The kill test: a child saves in a tight loop and is killed at random moments. ----
 
 constexpr const char* kKillFileEnv = "CARTS_PREFS_KILL_FILE";

@@ -5,7 +5,8 @@ namespace Engine {
 
 // The engine's key-value preference storage (ints, floats, texts). Changes live in memory until Save();
 // Save writes them in one transaction, so a crash at any moment leaves the previous save readable.
-// Kept in SQLite at <persistentDataPath>/prefs.sqlite3.
+// Kept in SQLite at <persistentDataPath>/prefs.sqlite3, opened on first use unless Open was called.
+// A value read as another type than it was stored gives the default (a float key read with GetInt).
 class Preferences {
 public:
     static int GetInt(const std::string& key, int defaultValue = 0);
@@ -21,7 +22,9 @@ public:
     static bool Save();
 
     // Opens the storage at this file (default: <persistentDataPath>/prefs.sqlite3). A damaged file is
-    // moved aside (with a warning naming where) and a fresh one started.
+    // moved aside to "<file>.damaged-<yyyymmdd-hhmmss>" (with a warning naming where) and a fresh one
+    // started. When the file cannot be opened at all, values live in memory only and Save returns false.
+    // Unsaved changes of a previously open file are dropped (with a warning).
     static void Open(const std::string& file = "");
     // Forgets the open file without saving (tests, profile switches).
     static void Close();

@@ -7,7 +7,9 @@
 namespace Engine {
 
 // An HTTP request through libcurl's multi interface, advanced once per frame by the frame loop:
-// it never blocks a frame.
+// it never blocks a frame. Only http and https, also for redirects (at most MaxRedirects). A running
+// request keeps itself alive, so the caller may drop its pointer. Addresses may come from settings,
+// so nothing here logs them: callers report failures in their own words.
 class WebRequest {
 public:
     enum class Result { InProgress, Success, ConnectionError, ProtocolError, Timeout };
@@ -20,15 +22,18 @@ public:
     double timeout = 0;
     std::map<std::string, std::string> headers;
 
-    // Starts it; `onDone` runs on the frame loop when it ends (any result).
+    // Starts it; `onDone` runs on the frame loop when it ends (any result), never inside Send.
+    // A request is sent once; a second Send is ignored with a warning.
     void Send(std::function<void(WebRequest&)> onDone = nullptr);
+    // Ends it now as ConnectionError "aborted"; `onDone` follows on the next poll.
     void Abort();
 
     bool isDone() const { return result_ != Result::InProgress; }
     Result result() const { return result_; }
     long responseCode() const { return responseCode_; }
     const std::string& text() const { return body_; }
-    // curl's message for connection errors, "HTTP <code>" for HTTP errors, "timeout" for time-outs.
+    // curl's message for connection errors, "HTTP <code>" for HTTP errors, "timeout" for time-outs,
+    // "response larger than <MaxBodyBytes> bytes" for oversized bodies (ProtocolError, text emptied).
     const std::string& error() const { return error_; }
     const std::string& url() const { return url_; }
     double progress() const { return progress_; }
