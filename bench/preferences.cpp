@@ -1,4 +1,6 @@
 // Save of the preference storage: one large text (a profile record) and a handful of small values.
+#include "engine/storage/Preferences.h"
+
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "engine/core/Application.h"
-#include "engine/storage/Preferences.h"
 
 namespace {
 

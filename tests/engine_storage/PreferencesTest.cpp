@@ -1,9 +1,7 @@
-#include "engine/storage/Preferences.h"
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/storage/Preferences.h"
 
 namespace fs = std::filesystem;
 using Engine::Preferences;
@@ -59,12 +58,17 @@ protected:
 TEST_F(PreferencesTest, ValuesSurviveReopenWithTheirTypes) {
     const std::string big(1 << 20, 'q');
     const std::string binary("a\0b\xff\n", 5);
-    const std::vector<std::pair<std::string, int>> ints{
-        {"zero", 0}, {"neg", -17}, {"min", std::numeric_limits<int>::min()}, {"max", std::numeric_limits<int>::max()}};
+    const std::vector<std::pair<std::string, int>> ints{{"zero", 0},
+                                                        {"neg", -17},
+                                                        {"min", std::numeric_limits<int>::min()},
+                                                        {"max", std::numeric_limits<int>::max()}};
     const std::vector<std::pair<std::string, float>> floats{
         {"pi", 3.14159f}, {"tiny", 1e-38f}, {"negf", -0.5f}, {"inf", std::numeric_limits<float>::infinity()}};
-    const std::vector<std::pair<std::string, std::string>> texts{
-        {"empty", ""}, {"unicode", "Привет, 🛒"}, {"binary", binary}, {"big", big}, {"quote'; DROP TABLE prefs;--", "x"}};
+    const std::vector<std::pair<std::string, std::string>> texts{{"empty", ""},
+                                                                 {"unicode", "Привет, 🛒"},
+                                                                 {"binary", binary},
+                                                                 {"big", big},
+                                                                 {"quote'; DROP TABLE prefs;--", "x"}};
 
     for (auto& [k, v] : ints) Preferences::SetInt(k, v);
     for (auto& [k, v] : floats) Preferences::SetFloat(k, v);
@@ -92,8 +96,10 @@ TEST_F(PreferencesTest, ReadingAsAnotherTypeGivesTheDefault) {
         float asFloat;
         std::string asText;
     };
-    const std::vector<Case> cases{
-        {"f", -1, 2.5f, "dflt"}, {"i", 4, -1.0f, "dflt"}, {"s", -1, -1.0f, "12"}, {"missing", -1, -1.0f, "dflt"}};
+    const std::vector<Case> cases{{"f", -1, 2.5f, "dflt"},
+                                  {"i", 4, -1.0f, "dflt"},
+                                  {"s", -1, -1.0f, "12"},
+                                  {"missing", -1, -1.0f, "dflt"}};
     for (int pass = 0; pass < 2; ++pass) {
         for (auto& c : cases) {
             EXPECT_EQ(Preferences::GetInt(c.key, -1), c.asInt) << c.key << " pass " << pass;
@@ -152,13 +158,15 @@ struct Damage {
     void (*make)(const std::string& file);
 };
 
-void WriteText(const std::string& file) { std::ofstream(file, std::ios::binary) << "this is not a database\n"; }
+void WriteText(const std::string& file) {
+    std::ofstream(file, std::ios::binary) << "this is not a database\n";
+}
 
 void WriteForeignSchema(const std::string& file) {
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db, "CREATE TABLE scores(name TEXT, points INT); INSERT INTO scores VALUES('x', 1);", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE scores(name TEXT, points INT); INSERT INTO scores VALUES('x', 1);",
+                 nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
 
@@ -243,11 +251,12 @@ TEST_F(PreferencesTest, UnusableLocationKeepsValuesInMemoryAndSaveSaysSo) {
 TEST_F(PreferencesTest, UnreadableRowsAreSkippedNotFatal) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db,
-                 "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
-                 "INSERT INTO prefs VALUES('good', 'int', 5), ('weird', 'blob', x'00'), ('wrong', 'int', 'text'),"
-                 "('huge', 'int', 9999999999), ('name', 'text', 'Ann');",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
+        "INSERT INTO prefs VALUES('good', 'int', 5), ('weird', 'blob', x'00'), ('wrong', 'int', 'text'),"
+        "('huge', 'int', 9999999999), ('name', 'text', 'Ann');",
+        nullptr, nullptr, nullptr);
     sqlite3_close(db);
     Engine::LogCapture log;
     EXPECT_EQ(Preferences::GetInt("good"), 5);
@@ -269,7 +278,9 @@ TEST_F(PreferencesTest, UnreadableRowsAreSkippedNotFatal) {
 
 constexpr const char* kKillFileEnv = "CARTS_PREFS_KILL_FILE";
 
-std::string Mirror(int n) { return std::to_string(n) + ":" + std::string(static_cast<size_t>(n % 5) * 30000, 'm'); }
+std::string Mirror(int n) {
+    return std::to_string(n) + ":" + std::string(static_cast<size_t>(n % 5) * 30000, 'm');
+}
 
 // Run only by KillTest below, in a child process.
 TEST(PreferencesKillChild, DISABLED_SaveForever) {

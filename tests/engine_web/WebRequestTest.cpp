@@ -1,5 +1,3 @@
-#include "engine/web/WebRequest.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -12,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/web/WebRequest.h"
 
 using Engine::WebRequest;
 using Result = WebRequest::Result;
@@ -46,7 +45,8 @@ Pumped RunFrames(const std::function<bool()>& done, double limit = 10) {
     while (!done() && p.seconds < limit) {
         auto begin = Clock::now();
         Engine::Loop::Frame(1.0 / 60);
-        p.longestFrame = std::max(p.longestFrame, std::chrono::duration<double>(Clock::now() - begin).count());
+        p.longestFrame =
+            std::max(p.longestFrame, std::chrono::duration<double>(Clock::now() - begin).count());
         ++p.frames;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         p.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -59,32 +59,38 @@ protected:
     static void SetUpTestSuite() {
         server = new httplib::Server();
         auto& s = *server;
-        s.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+        s.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("hello", "text/plain");
+        });
         s.Get("/fail500", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content("broken", "text/plain");
         });
-        s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+        s.Get("/redirect",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
         s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
-        s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
+        s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/hostname");
+        });
         // Reports what arrived: content type, token header, whether the bad headers came through, body.
         s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-            std::string seen = req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Token") + "|" +
-                               (req.has_header("X-Evil") ? "yes" : "no") + "|" +
+            std::string seen = req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Token") +
+                               "|" + (req.has_header("X-Evil") ? "yes" : "no") + "|" +
                                (req.has_header("X-Injected") ? "yes" : "no") + "|";
             res.set_content(seen + req.body, "application/octet-stream");
         });
         // One byte over the bound, streamed without a length, and announced with one.
         s.Get("/huge-stream", [](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
-                static const std::string chunk(1 << 16, 'z');
-                const size_t total = WebRequest::MaxBodyBytes + 1;
-                if (offset >= total) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write(chunk.data(), std::min(chunk.size(), total - offset));
-            });
+            res.set_chunked_content_provider(
+                "application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                    static const std::string chunk(1 << 16, 'z');
+                    const size_t total = WebRequest::MaxBodyBytes + 1;
+                    if (offset >= total) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(chunk.data(), std::min(chunk.size(), total - offset));
+                });
         });
         s.Get("/huge-length", [](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(WebRequest::MaxBodyBytes + 1, "application/octet-stream",
@@ -109,7 +115,9 @@ protected:
         RunFrames([] { return WebRequest::RunningCount() == 0; }, 5);
         EXPECT_EQ(WebRequest::RunningCount(), 0u);
     }
-    static std::string Url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    static std::string Url(const std::string& path) {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
 
     static inline httplib::Server* server = nullptr;
     static inline std::thread* thread = nullptr;
@@ -173,9 +181,17 @@ TEST_F(WebRequestTest, PostSendsBodyTypeAndHeaders) {
     const std::vector<Case> cases{
         {binary, "application/x-test", {{"X-Token", "abc"}}, "application/x-test|abc|no|no|", false},
         {"", "text/plain; charset=utf-8", {}, "text/plain; charset=utf-8||no|no|", false},
-        {std::string(2 << 20, 'p'), "application/octet-stream", {}, "application/octet-stream||no|no|", false},
+        {std::string(2 << 20, 'p'),
+         "application/octet-stream",
+         {},
+         "application/octet-stream||no|no|",
+         false},
         // A header carrying a line break is left out, not smuggled through.
-        {"x", "text/plain", {{"X-Evil", "1\r\nX-Injected: yes"}, {"X-Token", "t"}}, "text/plain|t|no|no|", true},
+        {"x",
+         "text/plain",
+         {{"X-Evil", "1\r\nX-Injected: yes"}, {"X-Token", "t"}},
+         "text/plain|t|no|no|",
+         true},
         // An explicit Content-Type header wins over the argument.
         {"x", "text/plain", {{"content-type", "application/json"}}, "application/json||no|no|", false},
     };

@@ -4,15 +4,15 @@
 
 #include <cmath>
 #include <condition_variable>
-#include <memory>
-#include <thread>
 #include <ctime>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <variant>
 
 #include "engine/core/Application.h"
@@ -27,9 +27,12 @@ using Value = std::variant<int, float, std::string>;
 
 const char* TypeName(const Value& v) {
     switch (v.index()) {
-        case 0: return "int";
-        case 1: return "float";
-        default: return "text";
+        case 0:
+            return "int";
+        case 1:
+            return "float";
+        default:
+            return "text";
     }
 }
 
@@ -114,8 +117,8 @@ struct Store {
     std::unique_ptr<Checkpointer> checkpointer;
     std::map<std::string, Value, std::less<>> values;
     std::set<std::string, std::less<>> dirty;  // set or deleted since the last save
-    bool clearAll = false;                       // DeleteAll since the last save
-    std::string reason;                          // why the last open failed
+    bool clearAll = false;                     // DeleteAll since the last save
+    std::string reason;                        // why the last open failed
 };
 
 Store& S() {
@@ -123,7 +126,9 @@ Store& S() {
     return *store;
 }
 
-std::string DefaultPath() { return (fs::path(Application::persistentDataPath()) / "prefs.sqlite3").string(); }
+std::string DefaultPath() {
+    return (fs::path(Application::persistentDataPath()) / "prefs.sqlite3").string();
+}
 
 std::string Message(sqlite3* db, int rc) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -169,12 +174,13 @@ bool SchemaMatches(sqlite3* db, bool& empty) {
     if (empty) return true;
     if (tables != std::vector<std::string>{"prefs"}) return false;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &st, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &st,
+                           nullptr) != SQLITE_OK)
         return false;
     std::vector<std::pair<std::string, int>> cols;
     while (sqlite3_step(st) == SQLITE_ROW)
-        cols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_int(st, 1));
+        cols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                          sqlite3_column_int(st, 1));
     sqlite3_finalize(st);
     const std::vector<std::pair<std::string, int>> want{{"key", 1}, {"type", 0}, {"value", 0}};
     return cols == want;
@@ -211,14 +217,16 @@ int LoadRows(Store& s) {
             const void* p = col == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, 2))
                                                : sqlite3_column_blob(st, 2);
             int n = sqlite3_column_bytes(st, 2);
-            s.values[key] = p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+            s.values[key] =
+                p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
         } else {
             ++skipped;
         }
     }
     sqlite3_finalize(st);
     if (skipped > 0)
-        Debug::LogWarning("Preferences: skipped " + std::to_string(skipped) + " unreadable entries in " + s.path);
+        Debug::LogWarning("Preferences: skipped " + std::to_string(skipped) + " unreadable entries in " +
+                          s.path);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
@@ -275,8 +283,8 @@ OpenOutcome TryOpen(Store& s) {
     rc = sqlite3_prepare_v3(s.db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", -1,
                             SQLITE_PREPARE_PERSISTENT, &s.upsert, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_prepare_v3(s.db, "DELETE FROM prefs WHERE key=?1", -1, SQLITE_PREPARE_PERSISTENT, &s.remove,
-                                nullptr);
+        rc = sqlite3_prepare_v3(s.db, "DELETE FROM prefs WHERE key=?1", -1, SQLITE_PREPARE_PERSISTENT,
+                                &s.remove, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "prepare failed");
     std::map<std::string, Value, std::less<>> loaded;
     s.values.swap(loaded);
@@ -302,11 +310,12 @@ bool MoveAside(Store& s) {
     std::string base = s.path + ".damaged-" + Stamp();
     std::string target = base;
     std::error_code ec;
-    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n) target = base + "-" + std::to_string(n);
+    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
+        target = base + "-" + std::to_string(n);
     fs::rename(s.path, target, ec);
     if (ec) {
-        Debug::LogError("Preferences: damaged file " + s.path + " (" + s.reason + ") could not be moved aside: " +
-                        ec.message());
+        Debug::LogError("Preferences: damaged file " + s.path + " (" + s.reason +
+                        ") could not be moved aside: " + ec.message());
         return false;
     }
     // A stale WAL left beside a fresh file would be replayed into it.
@@ -348,8 +357,10 @@ int Bind(sqlite3_stmt* st, const std::string& key, const Value& v) {
     if (rc == SQLITE_OK) rc = sqlite3_bind_text(st, 2, TypeName(v), -1, SQLITE_STATIC);
     if (rc != SQLITE_OK) return rc;
     switch (v.index()) {
-        case 0: return sqlite3_bind_int64(st, 3, std::get<int>(v));
-        case 1: return sqlite3_bind_double(st, 3, static_cast<double>(std::get<float>(v)));
+        case 0:
+            return sqlite3_bind_int64(st, 3, std::get<int>(v));
+        case 1:
+            return sqlite3_bind_double(st, 3, static_cast<double>(std::get<float>(v)));
         default: {
             const std::string& t = std::get<std::string>(v);
             return sqlite3_bind_text64(st, 3, t.data(), t.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -379,7 +390,8 @@ int WriteChanges(Store& s) {
         }
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK && !sqlite3_get_autocommit(s.db)) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(s.db))
+        sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
     return rc;
 }
 
@@ -404,14 +416,24 @@ void Set(const std::string& key, Value value) {
 
 }  // namespace
 
-int Preferences::GetInt(const std::string& key, int defaultValue) { return Get<int>(key, defaultValue); }
-float Preferences::GetFloat(const std::string& key, float defaultValue) { return Get<float>(key, defaultValue); }
+int Preferences::GetInt(const std::string& key, int defaultValue) {
+    return Get<int>(key, defaultValue);
+}
+float Preferences::GetFloat(const std::string& key, float defaultValue) {
+    return Get<float>(key, defaultValue);
+}
 std::string Preferences::GetString(const std::string& key, const std::string& defaultValue) {
     return Get<std::string>(key, defaultValue);
 }
-void Preferences::SetInt(const std::string& key, int value) { Set(key, value); }
-void Preferences::SetFloat(const std::string& key, float value) { Set(key, value); }
-void Preferences::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+void Preferences::SetInt(const std::string& key, int value) {
+    Set(key, value);
+}
+void Preferences::SetFloat(const std::string& key, float value) {
+    Set(key, value);
+}
+void Preferences::SetString(const std::string& key, const std::string& value) {
+    Set(key, value);
+}
 
 bool Preferences::HasKey(const std::string& key) {
     Store& s = S();

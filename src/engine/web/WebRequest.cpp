@@ -92,7 +92,8 @@ bool SafeHeader(const std::string& name, const std::string& value) {
 }
 
 bool HasHeader(const std::map<std::string, std::string>& headers, const char* name) {
-    return std::any_of(headers.begin(), headers.end(), [&](auto& h) { return strcasecmp(h.first.c_str(), name) == 0; });
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](auto& h) { return strcasecmp(h.first.c_str(), name) == 0; });
 }
 
 void RunCallback(WebRequest& r) {
@@ -142,7 +143,8 @@ void Classify(WebRequest& r, CURLcode code) {
     }
 }
 
-std::shared_ptr<WebRequest> Init(std::shared_ptr<WebRequest> r, const std::string& url, const std::string& method) {
+std::shared_ptr<WebRequest> Init(std::shared_ptr<WebRequest> r, const std::string& url,
+                                 const std::string& method) {
     r->url_ = url;
     r->method_ = method;
     r->impl_ = std::make_unique<WebRequest::Impl>();
@@ -199,7 +201,8 @@ void WebRequest::Send(std::function<void(WebRequest&)> onDone) {
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "CartsAndCoins");
     if (std::isfinite(timeout) && timeout > 0)
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(std::llround(timeout * 1000))));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                         std::max(1L, static_cast<long>(std::llround(timeout * 1000))));
 
     curl_slist* list = nullptr;
     auto add = [&](const std::string& line) {
@@ -269,7 +272,9 @@ void WebRequest::PollAll() {
     w.polling = false;
 }
 
-size_t WebRequest::RunningCount() { return W().running.size(); }
+size_t WebRequest::RunningCount() {
+    return W().running.size();
+}
 
 WebRequest::~WebRequest() {
     if (impl_ && impl_->easy) {

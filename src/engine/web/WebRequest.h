@@ -15,8 +15,9 @@ public:
     enum class Result { InProgress, Success, ConnectionError, ProtocolError, Timeout };
 
     static std::shared_ptr<WebRequest> Get(const std::string& url);
-    static std::shared_ptr<WebRequest> Post(const std::string& url, const std::string& body,
-                                            const std::string& contentType = "application/x-www-form-urlencoded");
+    static std::shared_ptr<WebRequest> Post(
+        const std::string& url, const std::string& body,
+        const std::string& contentType = "application/x-www-form-urlencoded");
 
     // Seconds; 0 means none. Set before Send.
     double timeout = 0;
