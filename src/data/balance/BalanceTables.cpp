@@ -8,30 +8,11 @@
 namespace Data::BalanceTables {
 
 namespace {
-std::unique_ptr<BalanceTables>& Current() {
-    static std::unique_ptr<BalanceTables> current;
-    return current;
-}
-
 std::string NameOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 }  // namespace
-
-BalanceTables& BalanceTables::Instance() {
-    auto& current = Current();
-    if (!current) {
-        current = std::make_unique<BalanceTables>();
-        if (auto asset = Engine::Resources::LoadJson(AssetPath))
-            current->Load(*asset);
-        else
-            Engine::Debug::LogError("Data.BalanceTables.BalanceTables cannot be instanced.");
-    }
-    return *current;
-}
-
-void BalanceTables::Reset() { Current().reset(); }
 
 std::shared_ptr<BalanceTable> BalanceTables::LoadTable(const std::string& name, const nlohmann::json& asset) {
     if (!asset.is_object()) return nullptr;

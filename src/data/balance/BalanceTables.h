@@ -5,24 +5,23 @@
 #include <vector>
 
 #include "data/balance/BalanceTable.h"
+#include "engine/resources/Singleton.h"
 
 namespace Data::BalanceTables {
 
 // The registry of balance tables, one data asset at content/Data/BalanceTables/BalanceTables.json:
 //   { "tablesUrl": "<resource folder of further table assets>", "tables": ["<asset path>", ...] }
 // Every table asset is a JSON table asset (see RemoteData) whose "type" names its layout.
-class BalanceTables {
+class BalanceTables : public Engine::SingletonAsset<BalanceTables> {
 public:
-    static constexpr const char* AssetPath = "Data/BalanceTables/BalanceTables";
+    static std::string AssetPath() { return "Data/BalanceTables/BalanceTables"; }
 
     std::string tablesUrl;
     std::vector<std::shared_ptr<BalanceTable>> tables;
     std::map<std::string, std::shared_ptr<BalanceTable>> loadedTables;
 
-    // The registry asset, loaded on first use; a missing asset logs an error and gives an empty registry.
-    static BalanceTables& Instance();
-    // Drops the loaded registry (tests, content reloads).
-    static void Reset();
+    // Instance(): the registry asset, loaded on first use; a missing asset logs an error and gives an
+    // empty registry. Unload() forgets it (tests, content reloads).
     // Table by name through the registry instance.
     static BalanceTable* Find(const std::string& tableName) { return Instance()[tableName]; }
 

@@ -31,6 +31,13 @@ void LocalizationTable::OnData(const TSVTable& rows) {
         if (!any) continue;
         parsed.push_back({row[0], std::vector<std::string>(row.begin() + 1, row.end())});
     }
+    // A text without a language header or without translations would blank every label: refuse it.
+    bool anyLanguage = false;
+    if (!parsed.empty())
+        for (std::size_t i = 0; i < parsed[0].Values.size() && !IsBlank(parsed[0].Values[i]) && !anyLanguage; ++i)
+            anyLanguage = TryGetLanguage(parsed[0].Values[i]).has_value();
+    if (!anyLanguage) throw TableParseError{"no language named in the header"};
+    if (parsed.size() < 2) throw TableParseError{"no translations below the header"};
     table = std::move(parsed);
 }
 
