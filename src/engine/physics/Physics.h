@@ -40,6 +40,11 @@ public:
     Vector3 center{0, 0, 0};
     Vector3 size{1, 1, 1};
 
+    template <class F>
+    void Serialize(F& f) {
+        f("center", center)("size", size);
+    }
+
     bool IntersectRay(const Vector3& origin, const Vector3& direction, float maxDistance,
                       RaycastHit& hit) const override;
 };
@@ -50,6 +55,11 @@ class SphereCollider : public Collider {
 public:
     Vector3 center{0, 0, 0};
     float radius = 0.5f;
+
+    template <class F>
+    void Serialize(F& f) {
+        f("center", center)("radius", radius);
+    }
 
     float worldRadius() const;
     bool IntersectRay(const Vector3& origin, const Vector3& direction, float maxDistance,

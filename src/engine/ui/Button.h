@@ -13,6 +13,13 @@ struct ColorBlock {
     Color disabledColor{0.784f, 0.784f, 0.784f, 0.5f};
     float colorMultiplier = 1;
     float fadeDuration = 0.1f;
+
+    template <class F>
+    void Serialize(F& f) {
+        f("normalColor", normalColor)("highlightedColor", highlightedColor)("pressedColor", pressedColor);
+        f("selectedColor", selectedColor)("disabledColor", disabledColor)("colorMultiplier", colorMultiplier);
+        f("fadeDuration", fadeDuration);
+    }
 };
 
 // Something the pointer can interact with; tints its target graphic for its state.
@@ -29,6 +36,11 @@ public:
     Transition transition = Transition::ColorTint;
     ColorBlock colors;
     Ref<Graphic> targetGraphic;  // defaults to the Graphic on this object
+
+    template <class F>
+    void Serialize(F& f) {
+        f("interactable", interactable)("transition", transition)("colors", colors)("targetGraphic", targetGraphic);
+    }
 
     // interactable and every canvas group above allows interaction.
     bool IsInteractable() const;

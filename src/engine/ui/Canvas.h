@@ -25,6 +25,11 @@ public:
     int sortingOrder = 0;
     bool overrideSorting = false;  // nested canvases only
 
+    template <class F>
+    void Serialize(F& f) {
+        f("renderMode", renderMode)("sortingOrder", sortingOrder)("overrideSorting", overrideSorting);
+    }
+
     // Canvas units to screen pixels (the scaler sets it; 1 without one).
     float scaleFactor() const { return scaleFactor_; }
     void SetScaleFactor(float f) { scaleFactor_ = f > 0 ? f : 1; }
@@ -64,6 +69,12 @@ public:
     float matchWidthOrHeight = 0;  // 0 follows the width, 1 the height, between: logarithmic blend
     float scaleFactor = 1;         // ConstantPixelSize
 
+    template <class F>
+    void Serialize(F& f) {
+        f("uiScaleMode", uiScaleMode)("referenceResolution", referenceResolution)("screenMatchMode", screenMatchMode);
+        f("matchWidthOrHeight", matchWidthOrHeight)("scaleFactor", scaleFactor);
+    }
+
     float ComputeScaleFactor(Vector2 screenSize) const;
 };
 
@@ -77,6 +88,12 @@ public:
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
 
+    template <class F>
+    void Serialize(F& f) {
+        f("alpha", alpha)("interactable", interactable)("blocksRaycasts", blocksRaycasts);
+        f("ignoreParentGroups", ignoreParentGroups);
+    }
+
     static float AlphaFor(const GameObject* go);
     static bool InteractableFor(const GameObject* go);
     static bool BlocksRaycastsFor(const GameObject* go);
@@ -88,12 +105,22 @@ class Mask : public Component {
     ENGINE_COMPONENT(Mask)
 public:
     bool showMaskGraphic = true;
+
+    template <class F>
+    void Serialize(F& f) {
+        f("showMaskGraphic", showMaskGraphic);
+    }
 };
 
 class RectMask2D : public Component {
     ENGINE_COMPONENT(RectMask2D)
 public:
     Vector4 padding{0, 0, 0, 0};  // left, bottom, right, top, shrinks the clip rect
+
+    template <class F>
+    void Serialize(F& f) {
+        f("padding", padding);
+    }
 };
 
 // One thing the renderer draws, in draw order.

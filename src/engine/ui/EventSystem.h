@@ -181,6 +181,12 @@ public:
     bool sendWorldEvents = true;
     float worldMaxDistance = std::numeric_limits<float>::infinity();
 
+    template <class F>
+    void Serialize(F& f) {
+        f("pixelDragThreshold", pixelDragThreshold)("multiClickTime", multiClickTime);
+        f("sendWorldEvents", sendWorldEvents)("worldMaxDistance", worldMaxDistance);
+    }
+
     static EventSystem* current();
 
     void Awake() override;

@@ -50,6 +50,11 @@ public:
     // Multiplied onto color; buttons fade it for their transitions.
     Color tintColor{1, 1, 1, 1};
 
+    template <class F>
+    void SerializeGraphic(F& f) {
+        f("color", color)("raycastTarget", raycastTarget);
+    }
+
     RectTransform* rectTransform() const;
     Canvas* canvas() const;
     // Whether a screen point hits this graphic (its rect; clipping is the caller's).
@@ -85,6 +90,14 @@ public:
     bool fillCenter = true;
     bool preserveAspect = false;
     float pixelsPerUnitMultiplier = 1;  // sliced borders: sprite pixels per canvas unit
+
+    template <class F>
+    void Serialize(F& f) {
+        SerializeGraphic(f);
+        f("sprite", sprite)("type", type)("fillMethod", fillMethod)("fillOrigin", fillOrigin);
+        f("fillAmount", fillAmount)("fillClockwise", fillClockwise)("fillCenter", fillCenter);
+        f("preserveAspect", preserveAspect)("pixelsPerUnitMultiplier", pixelsPerUnitMultiplier);
+    }
 
     // The triangles to draw, in local rect space with sprite UVs.
     void BuildMesh(const SpriteMetrics& sprite, UIMesh& mesh) const;

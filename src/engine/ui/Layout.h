@@ -9,6 +9,11 @@ struct RectOffset {
     int left = 0, right = 0, top = 0, bottom = 0;
     int horizontal() const { return left + right; }
     int vertical() const { return top + bottom; }
+
+    template <class F>
+    void Serialize(F& f) {
+        f("left", left)("right", right)("top", top)("bottom", bottom);
+    }
 };
 
 // Overrides what layout groups read of an element; negative values mean "not set".
@@ -19,6 +24,13 @@ public:
     float minWidth = -1, minHeight = -1;
     float preferredWidth = -1, preferredHeight = -1;
     float flexibleWidth = -1, flexibleHeight = -1;
+
+    template <class F>
+    void Serialize(F& f) {
+        f("ignoreLayout", ignoreLayout)("minWidth", minWidth)("minHeight", minHeight);
+        f("preferredWidth", preferredWidth)("preferredHeight", preferredHeight);
+        f("flexibleWidth", flexibleWidth)("flexibleHeight", flexibleHeight);
+    }
 };
 
 // Base of the groups that place their active children (those not ignoring layout), in hierarchy order.
@@ -48,6 +60,13 @@ public:
     bool childForceExpandHeight = true;
     bool childControlWidth = true;
     bool childControlHeight = true;
+
+    template <class F>
+    void Serialize(F& f) {
+        f("padding", padding)("childAlignment", childAlignment)("spacing", spacing);
+        f("childForceExpandWidth", childForceExpandWidth)("childForceExpandHeight", childForceExpandHeight);
+        f("childControlWidth", childControlWidth)("childControlHeight", childControlHeight);
+    }
 
 protected:
     void CalcAlongAxis(int axis, bool isVertical);
@@ -84,6 +103,13 @@ public:
     Constraint constraint = Constraint::Flexible;
     int constraintCount = 2;
 
+    template <class F>
+    void Serialize(F& f) {
+        f("padding", padding)("childAlignment", childAlignment)("cellSize", cellSize)("spacing", spacing);
+        f("startCorner", startCorner)("startAxis", startAxis)("constraint", constraint);
+        f("constraintCount", constraintCount);
+    }
+
     void CalculateLayout(int axis) override;
     void SetLayout(int axis) override;
 };
@@ -95,6 +121,11 @@ public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;
+
+    template <class F>
+    void Serialize(F& f) {
+        f("horizontalFit", horizontalFit)("verticalFit", verticalFit);
+    }
 };
 
 namespace LayoutUtility {

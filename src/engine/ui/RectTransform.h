@@ -27,6 +27,20 @@ public:
     Vector2 anchoredPosition{0, 0};
     Vector2 sizeDelta{100, 100};
 
+    // Scene files; offsetMin / offsetMax may stand in for the size and position.
+    template <class F>
+    void Serialize(F& f) {
+        f("anchorMin", anchorMin)("anchorMax", anchorMax)("pivot", pivot)("anchoredPosition", anchoredPosition);
+        f("sizeDelta", sizeDelta);
+        if (f.reading()) {
+            Vector2 mn = offsetMin(), mx = offsetMax();
+            const bool hasMin = f.Has("offsetMin"), hasMax = f.Has("offsetMax");
+            f("offsetMin", mn)("offsetMax", mx);
+            if (hasMin) SetOffsetMin(mn);
+            if (hasMax) SetOffsetMax(mx);
+        }
+    }
+
     // Lower-left corner relative to the lower-left anchor, and upper-right relative to the upper-right.
     Vector2 offsetMin() const { return anchoredPosition - sizeDelta * pivot; }
     Vector2 offsetMax() const { return anchoredPosition + sizeDelta * (Vector2(1, 1) - pivot); }

@@ -27,6 +27,13 @@ public:
     Vector2 velocity{0, 0};         // canvas units per second
     Event<Vector2> onValueChanged;  // the normalised position
 
+    template <class F>
+    void Serialize(F& f) {
+        f("content", content)("viewport", viewport)("horizontal", horizontal)("vertical", vertical);
+        f("movementType", movementType)("elasticity", elasticity)("inertia", inertia);
+        f("decelerationRate", decelerationRate)("scrollSensitivity", scrollSensitivity);
+    }
+
     // 0..1 per axis: 0 is the left / bottom end of the content, 1 the right / top end.
     Vector2 normalizedPosition();
     void SetNormalizedPosition(Vector2 value);

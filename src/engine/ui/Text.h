@@ -91,6 +91,14 @@ public:
 
     Text() { raycastTarget = false; }
 
+    template <class F>
+    void Serialize(F& f) {
+        SerializeGraphic(f);
+        f("text", text)("font", font)("fontSize", fontSize)("fontStyle", fontStyle)("alignment", alignment);
+        f("horizontalOverflow", horizontalOverflow)("verticalOverflow", verticalOverflow);
+        f("lineSpacing", lineSpacing)("supportRichText", supportRichText);
+    }
+
     std::vector<TextRun> Runs() const;
     // Lines laid out in the current rect (wrapped to its width when wrapping; truncated lines that do
     // not fit its height are dropped).
