@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/prctl.h>
@@ -277,6 +278,7 @@ TEST_F(PreferencesTest, UnreadableRowsAreSkippedNotFatal) {
 // ---- The kill test: a child saves in a tight loop and is killed at random moments. ----
 
 constexpr const char* kKillFileEnv = "CARTS_PREFS_KILL_FILE";
+constexpr int kStartedFd = 3;  // the child reports its first save here
 
 std::string Mirror(int n) {
     return std::to_string(n) + ":" + std::string(static_cast<size_t>(n % 5) * 30000, 'm');
@@ -289,6 +291,7 @@ TEST(PreferencesKillChild, DISABLED_SaveForever) {
     Engine::Debug::SetStderrEnabled(false);
     Preferences::Open(file);
     int n = Preferences::GetInt("counter");
+    bool reported = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
         ++n;
@@ -301,6 +304,10 @@ TEST(PreferencesKillChild, DISABLED_SaveForever) {
             Preferences::SetInt("odd", n);
         }
         Preferences::Save();
+        if (n % 1000 == 1 || !reported) {
+            reported = true;
+            [[maybe_unused]] auto written = write(kStartedFd, "s", 1);
+        }
     }
 }
 
@@ -320,10 +327,12 @@ TEST_F(PreferencesTest, KillAtAnyMomentLeavesTheLastSaveReadable) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> delayMs(15, 120);
+    std::uniform_int_distribution<int> delayUs(0, 30000);
     int last = 0;
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 8; ++round) {
         Preferences::Close();
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -331,13 +340,20 @@ TEST_F(PreferencesTest, KillAtAnyMomentLeavesTheLastSaveReadable) {
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
+            dup2(started[1], kStartedFd);
             execve(exe.c_str(), argv, envp.data());
             _exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
-        ASSERT_EQ(kill(pid, SIGKILL), 0);
+        close(started[1]);
+        // Kill it while it saves, not while it starts up.
+        pollfd wait{started[0], POLLIN, 0};
+        const bool saving = poll(&wait, 1, 10000) == 1;
+        if (saving) std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        kill(pid, SIGKILL);
+        close(started[0]);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(saving) << "the child never saved";
         ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself, status " << status;
 
         Engine::LogCapture log;
@@ -356,7 +372,7 @@ TEST_F(PreferencesTest, KillAtAnyMomentLeavesTheLastSaveReadable) {
         last = n;
     }
     EXPECT_TRUE(DamagedFiles().empty());
-    EXPECT_GT(last, 6) << "the child hardly saved anything";
+    EXPECT_GT(last, 8) << "the child hardly saved anything";
 }
 
 }  // namespace
