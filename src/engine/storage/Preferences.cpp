@@ -410,7 +410,9 @@ void Set(const std::string& key, Value value) {
     Store& s = S();
     std::lock_guard lock(s.mutex);
     Ready();
-    s.values[key] = std::move(value);
+    auto it = s.values.find(key);
+    if (it != s.values.end() && it->second == value) return;  // the same record again costs no write
+    s.values.insert_or_assign(key, std::move(value));
     s.dirty.insert(key);
 }
 
