@@ -37,7 +37,11 @@ public:
     explicit Scope(std::string file) : file(std::move(file)) {}
 
     void Defer(const json& spec, std::string where, std::function<std::string(GameObject*)> assign) override {
-        pending.push_back({spec, std::move(where), std::move(assign)});
+        // Keep only the keys that matter (a spec may be any JSON).
+        json kept = json::object();
+        for (const char* key : {"ref", "path"})
+            if (auto it = spec.find(key); it != spec.end()) kept[key] = it->is_array() ? json::array() : it->is_object() ? json::object() : *it;
+        pending.push_back({std::move(kept), std::move(where), std::move(assign)});
     }
 
     void AddId(const std::string& id, GameObject* go, const std::string& context) {
