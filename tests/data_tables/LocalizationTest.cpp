@@ -124,7 +124,10 @@ TEST_F(LocalizationTest, BrokenTextsKeepTheOldDictionary) {
 
 TEST_F(LocalizationTest, AHundredThousandRowsTranslate) {
     std::string text = "key\ten\tru\n";
-    for (int i = 0; i < 100000; ++i) text += "k" + std::to_string(i) + "\tv" + std::to_string(i) + "\tw\n";
+    for (int i = 0; i < 100000; ++i) {
+        const std::string n = std::to_string(i);
+        text.append("k").append(n).append("\tv").append(n).append("\tw\n");
+    }
     auto t = Table(text);
     EXPECT_EQ((*t)["k99999"], "v99999");
     EXPECT_EQ(t->dictionary.size(), 100000u);

@@ -77,16 +77,26 @@ SystemLanguage Localizator::Language() {
     return LanguageFromIsoCode(Engine::Application::systemLanguage());
 }
 
+namespace {
+// Labels that subscribed before the tables did would otherwise read the old language's texts.
+void RaiseLanguageChanged() {
+    RegisterTables();
+    auto tables = S().tables;
+    for (auto& [name, table] : tables) table->FillDictionary();
+    Localizator::OnLanguageChanged().Invoke();
+}
+}  // namespace
+
 void Localizator::SetLanguage(SystemLanguage language) {
     Engine::Preferences::SetInt(ForceLangKey, static_cast<int>(language));
     Engine::Preferences::Save();
-    OnLanguageChanged().Invoke();
+    RaiseLanguageChanged();
 }
 
 void Localizator::LocalizatorSetDefault() {
     Engine::Preferences::DeleteKey(ForceLangKey);
     Engine::Preferences::Save();
-    OnLanguageChanged().Invoke();
+    RaiseLanguageChanged();
 }
 
 std::string Localizator::Get(const std::string& key, const std::optional<std::string>& tableName) {
