@@ -30,14 +30,14 @@ protected:
     void SetUp() override {
         char tmpl[] = "/tmp/carts-prefs-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = root = tmpl;
         Engine::Application::SetPersistentDataPath(dir);
         Preferences::Close();
     }
     void TearDown() override {
         Preferences::Close();
         std::error_code ec;
-        fs::remove_all(dir, ec);
+        fs::remove_all(root, ec);
     }
     std::string File() const { return dir + "/prefs.sqlite3"; }
     std::vector<std::string> DamagedFiles() const {
@@ -53,7 +53,8 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    std::string dir;
+    std::string root;  // removed after the test
+    std::string dir;   // the profile folder now in use, inside root
 };
 
 TEST_F(PreferencesTest, ValuesSurviveReopenWithTheirTypes) {
@@ -197,7 +198,6 @@ TEST_F(PreferencesTest, DamagedFileIsMovedAsideAndAFreshOneStarted) {
                                       {"foreign schema", WriteForeignSchema},
                                       {"wrong columns", WriteWrongColumns},
                                       {"corrupt page", WriteCorruptPage}};
-    const std::string root = dir;
     for (auto& d : damages) {
         SCOPED_TRACE(d.name);
         dir = root + "/" + std::to_string(&d - damages.data());
