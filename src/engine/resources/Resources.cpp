@@ -102,15 +102,20 @@ std::optional<nlohmann::json> Resources::ParseJson(std::string_view text, const 
     return std::nullopt;
 }
 
-std::optional<nlohmann::json> Resources::LoadJson(const std::string& path) {
-    if (Refuse(path)) return std::nullopt;
+const nlohmann::json* detail::CachedJson(const std::string& path) {
+    if (Refuse(path)) return nullptr;
     auto& cache = C().json;
-    const std::string key = FullPath(path + ".json");
+    const std::string key = Resources::FullPath(path + ".json");
     auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+    if (it != cache.end()) return &it->second;
     auto loaded = LoadJsonFile(path);
-    if (loaded) cache.emplace(key, *loaded);  // failures are not kept: the next call reports them again
-    return loaded;
+    if (!loaded) return nullptr;  // failures are not kept: the next call reports them again
+    return &cache.emplace(key, std::move(*loaded)).first->second;
+}
+
+std::optional<nlohmann::json> Resources::LoadJson(const std::string& path) {
+    if (const nlohmann::json* j = detail::CachedJson(path)) return *j;
+    return std::nullopt;
 }
 
 std::optional<nlohmann::json> Resources::LoadJsonUncached(const std::string& path) {

@@ -348,7 +348,7 @@ private:
                             " levels; " + Quote(prefabPath) + " is skipped");
             return;
         }
-        std::optional<json> doc = Resources::LoadJson(prefabPath);
+        const json* doc = CachedJson(prefabPath);
         if (!doc || !IsPrefabDocument(*doc, prefabPath + ".json")) {
             Warn(where + ": the instance of prefab " + Quote(prefabPath) + " is skipped");
             return;
@@ -554,7 +554,7 @@ void SceneBuild::Activate() {
 }
 
 GameObject* InstantiatePrefabAsset(const std::string& path, GameObject* parent) {
-    std::optional<json> doc = Resources::LoadJson(path);
+    const json* doc = CachedJson(path);
     if (!doc) return nullptr;
     const std::string file = path + ".json";
     if (!IsPrefabDocument(*doc, file)) return nullptr;

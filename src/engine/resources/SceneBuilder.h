@@ -38,5 +38,7 @@ private:
 };
 
 GameObject* InstantiatePrefabAsset(const std::string& path, GameObject* parent);
+// The cached JSON of a data asset (errors logged as Resources::LoadJson does); valid until Resources::Reload.
+const nlohmann::json* CachedJson(const std::string& path);
 
 }  // namespace Engine::detail
