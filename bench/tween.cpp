@@ -1,10 +1,10 @@
 // Cost of one tween update step: many value tweens, many sequences, and creating and killing tweens
 // the way pop-ups and cars do.
+#include "engine/tween/Tween.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
-
-#include "engine/tween/Tween.h"
 
 using namespace Engine;
 
@@ -19,7 +19,9 @@ void BM_ValueTweens(benchmark::State& state) {
     Clear();
     std::vector<float> values(static_cast<size_t>(state.range(0)));
     for (auto& v : values)
-        Tween::Value(0.0f, 1.0f, 2.0f, [&v](float x) { v = x; }).SetLoops(-1, LoopType::Yoyo).SetEase(Ease::InOutSine);
+        Tween::Value(0.0f, 1.0f, 2.0f, [&v](float x) { v = x; })
+            .SetLoops(-1, LoopType::Yoyo)
+            .SetEase(Ease::InOutSine);
     for (auto _ : state) {
         Tween::ManualUpdate(1.0 / 60, 1.0 / 60);
         benchmark::DoNotOptimize(values.data());

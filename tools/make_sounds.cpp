@@ -1,11 +1,11 @@
 // Writes the game's own sounds into content/sounds/ (or the folder given):
 //     make_sounds [folder]
 // The WAVs are committed; the services_sound tests check that they match these recipes.
+#include "make_sounds.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
-
-#include "make_sounds.h"
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;

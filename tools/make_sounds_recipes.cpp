@@ -23,9 +23,18 @@ std::shared_ptr<Engine::AudioClip> Finish(Mix& mix, const char* name, float peak
 // A soft, short tap for buttons.
 std::shared_ptr<Engine::AudioClip> ButtonClick() {
     Mix mix(Rate, 0.06);
-    mix.Add({.wave = Wave::Sine, .duration = 0.05, .frequency = 1400, .frequencyEnd = 900, .volume = 0.6f,
-             .attack = 0.001, .release = 0.04});
-    mix.Add({.wave = Wave::Noise, .duration = 0.008, .frequency = 1, .volume = 0.15f, .attack = 0.0005,
+    mix.Add({.wave = Wave::Sine,
+             .duration = 0.05,
+             .frequency = 1400,
+             .frequencyEnd = 900,
+             .volume = 0.6f,
+             .attack = 0.001,
+             .release = 0.04});
+    mix.Add({.wave = Wave::Noise,
+             .duration = 0.008,
+             .frequency = 1,
+             .volume = 0.15f,
+             .attack = 0.0005,
              .release = 0.006});
     return Finish(mix, "ButtonClick", 0.6f);
 }
@@ -37,10 +46,20 @@ std::shared_ptr<Engine::AudioClip> ShopBuy() {
     for (int i = 0; i < 4; ++i) {
         const double start = i * 0.07;
         const double length = i == 3 ? 0.28 : 0.1;
-        mix.Add({.wave = Wave::Square, .start = start, .duration = length, .frequency = Midi(notes[i]),
-                 .volume = 0.18f, .attack = 0.003, .release = 0.06});
-        mix.Add({.wave = Wave::Sine, .start = start, .duration = length + 0.05, .frequency = Midi(notes[i] + 12),
-                 .volume = 0.25f, .attack = 0.003, .release = 0.1});
+        mix.Add({.wave = Wave::Square,
+                 .start = start,
+                 .duration = length,
+                 .frequency = Midi(notes[i]),
+                 .volume = 0.18f,
+                 .attack = 0.003,
+                 .release = 0.06});
+        mix.Add({.wave = Wave::Sine,
+                 .start = start,
+                 .duration = length + 0.05,
+                 .frequency = Midi(notes[i] + 12),
+                 .volume = 0.25f,
+                 .attack = 0.003,
+                 .release = 0.1});
     }
     return Finish(mix, "ShopBuy");
 }
@@ -50,10 +69,22 @@ std::shared_ptr<Engine::AudioClip> Coins() {
     Mix mix(Rate, 0.4);
     const double pings[][2] = {{0.0, Midi(95)}, {0.08, Midi(100)}};  // B6, E7
     for (auto& p : pings) {
-        mix.Add({.wave = Wave::Sine, .start = p[0], .duration = 0.3, .frequency = p[1], .volume = 0.5f,
-                 .attack = 0.001, .decay = 0.08, .sustain = 0.3f, .release = 0.2});
-        mix.Add({.wave = Wave::Sine, .start = p[0], .duration = 0.12, .frequency = p[1] * 2.76, .volume = 0.15f,
-                 .attack = 0.001, .release = 0.1});
+        mix.Add({.wave = Wave::Sine,
+                 .start = p[0],
+                 .duration = 0.3,
+                 .frequency = p[1],
+                 .volume = 0.5f,
+                 .attack = 0.001,
+                 .decay = 0.08,
+                 .sustain = 0.3f,
+                 .release = 0.2});
+        mix.Add({.wave = Wave::Sine,
+                 .start = p[0],
+                 .duration = 0.12,
+                 .frequency = p[1] * 2.76,
+                 .volume = 0.15f,
+                 .attack = 0.001,
+                 .release = 0.1});
     }
     return Finish(mix, "Coins");
 }
@@ -61,16 +92,38 @@ std::shared_ptr<Engine::AudioClip> Coins() {
 // The drawer's rattle, then the bell: "cha-ching".
 std::shared_ptr<Engine::AudioClip> CashRegister() {
     Mix mix(Rate, 0.7);
-    mix.Add({.wave = Wave::Noise, .duration = 0.09, .frequency = 1, .volume = 0.35f, .attack = 0.002,
+    mix.Add({.wave = Wave::Noise,
+             .duration = 0.09,
+             .frequency = 1,
+             .volume = 0.35f,
+             .attack = 0.002,
              .release = 0.06});
-    mix.Add({.wave = Wave::Square, .start = 0.02, .duration = 0.06, .frequency = 180, .frequencyEnd = 120,
-             .volume = 0.12f, .release = 0.04});
+    mix.Add({.wave = Wave::Square,
+             .start = 0.02,
+             .duration = 0.06,
+             .frequency = 180,
+             .frequencyEnd = 120,
+             .volume = 0.12f,
+             .release = 0.04});
     for (double start : {0.12, 0.2}) {
-        mix.Add({.wave = Wave::Sine, .start = start, .duration = 0.45, .frequency = Midi(96), .volume = 0.45f,
-                 .attack = 0.001, .decay = 0.1, .sustain = 0.35f, .release = 0.3, .vibratoDepth = 0.004f,
+        mix.Add({.wave = Wave::Sine,
+                 .start = start,
+                 .duration = 0.45,
+                 .frequency = Midi(96),
+                 .volume = 0.45f,
+                 .attack = 0.001,
+                 .decay = 0.1,
+                 .sustain = 0.35f,
+                 .release = 0.3,
+                 .vibratoDepth = 0.004f,
                  .vibratoRate = 9});
-        mix.Add({.wave = Wave::Sine, .start = start, .duration = 0.3, .frequency = Midi(96) * 2.4, .volume = 0.15f,
-                 .attack = 0.001, .release = 0.25});
+        mix.Add({.wave = Wave::Sine,
+                 .start = start,
+                 .duration = 0.3,
+                 .frequency = Midi(96) * 2.4,
+                 .volume = 0.15f,
+                 .attack = 0.001,
+                 .release = 0.25});
     }
     return Finish(mix, "CashRegister");
 }
@@ -78,29 +131,59 @@ std::shared_ptr<Engine::AudioClip> CashRegister() {
 // Two low falling buzzes: not possible.
 std::shared_ptr<Engine::AudioClip> Error() {
     Mix mix(Rate, 0.35);
-    mix.Add({.wave = Wave::Square, .duration = 0.13, .frequency = 233, .volume = 0.25f, .attack = 0.004,
+    mix.Add({.wave = Wave::Square,
+             .duration = 0.13,
+             .frequency = 233,
+             .volume = 0.25f,
+             .attack = 0.004,
              .release = 0.03});
-    mix.Add({.wave = Wave::Square, .start = 0.16, .duration = 0.17, .frequency = 185, .frequencyEnd = 170,
-             .volume = 0.25f, .attack = 0.004, .release = 0.06});
+    mix.Add({.wave = Wave::Square,
+             .start = 0.16,
+             .duration = 0.17,
+             .frequency = 185,
+             .frequencyEnd = 170,
+             .volume = 0.25f,
+             .attack = 0.004,
+             .release = 0.06});
     mix.Add({.wave = Wave::Triangle, .duration = 0.33, .frequency = 117, .volume = 0.2f, .release = 0.08});
     return Finish(mix, "Error", 0.7f);
 }
 
 std::shared_ptr<Engine::AudioClip> PopupOpen() {
     Mix mix(Rate, 0.18);
-    mix.Add({.wave = Wave::Sine, .duration = 0.16, .frequency = 420, .frequencyEnd = 950, .volume = 0.5f,
-             .attack = 0.005, .release = 0.06});
-    mix.Add({.wave = Wave::Triangle, .duration = 0.16, .frequency = 840, .frequencyEnd = 1900, .volume = 0.1f,
-             .attack = 0.005, .release = 0.06});
+    mix.Add({.wave = Wave::Sine,
+             .duration = 0.16,
+             .frequency = 420,
+             .frequencyEnd = 950,
+             .volume = 0.5f,
+             .attack = 0.005,
+             .release = 0.06});
+    mix.Add({.wave = Wave::Triangle,
+             .duration = 0.16,
+             .frequency = 840,
+             .frequencyEnd = 1900,
+             .volume = 0.1f,
+             .attack = 0.005,
+             .release = 0.06});
     return Finish(mix, "PopupOpen", 0.6f);
 }
 
 std::shared_ptr<Engine::AudioClip> PopupClose() {
     Mix mix(Rate, 0.15);
-    mix.Add({.wave = Wave::Sine, .duration = 0.13, .frequency = 900, .frequencyEnd = 380, .volume = 0.5f,
-             .attack = 0.003, .release = 0.06});
-    mix.Add({.wave = Wave::Triangle, .duration = 0.13, .frequency = 1800, .frequencyEnd = 760, .volume = 0.08f,
-             .attack = 0.003, .release = 0.06});
+    mix.Add({.wave = Wave::Sine,
+             .duration = 0.13,
+             .frequency = 900,
+             .frequencyEnd = 380,
+             .volume = 0.5f,
+             .attack = 0.003,
+             .release = 0.06});
+    mix.Add({.wave = Wave::Triangle,
+             .duration = 0.13,
+             .frequency = 1800,
+             .frequencyEnd = 760,
+             .volume = 0.08f,
+             .attack = 0.003,
+             .release = 0.06});
     return Finish(mix, "PopupClose", 0.6f);
 }
 
@@ -118,36 +201,67 @@ std::shared_ptr<Engine::AudioClip> Music() {
         for (int beat = 0; beat < 4; ++beat) {
             const double t = barStart + beat * Beat;
             const int bass = roots[c] + (beat % 2 == 1 ? 12 : 0);
-            mix.Add({.wave = Wave::Triangle, .start = t, .duration = Beat * 0.8, .frequency = Midi(bass),
-                     .volume = 0.35f, .attack = 0.005, .decay = 0.1, .sustain = 0.6f, .release = 0.08});
+            mix.Add({.wave = Wave::Triangle,
+                     .start = t,
+                     .duration = Beat * 0.8,
+                     .frequency = Midi(bass),
+                     .volume = 0.35f,
+                     .attack = 0.005,
+                     .decay = 0.1,
+                     .sustain = 0.6f,
+                     .release = 0.08});
             for (int n : chords[c])
-                mix.Add({.wave = Wave::Square, .start = t + Beat / 2, .duration = Beat * 0.3, .frequency = Midi(n),
-                         .volume = 0.045f, .attack = 0.004, .release = 0.06});
-            mix.Add({.wave = Wave::Noise, .start = t + Beat / 2, .duration = 0.03, .frequency = 1, .volume = 0.04f,
-                     .attack = 0.001, .release = 0.025});
+                mix.Add({.wave = Wave::Square,
+                         .start = t + Beat / 2,
+                         .duration = Beat * 0.3,
+                         .frequency = Midi(n),
+                         .volume = 0.045f,
+                         .attack = 0.004,
+                         .release = 0.06});
+            mix.Add({.wave = Wave::Noise,
+                     .start = t + Beat / 2,
+                     .duration = 0.03,
+                     .frequency = 1,
+                     .volume = 0.04f,
+                     .attack = 0.001,
+                     .release = 0.025});
         }
     }
-    // The lead: (MIDI note, start in eighths, length in eighths) per 4 bars; the second half answers the first.
+    // The lead: (MIDI note, start in eighths, length in eighths) per 4 bars; the second half answers the
+    // first.
     struct LeadNote {
         int note;
         int at;
         int length;
     };
-    const LeadNote first[] = {{72, 0, 2},  {76, 2, 2},  {79, 4, 3},  {76, 7, 1},  {72, 8, 2},  {76, 10, 2},
-                              {81, 12, 4}, {77, 16, 2}, {81, 18, 2}, {84, 20, 3}, {81, 23, 1}, {79, 24, 2},
-                              {77, 26, 2}, {74, 28, 4}};
-    const LeadNote second[] = {{72, 0, 2},  {76, 2, 2},  {79, 4, 2},  {84, 6, 2},  {81, 8, 3},  {79, 11, 1},
-                               {76, 12, 4}, {77, 16, 2}, {76, 18, 2}, {74, 20, 2}, {77, 22, 2}, {76, 24, 2},
-                               {74, 26, 2}, {72, 28, 4}};
+    const LeadNote first[] = {{72, 0, 2},  {76, 2, 2},  {79, 4, 3},  {76, 7, 1},  {72, 8, 2},
+                              {76, 10, 2}, {81, 12, 4}, {77, 16, 2}, {81, 18, 2}, {84, 20, 3},
+                              {81, 23, 1}, {79, 24, 2}, {77, 26, 2}, {74, 28, 4}};
+    const LeadNote second[] = {{72, 0, 2},  {76, 2, 2},  {79, 4, 2},  {84, 6, 2},  {81, 8, 3},
+                               {79, 11, 1}, {76, 12, 4}, {77, 16, 2}, {76, 18, 2}, {74, 20, 2},
+                               {77, 22, 2}, {76, 24, 2}, {74, 26, 2}, {72, 28, 4}};
     auto lead = [&](const LeadNote* notes, size_t count, double offset) {
         for (size_t i = 0; i < count; ++i) {
             const double start = offset + notes[i].at * Beat / 2;
             const double length = notes[i].length * Beat / 2 * 0.9;
-            mix.Add({.wave = Wave::Square, .start = start, .duration = length, .frequency = Midi(notes[i].note),
-                     .volume = 0.09f, .attack = 0.006, .decay = 0.05, .sustain = 0.7f, .release = 0.05,
-                     .vibratoDepth = 0.003f, .vibratoRate = 5.5});
-            mix.Add({.wave = Wave::Sine, .start = start, .duration = length, .frequency = Midi(notes[i].note + 12),
-                     .volume = 0.06f, .attack = 0.006, .release = 0.05});
+            mix.Add({.wave = Wave::Square,
+                     .start = start,
+                     .duration = length,
+                     .frequency = Midi(notes[i].note),
+                     .volume = 0.09f,
+                     .attack = 0.006,
+                     .decay = 0.05,
+                     .sustain = 0.7f,
+                     .release = 0.05,
+                     .vibratoDepth = 0.003f,
+                     .vibratoRate = 5.5});
+            mix.Add({.wave = Wave::Sine,
+                     .start = start,
+                     .duration = length,
+                     .frequency = Midi(notes[i].note + 12),
+                     .volume = 0.06f,
+                     .attack = 0.006,
+                     .release = 0.05});
         }
     };
     lead(first, std::size(first), 0);

@@ -45,12 +45,14 @@ protected:
 
     static std::shared_ptr<AudioClip> Tone(double seconds, double hz = 440, int rate = 22050) {
         Synth::Mix mix(rate, seconds);
-        mix.Add({.wave = Synth::Wave::Sine, .duration = seconds, .frequency = hz, .volume = 0.5f, .release = 0});
+        mix.Add(
+            {.wave = Synth::Wave::Sine, .duration = seconds, .frequency = hz, .volume = 0.5f, .release = 0});
         return mix.ToClip("tone");
     }
 
-    static std::vector<std::uint8_t> Wav(int format, int channels, int rate, int bits, std::vector<std::uint8_t> data,
-                                         std::uint32_t declaredData = 0, bool extraChunk = false) {
+    static std::vector<std::uint8_t> Wav(int format, int channels, int rate, int bits,
+                                         std::vector<std::uint8_t> data, std::uint32_t declaredData = 0,
+                                         bool extraChunk = false) {
         std::vector<std::uint8_t> b;
         auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
         auto u32 = [&](std::uint32_t v) {
@@ -108,8 +110,8 @@ TEST_F(AudioTest, WavParsingAcceptsGoodFilesAndExplainsBadOnes) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
-        std::size_t frames;        // 0: refused
-        const char* problem;       // part of the problem text
+        std::size_t frames;   // 0: refused
+        const char* problem;  // part of the problem text
         bool truncated = false;
     };
     std::vector<Case> cases = {
@@ -131,7 +133,8 @@ TEST_F(AudioTest, WavParsingAcceptsGoodFilesAndExplainsBadOnes) {
         auto& b = cases[2].bytes;
         b = Wav(0xFFFE, 1, 22050, 16, four);
         b[16] = 40;  // fmt size
-        std::vector<std::uint8_t> ext{22, 0, 16, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B};
+        std::vector<std::uint8_t> ext{22, 0, 16, 0,    0, 0,    0, 0, 1,    0, 0,    0,
+                                      0,  0, 0,  0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B};
         b.insert(b.begin() + 36, ext.begin(), ext.end());
     }
     cases[7].bytes.resize(24);  // RIFF, WAVE and half of the format chunk

@@ -39,7 +39,9 @@ protected:
     std::filesystem::path dir_;
 };
 
-std::string Stamp(const std::string& what) { return what + "@" + std::to_string(Time::time()).substr(0, 4); }
+std::string Stamp(const std::string& what) {
+    return what + "@" + std::to_string(Time::time()).substr(0, 4);
+}
 
 TEST_F(TweenTest, SequencePlacesAppendJoinInsertIntervalAndCallbacksInTimeOrder) {
     std::vector<std::string> events;
@@ -47,12 +49,13 @@ TEST_F(TweenTest, SequencePlacesAppendJoinInsertIntervalAndCallbacksInTimeOrder)
     auto log = [&](const std::string& s) { return [&events, s] { events.push_back(Stamp(s)); }; };
 
     Sequence seq = Sequence::Create();
-    seq.Append(Tween::Value(0.0f, 1.0f, 1.0f, [&](float v) { a = v; }).OnComplete(log("a")))  // 0 .. 1
-        .Join(Tween::Value(0.0f, 1.0f, 0.5f, [&](float v) { b = v; }).OnComplete(log("b")))  // 0 .. 0.5
-        .AppendInterval(0.5f)                                                                // 1 .. 1.5
-        .AppendCallback(log("cb"))                                                           // 1.5
+    seq.Append(Tween::Value(0.0f, 1.0f, 1.0f, [&](float v) { a = v; }).OnComplete(log("a")))   // 0 .. 1
+        .Join(Tween::Value(0.0f, 1.0f, 0.5f, [&](float v) { b = v; }).OnComplete(log("b")))    // 0 .. 0.5
+        .AppendInterval(0.5f)                                                                  // 1 .. 1.5
+        .AppendCallback(log("cb"))                                                             // 1.5
         .Append(Tween::Value(0.0f, 1.0f, 1.0f, [&](float v) { c = v; }).OnComplete(log("c")))  // 1.5 .. 2.5
-        .Insert(0.25f, Tween::Value(0.0f, 1.0f, 0.5f, [&](float v) { d = v; }).OnStart(log("d+")))  // .25 .. .75
+        .Insert(0.25f,
+                Tween::Value(0.0f, 1.0f, 0.5f, [&](float v) { d = v; }).OnStart(log("d+")))  // .25 .. .75
         .InsertCallback(0.75f, log("cb075"))
         .OnComplete(log("seq"));
     EXPECT_FLOAT_EQ(seq.Duration(), 2.5f);
@@ -73,8 +76,8 @@ TEST_F(TweenTest, SequencePlacesAppendJoinInsertIntervalAndCallbacksInTimeOrder)
     EXPECT_FLOAT_EQ(c, 1.0f);
     EXPECT_FALSE(seq.IsActive());
 
-    const std::vector<std::string> expected{"d+@0.25", "b@0.50", "cb075@0.75", "a@1.00", "cb@1.50",
-                                            "c@2.50",  "seq@2.50"};
+    const std::vector<std::string> expected{"d+@0.25", "b@0.50", "cb075@0.75", "a@1.00",
+                                            "cb@1.50", "c@2.50", "seq@2.50"};
     EXPECT_EQ(events, expected);
 }
 
@@ -96,9 +99,10 @@ TEST_F(TweenTest, OneLongStepStillRunsTheTimelineInOrder) {
 TEST_F(TweenTest, KillWithoutCompletionLeavesTheValueAndSkipsOnComplete) {
     float x = 0;
     int completed = 0, killed = 0;
-    Tween t = Tween::Value(0.0f, 1.0f, 1.0f, [&](float v) { x = v; })
-                  .OnComplete([&] { ++completed; })
-                  .OnKill([&] { ++killed; });
+    Tween t =
+        Tween::Value(0.0f, 1.0f, 1.0f, [&](float v) { x = v; }).OnComplete([&] { ++completed; }).OnKill([&] {
+            ++killed;
+        });
     Frames(2);
     t.Kill();
     Frames(4);
@@ -129,7 +133,8 @@ TEST_F(TweenTest, KillWithCompletionJumpsToTheEndAndRunsTheRemainingCallbacks) {
     // A forever-looping tween completes at the end of its current loop.
     float z = 0;
     int done = 0;
-    Tween loop = Tween::Value(0.0f, 1.0f, 1.0f, [&](float v) { z = v; }).SetLoops(-1).OnComplete([&] { ++done; });
+    Tween loop =
+        Tween::Value(0.0f, 1.0f, 1.0f, [&](float v) { z = v; }).SetLoops(-1).OnComplete([&] { ++done; });
     Frames(9);  // 2.25 s: third loop
     loop.Kill(true);
     EXPECT_FLOAT_EQ(z, 1.0f);
@@ -140,7 +145,11 @@ TEST_F(TweenTest, KillFromInsideItsOwnCallbacks) {
     float x = 0;
     int completed = 0;
     Tween t;
-    t = Tween::Value(0.0f, 1.0f, 1.0f, [&](float v) { x = v; }).OnComplete([&] { ++completed; }).OnUpdate([&] {
+    t = Tween::Value(0.0f, 1.0f, 1.0f, [&](float v) {
+            x = v;
+        }).OnComplete([&] {
+              ++completed;
+          }).OnUpdate([&] {
         if (x >= 0.5f) t.Kill(true);
     });
     Frames(2);
@@ -167,7 +176,8 @@ TEST_F(TweenTest, RealTimeTweenAdvancesWhileTheGameIsPausedAndGameTimeDoesNot) {
     Tween::Value(0.0f, 1.0f, 1.0f, [&](float v) { real = v; }).SetUpdate(true);
     int called = 0;
     Tween::DelayedCall(0.5f, [&] { ++called; });  // real time by default
-    Tween::DelayedCall(0.5f, [&] { called += 10; }, false);
+    Tween::DelayedCall(
+        0.5f, [&] { called += 10; }, false);
     Time::SetTimeScale(0);
     Frames(2);
     EXPECT_FLOAT_EQ(game, 0.0f);
@@ -189,16 +199,24 @@ struct EaseCase {
 TEST_F(TweenTest, EasingValuesAtKnownPoints) {
     const float s2 = std::sqrt(2.0f) / 2;
     const EaseCase cases[] = {
-        {Ease::Linear, 0.3f, 0.3f},          {Ease::InSine, 0.5f, 1 - s2},
-        {Ease::OutSine, 0.5f, s2},           {Ease::InOutSine, 0.5f, 0.5f},
-        {Ease::InOutSine, 0.25f, (1 - s2) / 2}, {Ease::InQuad, 0.5f, 0.25f},
-        {Ease::OutQuad, 0.5f, 0.75f},        {Ease::InOutQuad, 0.25f, 0.125f},
-        {Ease::InOutQuad, 0.75f, 0.875f},    {Ease::InCubic, 0.5f, 0.125f},
-        {Ease::OutCubic, 0.5f, 0.875f},      {Ease::InOutCubic, 0.25f, 0.0625f},
-        {Ease::OutBack, 0.5f, 1.0876975f},   {Ease::OutBounce, 0.5f, 0.765625f},
+        {Ease::Linear, 0.3f, 0.3f},
+        {Ease::InSine, 0.5f, 1 - s2},
+        {Ease::OutSine, 0.5f, s2},
+        {Ease::InOutSine, 0.5f, 0.5f},
+        {Ease::InOutSine, 0.25f, (1 - s2) / 2},
+        {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InOutQuad, 0.75f, 0.875f},
+        {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::OutCubic, 0.5f, 0.875f},
+        {Ease::InOutCubic, 0.25f, 0.0625f},
+        {Ease::OutBack, 0.5f, 1.0876975f},
+        {Ease::OutBounce, 0.5f, 0.765625f},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(Easing::Evaluate(c.ease, c.t), c.expected, 1e-5f) << static_cast<int>(c.ease) << " at " << c.t;
+        EXPECT_NEAR(Easing::Evaluate(c.ease, c.t), c.expected, 1e-5f)
+            << static_cast<int>(c.ease) << " at " << c.t;
     for (int e = 0; e <= static_cast<int>(Ease::InOutBounce); ++e) {
         EXPECT_NEAR(Easing::Evaluate(static_cast<Ease>(e), 0), 0, 1e-6f) << e;
         EXPECT_NEAR(Easing::Evaluate(static_cast<Ease>(e), 1), 1, 1e-6f) << e;
@@ -212,7 +230,8 @@ TEST_F(TweenTest, EasingValuesAtKnownPoints) {
 }
 
 TEST_F(TweenTest, CustomCurvesAndFunctions) {
-    auto linear = AnimationCurve::FromPoints({{0, 0}, {0.5f, 1}, {1, 0}}, AnimationCurve::Interpolation::Linear);
+    auto linear =
+        AnimationCurve::FromPoints({{0, 0}, {0.5f, 1}, {1, 0}}, AnimationCurve::Interpolation::Linear);
     EXPECT_FLOAT_EQ(linear.Evaluate(0.25f), 0.5f);
     EXPECT_FLOAT_EQ(linear.Evaluate(0.75f), 0.5f);
     EXPECT_FLOAT_EQ(linear.Evaluate(-1), 0.0f);
@@ -283,12 +302,14 @@ TEST_F(TweenTest, SequenceLoopsReplayTheirCallbacksAndValues) {
     EXPECT_FLOAT_EQ(x, 0.5f);
     Frames(3);
     EXPECT_FLOAT_EQ(x, 1.0f);
-    EXPECT_EQ(events, (std::vector<std::string>{"begin", "end", "step", "begin", "end", "step", "begin", "end",
-                                                "step"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"begin", "end", "step", "begin", "end", "step", "begin",
+                                                "end", "step"}));
 
     // Yoyo: the values run back on the odd loops.
     std::vector<float> seen;
-    Sequence::Create().Append(Tween::Value(0.0f, 1.0f, 0.5f, [&](float v) { x = v; })).SetLoops(2, LoopType::Yoyo);
+    Sequence::Create()
+        .Append(Tween::Value(0.0f, 1.0f, 0.5f, [&](float v) { x = v; }))
+        .SetLoops(2, LoopType::Yoyo);
     for (int i = 0; i < 4; ++i) {
         Frames(1);
         seen.push_back(x);
@@ -396,7 +417,8 @@ TEST_F(TweenTest, ValueTypesInterpolate) {
     Tween::Value(0.0, 1e10, 1.0f, [&](double v) { d = v; });
     Tween::Value(Vector2{0, 0}, Vector2{2, 4}, 1.0f, [&](const Vector2& v) { v2 = v; });
     Tween::Value(Vector4{1, 1, 1, 1}, Vector4{1, 0, 0, 0}, 1.0f, [&](const Vector4& v) { colour = v; });
-    Tween::Value(Quaternion{1, 0, 0, 0}, QuaternionFromEuler({0, 0, 90}), 1.0f, [&](const Quaternion& v) { q = v; });
+    Tween::Value(Quaternion{1, 0, 0, 0}, QuaternionFromEuler({0, 0, 90}), 1.0f,
+                 [&](const Quaternion& v) { q = v; });
     Tween::Value(0, 10, 1.0f, [&](int v) { n = v; });
     Frames(2);
     EXPECT_DOUBLE_EQ(d, 5e9);

@@ -125,7 +125,8 @@ TEST_F(SoundManagerTest, StoredValuesAreReadAsTheyShouldBe) {
         float soundLevel;
         float expectedSound;
     };
-    const Case cases[] = {{0, false, 0.0f, 0.0f}, {1, true, 0.5f, 0.5f}, {2, false, 7.0f, 1.0f}, {-1, false, -3.0f, 0.0f}};
+    const Case cases[] = {
+        {0, false, 0.0f, 0.0f}, {1, true, 0.5f, 0.5f}, {2, false, 7.0f, 1.0f}, {-1, false, -3.0f, 0.0f}};
     for (const auto& c : cases) {
         Loop::ResetAll();
         Preferences::SetInt("vibration", c.vibration);
@@ -228,7 +229,8 @@ TEST_F(SoundManagerTest, ArraysPlayNothingTheirOnlyElementOrOneAtRandom) {
     Random::Seed(7);
     std::set<std::string> seen;
     const std::vector<SoundName> names{"Coins", "ShopBuy", "CashRegister"};
-    const std::vector<std::shared_ptr<AudioClip>> clips{SoundList::GetSound("Error"), SoundList::GetSound("PopupOpen")};
+    const std::vector<std::shared_ptr<AudioClip>> clips{SoundList::GetSound("Error"),
+                                                        SoundList::GetSound("PopupOpen")};
     for (int i = 0; i < 40; ++i) {
         seen.insert(sm->Play(names)->clip->name);
         AudioSource* placed = sm->Play(clips, Vector3{0, 0, 5});
@@ -252,7 +254,7 @@ TEST_F(SoundManagerTest, MusicLoopsAtTheMusicVolume) {
 }
 
 TEST_F(SoundManagerTest, SoundListNamesEveryShippedClip) {
-    const std::vector<std::string> expected{"ButtonClick", "ShopBuy", "Coins",      "CashRegister",
+    const std::vector<std::string> expected{"ButtonClick", "ShopBuy",   "Coins",      "CashRegister",
                                             "Error",       "PopupOpen", "PopupClose", "Music"};
     EXPECT_EQ(SoundList::GetSoundNames(), expected);
     EXPECT_TRUE(SoundList::IsLoaded());
@@ -262,7 +264,8 @@ TEST_F(SoundManagerTest, SoundListNamesEveryShippedClip) {
 TEST_F(SoundManagerTest, SoundListSkipsBrokenEntries) {
     fs::create_directories(dir_ / "content" / "Kelvara" / "SoundManager");
     fs::create_directories(dir_ / "content" / "sounds");
-    fs::copy_file(fs::path(Application::contentPath()) / "sounds" / "Coins.wav", dir_ / "content" / "sounds" / "Coins.wav");
+    fs::copy_file(fs::path(Application::contentPath()) / "sounds" / "Coins.wav",
+                  dir_ / "content" / "sounds" / "Coins.wav");
     {
         std::ofstream(dir_ / "content" / "sounds" / "Broken.wav") << "not a wav";
         std::ofstream(dir_ / "content" / "Kelvara" / "SoundManager" / "SoundList.json")

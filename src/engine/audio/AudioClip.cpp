@@ -47,10 +47,12 @@ std::map<std::string, std::shared_ptr<AudioClip>>& Cache() {
 AudioClip::AudioClip(std::string n, std::vector<std::int16_t> pcm, int channels, int frequency)
     : name(std::move(n)), pcm_(std::move(pcm)), channels_(channels), frequency_(frequency) {}
 
-AudioClip::~AudioClip() { AudioSystem::ReleaseClip(*this); }
+AudioClip::~AudioClip() {
+    AudioSystem::ReleaseClip(*this);
+}
 
-std::shared_ptr<AudioClip> AudioClip::FromFloat(std::string name, const std::vector<float>& samples, int channels,
-                                                int frequency) {
+std::shared_ptr<AudioClip> AudioClip::FromFloat(std::string name, const std::vector<float>& samples,
+                                                int channels, int frequency) {
     std::vector<std::int16_t> pcm(samples.size());
     for (size_t i = 0; i < samples.size(); ++i) {
         float s = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0f, 1.0f) : 0.0f;
@@ -58,7 +60,8 @@ std::shared_ptr<AudioClip> AudioClip::FromFloat(std::string name, const std::vec
     }
     channels = channels == 2 ? 2 : 1;
     pcm.resize(pcm.size() - pcm.size() % static_cast<size_t>(channels));
-    return std::make_shared<AudioClip>(std::move(name), std::move(pcm), channels, frequency > 0 ? frequency : 44100);
+    return std::make_shared<AudioClip>(std::move(name), std::move(pcm), channels,
+                                       frequency > 0 ? frequency : 44100);
 }
 
 std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const std::uint8_t> b, std::string name,
@@ -172,7 +175,9 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& contentPath) {
     return clip;
 }
 
-void AudioClip::ClearCache() { Cache().clear(); }
+void AudioClip::ClearCache() {
+    Cache().clear();
+}
 
 std::vector<std::uint8_t> AudioClip::EncodeWav() const {
     std::vector<std::uint8_t> out;

@@ -21,7 +21,9 @@ public:
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
     // Sample frames (one sample per channel each).
-    std::size_t samples() const { return channels_ > 0 ? pcm_.size() / static_cast<std::size_t>(channels_) : 0; }
+    std::size_t samples() const {
+        return channels_ > 0 ? pcm_.size() / static_cast<std::size_t>(channels_) : 0;
+    }
     // Seconds.
     float length() const {
         return frequency_ > 0 ? static_cast<float>(static_cast<double>(samples()) / frequency_) : 0.0f;
@@ -29,8 +31,8 @@ public:
     const std::vector<std::int16_t>& data() const { return pcm_; }
 
     // Float samples in [-1, 1] (clamped), interleaved.
-    static std::shared_ptr<AudioClip> FromFloat(std::string name, const std::vector<float>& samples, int channels,
-                                                int frequency);
+    static std::shared_ptr<AudioClip> FromFloat(std::string name, const std::vector<float>& samples,
+                                                int channels, int frequency);
     // Parses a RIFF/WAVE image; null with the problem described when it is not 16-bit PCM mono/stereo.
     // A data chunk cut short keeps the whole frames it has and reports it in `warning`.
     static std::shared_ptr<AudioClip> DecodeWav(std::span<const std::uint8_t> bytes, std::string name,

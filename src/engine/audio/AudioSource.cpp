@@ -14,7 +14,9 @@ namespace {
 std::string Where(const AudioSource& s) {
     return s.gameObject() ? "AudioSource on '" + s.gameObject()->name + "'" : std::string("AudioSource");
 }
-float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float Finite(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
 }  // namespace
 
 AudioSource::AudioSource(const AudioSource& o)
@@ -30,11 +32,14 @@ AudioSource::AudioSource(const AudioSource& o)
       playOnAwake(o.playOnAwake),
       clipPath_(o.clipPath_) {}
 
-AudioSource::~AudioSource() { AudioSystem::Unregister(this); }
+AudioSource::~AudioSource() {
+    AudioSystem::Unregister(this);
+}
 
 void AudioSource::Serialize(FieldReader& f) {
-    f("clip", clipPath_)("volume", volume)("pitch", pitch)("loop", loop)("mute", mute)("spatialBlend", spatialBlend)(
-        "minDistance", minDistance)("maxDistance", maxDistance)("playOnAwake", playOnAwake);
+    f("clip", clipPath_)("volume", volume)("pitch", pitch)("loop", loop)("mute", mute)(
+        "spatialBlend", spatialBlend)("minDistance", minDistance)("maxDistance", maxDistance)("playOnAwake",
+                                                                                              playOnAwake);
 }
 
 void AudioSource::Awake() {
@@ -47,7 +52,9 @@ void AudioSource::OnEnable() {
     if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::OnDestroy() {
     Stop();
@@ -123,8 +130,14 @@ AudioSpatialParams AudioSource::BackendParams() const {
     return p;
 }
 
-void AudioListener::OnEnable() { AudioSystem::RegisterListener(this); }
-void AudioListener::OnDisable() { AudioSystem::UnregisterListener(this); }
-AudioListener::~AudioListener() { AudioSystem::UnregisterListener(this); }
+void AudioListener::OnEnable() {
+    AudioSystem::RegisterListener(this);
+}
+void AudioListener::OnDisable() {
+    AudioSystem::UnregisterListener(this);
+}
+AudioListener::~AudioListener() {
+    AudioSystem::UnregisterListener(this);
+}
 
 }  // namespace Engine

@@ -18,8 +18,8 @@ namespace Engine {
 namespace {
 
 struct State {
-    bool tried = false;      // a backend was chosen (opened or not)
-    bool inLoop = false;     // the per-frame update is registered
+    bool tried = false;   // a backend was chosen (opened or not)
+    bool inLoop = false;  // the per-frame update is registered
     AudioBackend backend = AudioBackend::None;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
@@ -38,7 +38,9 @@ State& S() {
     return *s;
 }
 
-bool Live() { return S().context != nullptr; }
+bool Live() {
+    return S().context != nullptr;
+}
 
 // Our +Z is forward; OpenAL's listener looks down -Z.
 void ToAL(const Vector3& v, ALfloat out[3]) {
@@ -148,11 +150,13 @@ bool AudioSystem::Open(AudioBackend backend, const std::string& deviceName) {
                         ? reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
                               alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"))
                         : nullptr;
-        s.render = open ? reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"))
-                        : nullptr;
+        s.render =
+            open
+                ? reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"))
+                : nullptr;
         if (open && s.render) device = open(nullptr);
-        attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY,
-                 LoopbackFrequency};
+        attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                 ALC_FLOAT_SOFT,           ALC_FREQUENCY,   LoopbackFrequency};
     } else {
         device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     }
@@ -226,8 +230,12 @@ void AudioSystem::EnsureStarted() {
     if (!S().tried) Open(Application::isHeadless() ? AudioBackend::None : AudioBackend::Default);
 }
 
-bool AudioSystem::HasDevice() { return Live(); }
-std::string AudioSystem::DeviceName() { return S().deviceName; }
+bool AudioSystem::HasDevice() {
+    return Live();
+}
+std::string AudioSystem::DeviceName() {
+    return S().deviceName;
+}
 
 void AudioSystem::Update(double dt) {
     auto& s = S();
@@ -263,8 +271,8 @@ void AudioSystem::Update(double dt) {
         }
         if (!Live()) continue;
         if (src->playing_ && src->playingClip_ && src->backendGeneration_ != s.generation)
-            StartBackend(*src, src->backendSource_, src->backendGeneration_, *src->playingClip_, src->loop, src->time_,
-                         1);
+            StartBackend(*src, src->backendSource_, src->backendGeneration_, *src->playingClip_, src->loop,
+                         src->time_, 1);
         if (src->backendSource_ && src->backendGeneration_ == s.generation)
             ApplyParams(src->backendSource_, params, 1, src->loop);
         for (auto& shot : src->oneShots_)
@@ -329,7 +337,9 @@ void AudioSystem::SetMasterVolume(float volume) {
     S().master = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
     if (Live()) alListenerf(AL_GAIN, S().master);
 }
-float AudioSystem::MasterVolume() { return S().master; }
+float AudioSystem::MasterVolume() {
+    return S().master;
+}
 
 void AudioSystem::Register(AudioSource* src) {
     auto& v = S().sources;
@@ -378,7 +388,9 @@ void AudioSystem::RegisterListener(AudioListener* listener) {
     v.push_back(listener);
 }
 
-void AudioSystem::UnregisterListener(AudioListener* listener) { std::erase(S().listeners, listener); }
+void AudioSystem::UnregisterListener(AudioListener* listener) {
+    std::erase(S().listeners, listener);
+}
 
 void AudioSystem::ReleaseClip(AudioClip& clip) {
     auto& s = S();

@@ -12,6 +12,8 @@ void Device::Vibrate() {
     if (vibrations++ == 0) Debug::Log("Device: no vibration on this platform");
 }
 
-std::uint64_t Device::VibrationCount() { return vibrations; }
+std::uint64_t Device::VibrationCount() {
+    return vibrations;
+}
 
 }  // namespace Engine

@@ -23,7 +23,9 @@ double Envelope(const Note& n, double t) {
 }
 }  // namespace
 
-double Midi(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double Midi(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 Mix::Mix(int frequency, double seconds) : frequency_(frequency > 0 ? frequency : 22050) {
     samples_.assign(static_cast<size_t>(std::max(0.0, seconds) * frequency_ + 0.5), 0.0f);
@@ -44,10 +46,18 @@ void Mix::Add(const Note& n) {
         phase -= std::floor(phase);
         double v = 0;
         switch (n.wave) {
-            case Wave::Sine: v = std::sin(TwoPi * phase); break;
-            case Wave::Square: v = phase < 0.5 ? 0.6 : -0.6; break;
-            case Wave::Triangle: v = 4 * std::abs(phase - 0.5) - 1; break;
-            case Wave::Saw: v = (2 * phase - 1) * 0.7; break;
+            case Wave::Sine:
+                v = std::sin(TwoPi * phase);
+                break;
+            case Wave::Square:
+                v = phase < 0.5 ? 0.6 : -0.6;
+                break;
+            case Wave::Triangle:
+                v = 4 * std::abs(phase - 0.5) - 1;
+                break;
+            case Wave::Saw:
+                v = (2 * phase - 1) * 0.7;
+                break;
             case Wave::Noise:
                 noise_ = noise_ * 1664525u + 1013904223u;
                 v = static_cast<double>(noise_ >> 8) / 8388608.0 - 1.0;

@@ -14,7 +14,7 @@ enum class Wave { Sine, Square, Triangle, Saw, Noise };
 // at the end of `duration`.
 struct Note {
     Wave wave = Wave::Sine;
-    double start = 0;     // seconds
+    double start = 0;  // seconds
     double duration = 0.1;
     double frequency = 440;
     double frequencyEnd = 0;  // 0: no glide

@@ -29,24 +29,40 @@ float Easing::Evaluate(Ease ease, float t) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1 - std::cos(t * Pi / 2);
-        case Ease::OutSine: return std::sin(t * Pi / 2);
-        case Ease::InOutSine: return -(std::cos(Pi * t) - 1) / 2;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-        case Ease::InQuart: return t * t * t * t;
-        case Ease::OutQuart: return 1 - std::pow(1 - t, 4.0f);
-        case Ease::InOutQuart: return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
-        case Ease::InExpo: return std::pow(2.0f, 10 * t - 10);
-        case Ease::OutExpo: return 1 - std::pow(2.0f, -10 * t);
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * Pi / 2);
+        case Ease::OutSine:
+            return std::sin(t * Pi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(Pi * t) - 1) / 2;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            return 1 - std::pow(1 - t, 3.0f);
+        case Ease::InOutCubic:
+            return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+        case Ease::InQuart:
+            return t * t * t * t;
+        case Ease::OutQuart:
+            return 1 - std::pow(1 - t, 4.0f);
+        case Ease::InOutQuart:
+            return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
+        case Ease::InExpo:
+            return std::pow(2.0f, 10 * t - 10);
+        case Ease::OutExpo:
+            return 1 - std::pow(2.0f, -10 * t);
         case Ease::InOutExpo:
             return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
-        case Ease::InBack: return (BackOvershoot + 1) * t * t * t - BackOvershoot * t * t;
+        case Ease::InBack:
+            return (BackOvershoot + 1) * t * t * t - BackOvershoot * t * t;
         case Ease::OutBack: {
             float u = t - 1;
             return 1 + (BackOvershoot + 1) * u * u * u + BackOvershoot * u * u;
@@ -69,9 +85,12 @@ float Easing::Evaluate(Ease ease, float t) {
             return t < 0.5f ? -(std::pow(2.0f, 20 * t - 10) * std::sin((20 * t - 11.125f) * c)) / 2
                             : (std::pow(2.0f, -20 * t + 10) * std::sin((20 * t - 11.125f) * c)) / 2 + 1;
         }
-        case Ease::InBounce: return 1 - OutBounce(1 - t);
-        case Ease::OutBounce: return OutBounce(t);
-        case Ease::InOutBounce: return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2;
+        case Ease::InBounce:
+            return 1 - OutBounce(1 - t);
+        case Ease::OutBounce:
+            return OutBounce(t);
+        case Ease::InOutBounce:
+            return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2;
     }
     return t;
 }
@@ -81,7 +100,8 @@ AnimationCurve::AnimationCurve(std::vector<Keyframe> keys, Interpolation mode, b
     std::stable_sort(keys_.begin(), keys_.end(),
                      [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     if (mode_ != Interpolation::Smooth || !autoTangents) return;
-    // Slopes from the neighbours (flat at the ends), so the curve passes the keys without overshoot at the ends.
+    // Slopes from the neighbours (flat at the ends), so the curve passes the keys without overshoot at the
+    // ends.
     const size_t n = keys_.size();
     for (size_t i = 0; i < n; ++i) {
         float slope = 0;
@@ -101,7 +121,9 @@ AnimationCurve AnimationCurve::FromPoints(const std::vector<std::pair<float, flo
     return AnimationCurve(std::move(keys), mode, true);
 }
 
-AnimationCurve AnimationCurve::Constant(float value) { return AnimationCurve({{0, value, 0, 0}}); }
+AnimationCurve AnimationCurve::Constant(float value) {
+    return AnimationCurve({{0, value, 0, 0}});
+}
 
 AnimationCurve AnimationCurve::EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd) {
     return AnimationCurve({{timeStart, valueStart, 0, 0}, {timeEnd, valueEnd, 0, 0}}, Interpolation::Smooth,

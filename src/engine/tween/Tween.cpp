@@ -16,7 +16,9 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 // More loops than this crossed in one step are skipped over without their callbacks.
 constexpr double MaxLoopsPerStep = 64;
 
-bool Reversed(LoopType type, double loop) { return type == LoopType::Yoyo && std::fmod(loop, 2.0) == 1.0; }
+bool Reversed(LoopType type, double loop) {
+    return type == LoopType::Yoyo && std::fmod(loop, 2.0) == 1.0;
+}
 }  // namespace
 
 // ---- TweenCore ----
@@ -28,7 +30,9 @@ double TweenCore::FullDuration() const {
     return delay + d * loops;
 }
 
-bool TweenCore::Infinite() const { return loops < 0 && LoopDuration() > 0; }
+bool TweenCore::Infinite() const {
+    return loops < 0 && LoopDuration() > 0;
+}
 
 TweenCore* TweenCore::Root() {
     TweenCore* t = this;
@@ -41,9 +45,13 @@ bool TweenCore::Aborted() {
     return r->killed || r->pendingKill || r->pendingComplete;
 }
 
-bool TweenCore::TargetAlive() const { return !hasTarget || (targetLife && targetLife->object); }
+bool TweenCore::TargetAlive() const {
+    return !hasTarget || (targetLife && targetLife->object);
+}
 
-float TweenCore::Eased(float t) const { return customEase ? customEase(t) : Easing::Evaluate(ease, t); }
+float TweenCore::Eased(float t) const {
+    return customEase ? customEase(t) : Easing::Evaluate(ease, t);
+}
 
 void TweenCore::Goto(double p, bool events) {
     const double full = FullDuration();
@@ -105,7 +113,9 @@ void TweenCore::Goto(double p, bool events) {
     }
 }
 
-void TweenCore::Complete() { Kill(true); }
+void TweenCore::Complete() {
+    Kill(true);
+}
 
 void TweenCore::Kill(bool completeFirst) {
     if (Root() != this) {
@@ -174,7 +184,8 @@ void TweenerBase::Render(double, double to, bool, bool) {
 // ---- SequenceCore ----
 
 bool SequenceCore::Add(std::shared_ptr<TweenCore> child, double at) {
-    if (!child || child.get() == this || child->parent || child->killed || child->started || started || killed)
+    if (!child || child.get() == this || child->parent || child->killed || child->started || started ||
+        killed)
         return false;
     for (TweenCore* p = this; p; p = p->parent)
         if (p == child.get()) return false;
@@ -371,7 +382,9 @@ int KillWhere(Match match, bool complete) {
 }
 }  // namespace
 
-std::vector<std::shared_ptr<TweenCore>>& TweenManager::Live() { return M().live; }
+std::vector<std::shared_ptr<TweenCore>>& TweenManager::Live() {
+    return M().live;
+}
 
 void TweenManager::EnsureRegistered() {
     auto& m = M();
@@ -476,7 +489,8 @@ Tween Tween::Scale(Transform& transform, float to, float duration) {
 }
 
 Tween Tween::Rotate(Transform& transform, const Vector3& eulerDegrees, float duration, RotateMode mode) {
-    if (mode == RotateMode::Fast) return RotateQuaternion(transform, QuaternionFromEuler(eulerDegrees), duration);
+    if (mode == RotateMode::Fast)
+        return RotateQuaternion(transform, QuaternionFromEuler(eulerDegrees), duration);
     return TransformTween<Vector3>(
         transform, [](Transform& t) { return t.eulerAngles(); },
         [](Transform& t, const Vector3& v) { t.SetEulerAngles(v); }, eulerDegrees, duration);
@@ -486,8 +500,8 @@ Tween Tween::RotateLocal(Transform& transform, const Vector3& eulerDegrees, floa
     if (mode == RotateMode::Fast)
         return TransformTween<Quaternion>(
             transform, [](Transform& t) { return t.localRotation(); },
-            [](Transform& t, const Quaternion& q) { t.SetLocalRotation(q); }, QuaternionFromEuler(eulerDegrees),
-            duration);
+            [](Transform& t, const Quaternion& q) { t.SetLocalRotation(q); },
+            QuaternionFromEuler(eulerDegrees), duration);
     return TransformTween<Vector3>(
         transform, [](Transform& t) { return t.localEulerAngles(); },
         [](Transform& t, const Vector3& v) { t.SetLocalEulerAngles(v); }, eulerDegrees, duration);
@@ -529,7 +543,9 @@ int Tween::ActiveCount() {
     return n;
 }
 
-void Tween::ManualUpdate(double gameDelta, double realDelta) { detail::TweenManager::Tick(gameDelta, realDelta); }
+void Tween::ManualUpdate(double gameDelta, double realDelta) {
+    detail::TweenManager::Tick(gameDelta, realDelta);
+}
 
 // ---- Sequence ----
 
@@ -561,7 +577,9 @@ Sequence& Sequence::Join(const Tween& tween) {
     return s ? Place(s->lastStart, tween, false) : *this;
 }
 
-Sequence& Sequence::Insert(float at, const Tween& tween) { return Place(at > 0 ? at : 0, tween, false); }
+Sequence& Sequence::Insert(float at, const Tween& tween) {
+    return Place(at > 0 ? at : 0, tween, false);
+}
 
 Sequence& Sequence::AppendInterval(float seconds) {
     auto* s = seq();

@@ -217,7 +217,9 @@ public:
     }
     Self& OnStart(std::function<void()> f) { return Set(&detail::TweenCore::onStart, std::move(f)); }
     Self& OnUpdate(std::function<void()> f) { return Set(&detail::TweenCore::onUpdate, std::move(f)); }
-    Self& OnStepComplete(std::function<void()> f) { return Set(&detail::TweenCore::onStepComplete, std::move(f)); }
+    Self& OnStepComplete(std::function<void()> f) {
+        return Set(&detail::TweenCore::onStepComplete, std::move(f));
+    }
     Self& OnComplete(std::function<void()> f) { return Set(&detail::TweenCore::onComplete, std::move(f)); }
     Self& OnKill(std::function<void()> f) { return Set(&detail::TweenCore::onKill, std::move(f)); }
 

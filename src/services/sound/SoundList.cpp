@@ -19,7 +19,8 @@ void SoundList::Load(const nlohmann::json& json) {
             continue;
         }
         // A clip that does not load is logged by the loader and left out.
-        if (auto clip = Engine::AudioClip::Load(entry.get<std::string>())) AudioClips.push_back(std::move(clip));
+        if (auto clip = Engine::AudioClip::Load(entry.get<std::string>()))
+            AudioClips.push_back(std::move(clip));
     }
 }
 
@@ -30,7 +31,8 @@ void SoundList::Init() {
     for (const auto& clip : Instance().AudioClips) {
         if (!clip) continue;
         if (!sounds.emplace(clip->name, clip).second)
-            Engine::Debug::LogWarning("SoundList: the name " + clip->name + " is used twice; the first is kept");
+            Engine::Debug::LogWarning("SoundList: the name " + clip->name +
+                                      " is used twice; the first is kept");
     }
 }
 
@@ -45,7 +47,8 @@ std::vector<std::string> SoundList::GetSoundNames() {
     // In the list's order, each name once.
     std::vector<std::string> names;
     for (const auto& clip : Instance().AudioClips)
-        if (clip && std::find(names.begin(), names.end(), clip->name) == names.end()) names.push_back(clip->name);
+        if (clip && std::find(names.begin(), names.end(), clip->name) == names.end())
+            names.push_back(clip->name);
     return names;
 }
 

@@ -23,7 +23,9 @@ constexpr float SourceMinDistance = 10;
 constexpr float SourceMaxDistance = 1000;
 
 // A stored level outside 0..1 (or not a number) would make every sound silent or distorted.
-float Level(float value) { return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f; }
+float Level(float value) {
+    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
+}
 
 void StoreFloat(const char* key, float value) {
     const bool changed = !Preferences::HasKey(key) || Preferences::GetFloat(key, 1) != value;
@@ -130,7 +132,8 @@ AudioSource* SoundManager::Play(const std::shared_ptr<AudioClip>& clip, bool loo
     return PlayOn(GetSource(), clip, nullptr, loop);
 }
 
-AudioSource* SoundManager::Play(const std::shared_ptr<AudioClip>& clip, const Engine::Vector3& position, bool loop) {
+AudioSource* SoundManager::Play(const std::shared_ptr<AudioClip>& clip, const Engine::Vector3& position,
+                                bool loop) {
     if (!clip) {
         Engine::Debug::LogWarning("Sound clip is missing");
         return nullptr;
@@ -143,7 +146,8 @@ AudioSource* SoundManager::Play(const std::vector<SoundName>& names, bool loop) 
     return one ? Play(one->Name, loop) : nullptr;
 }
 
-AudioSource* SoundManager::Play(const std::vector<SoundName>& names, const Engine::Vector3& position, bool loop) {
+AudioSource* SoundManager::Play(const std::vector<SoundName>& names, const Engine::Vector3& position,
+                                bool loop) {
     const SoundName* one = PickOne(names);
     return one ? Play(one->Name, position, loop) : nullptr;
 }
@@ -153,8 +157,8 @@ AudioSource* SoundManager::Play(const std::vector<std::shared_ptr<AudioClip>>& c
     return one ? Play(*one, loop) : nullptr;
 }
 
-AudioSource* SoundManager::Play(const std::vector<std::shared_ptr<AudioClip>>& clips, const Engine::Vector3& position,
-                                bool loop) {
+AudioSource* SoundManager::Play(const std::vector<std::shared_ptr<AudioClip>>& clips,
+                                const Engine::Vector3& position, bool loop) {
     const auto* one = PickOne(clips);
     return one ? Play(*one, position, loop) : nullptr;
 }

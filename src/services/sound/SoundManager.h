@@ -35,7 +35,9 @@ public:
 
     // Each returns the source used, or none.
     Engine::AudioSource* Play(const std::string& name, bool loop = false);
-    Engine::AudioSource* Play(const char* name, bool loop = false) { return Play(std::string(name ? name : ""), loop); }
+    Engine::AudioSource* Play(const char* name, bool loop = false) {
+        return Play(std::string(name ? name : ""), loop);
+    }
     Engine::AudioSource* Play(const SoundName& name, bool loop = false) { return Play(name.Name, loop); }
     Engine::AudioSource* Play(const std::shared_ptr<Engine::AudioClip>& clip, bool loop = false);
     Engine::AudioSource* Play(const std::string& name, const Engine::Vector3& position, bool loop = false);
@@ -49,8 +51,10 @@ public:
                               bool loop = false);
     // None or no element plays nothing; one plays it; more play one drawn at random.
     Engine::AudioSource* Play(const std::vector<SoundName>& names, bool loop = false);
-    Engine::AudioSource* Play(const std::vector<SoundName>& names, const Engine::Vector3& position, bool loop = false);
-    Engine::AudioSource* Play(const std::vector<std::shared_ptr<Engine::AudioClip>>& clips, bool loop = false);
+    Engine::AudioSource* Play(const std::vector<SoundName>& names, const Engine::Vector3& position,
+                              bool loop = false);
+    Engine::AudioSource* Play(const std::vector<std::shared_ptr<Engine::AudioClip>>& clips,
+                              bool loop = false);
     Engine::AudioSource* Play(const std::vector<std::shared_ptr<Engine::AudioClip>>& clips,
                               const Engine::Vector3& position, bool loop = false);
 
