@@ -223,6 +223,32 @@ TEST_F(PreferencesTest, DamagedFileIsMovedAsideAndAFreshOneStarted) {
     dir = root;
 }
 
+// The file breaks while open (a disk fault, another program): the save that finds out keeps the broken file
+// aside and writes everything held in memory into a fresh one.
+TEST_F(PreferencesTest, DamageFoundWhileSavingKeepsEveryValue) {
+    const int keys = 40;  // more than the page cache holds, so the save reads pages from the file
+    auto key = [](int i) { return std::to_string(i) + "k"; };
+    for (int i = 0; i < keys; ++i) Preferences::SetString(key(i), std::string(100000, 'a' + i % 26));
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::Close();
+    Preferences::Open(File());
+    {
+        std::fstream f(File(), std::ios::in | std::ios::out | std::ios::binary);
+        std::string junk(fs::file_size(File()) - 100, '\x5a');
+        f.seekp(100);
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    Engine::LogCapture log;
+    Preferences::SetString(key(0), "changed");
+    EXPECT_TRUE(Preferences::Save());
+    auto moved = DamagedFiles();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(log.Contains("moved to " + moved[0], Engine::LogLevel::Warning));
+    Preferences::Close();
+    EXPECT_EQ(Preferences::GetString(key(0)), "changed");
+    for (int i = 1; i < keys; ++i) EXPECT_EQ(Preferences::GetString(key(i)).size(), 100000u) << i;
+}
+
 TEST_F(PreferencesTest, SecondDamageInTheSameSecondGetsItsOwnName) {
     for (int i = 0; i < 2; ++i) {
         WriteText(File());

@@ -119,6 +119,7 @@ struct Store {
     std::set<std::string, std::less<>> dirty;  // set or deleted since the last save
     bool clearAll = false;                     // DeleteAll since the last save
     std::string reason;                        // why the last open failed
+    std::string saveError;                     // why the last save failed
 };
 
 Store& S() {
@@ -377,7 +378,10 @@ int Step(sqlite3_stmt* st) {
 
 int WriteChanges(Store& s) {
     int rc = sqlite3_exec(s.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return rc;
+    if (rc != SQLITE_OK) {
+        s.saveError = Message(s.db, rc);
+        return rc;
+    }
     if (s.clearAll) rc = sqlite3_exec(s.db, "DELETE FROM prefs", nullptr, nullptr, nullptr);
     for (auto it = s.dirty.begin(); rc == SQLITE_OK && it != s.dirty.end(); ++it) {
         auto found = s.values.find(*it);
@@ -390,8 +394,10 @@ int WriteChanges(Store& s) {
         }
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK && !sqlite3_get_autocommit(s.db))
-        sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        s.saveError = Message(s.db, rc);  // before the rollback resets it
+        if (!sqlite3_get_autocommit(s.db)) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     return rc;
 }
 
@@ -471,7 +477,7 @@ bool Preferences::Save() {
     int rc = WriteChanges(s);
     if (rc != SQLITE_OK && IsDamage(rc)) {
         // The file broke under us: keep it aside and write everything we hold into a fresh one.
-        s.reason = "damaged while saving: " + Message(s.db, rc);
+        s.reason = "damaged while saving: " + s.saveError;
         CloseDb(s);
         auto keep = std::move(s.values);
         if (MoveAside(s) && TryOpen(s) == OpenOutcome::Ok) {
@@ -487,7 +493,7 @@ bool Preferences::Save() {
         }
     }
     if (rc != SQLITE_OK) {
-        Debug::LogError("Preferences: save to " + s.path + " failed: " + Message(s.db, rc));
+        Debug::LogError("Preferences: save to " + s.path + " failed: " + s.saveError);
         return false;
     }
     s.dirty.clear();
