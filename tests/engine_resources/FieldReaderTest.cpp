@@ -56,6 +56,11 @@ TEST_F(FieldReaderTest, ValuesAndTheirProblems) {
         {R"({"other": {"ref": "x"}})", [](const Probe& p) { return !p.other; }, "field 'other': references are only resolved in scenes and prefabs"},
         {R"({"other": 3})", [](const Probe& p) { return !p.other; }, "field 'other': expected a reference"},
         {R"({"other": null, "target": null})", [](const Probe& p) { return !p.other && !p.target; }, nullptr},
+        {R"({"prices": {"milk": 2, "bread": "x"}})", [](const Probe& p) { return p.prices == std::map<std::string, int>{{"bread", 0}, {"milk", 2}}; }, "field 'prices.bread': expected an integer"},
+        {R"({"prices": [1]})", [](const Probe& p) { return p.prices.empty(); }, "field 'prices': expected an object"},
+        {R"({"limit": 2.5})", [](const Probe& p) { return p.limit == 2.5f; }, nullptr},
+        {R"({"limit": null})", [](const Probe& p) { return !p.limit; }, nullptr},
+        {R"({"limit": "no"})", [](const Probe& p) { return !p.limit; }, "field 'limit': expected a number"},
         {R"({"Count": 1})", [](const Probe& p) { return p.count == 0; }, "test: unknown field 'Count'"},
         {R"([1])", [](const Probe& p) { return p.count == 0; }, "test: expected the fields as an object {..}, got a list"},
     };

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,8 @@ public:
     Engine::GameObject* target = nullptr;
     Engine::Transform* point = nullptr;
     std::vector<Engine::Ref<Engine::GameObject>> targets;
+    std::map<std::string, int> prices;
+    std::optional<float> limit;
 
     // What the references looked like when the component woke up.
     bool awake = false;
@@ -55,7 +59,7 @@ public:
     void Serialize(Engine::FieldReader& f) {
         f("label", label)("count", count)("speed", speed)("flag", flag)("kind", kind)("offset", offset);
         f("turn", turn)("tint", tint)("list", list)("nested", nested)("asset", asset)("range", range);
-        f("other", other)("target", target)("point", point)("targets", targets);
+        f("other", other)("target", target)("point", point)("targets", targets)("prices", prices)("limit", limit);
     }
     void Awake() override {
         awake = true;

@@ -2,7 +2,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,8 +41,9 @@
 // Supported field types: bool, integers, float, double, std::string, enums (numbers, or names when the
 // enum has ENGINE_ENUM_NAMES), Vector2/3/4, Quaternion (euler degrees), colours (Color is Vector4: a
 // "#RRGGBB(AA)" text or numbers 0..1), AssetPath, IntRange,
-// FloatRange, std::vector of any of these, Ref<T> / T* to a GameObject or a component, Transform*, and
-// nested plain structs that have their own Serialize.
+// FloatRange, std::vector of any of these, std::map<std::string, ..> (a JSON object), std::optional (null is
+// none), Ref<T> / T* to a GameObject or a component, Transform*, and nested plain structs that have their
+// own Serialize.
 namespace Engine {
 
 class FieldReader;
@@ -94,6 +97,18 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class U, class A>
 struct IsVector<std::vector<U, A>> : std::true_type {
+    using Element = U;
+};
+template <class T>
+struct IsStringMap : std::false_type {};
+template <class U, class C, class A>
+struct IsStringMap<std::map<std::string, U, C, A>> : std::true_type {
+    using Element = U;
+};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class U>
+struct IsOptional<std::optional<U>> : std::true_type {
     using Element = U;
 };
 template <class T>
@@ -440,6 +455,23 @@ bool FieldReader::Read(const nlohmann::json& j, T& out, const std::string& where
             }
         }
         return true;
+    } else if constexpr (detail::IsStringMap<T>::value) {
+        if (!j.is_object()) {
+            WarnAt(where, "expected an object {\"key\": value, ..}, got " + detail::Describe(j));
+            return false;
+        }
+        out.clear();
+        for (auto it = j.begin(); it != j.end(); ++it) Read(*it, out[it.key()], where + "." + it.key());
+        return true;
+    } else if constexpr (detail::IsOptional<T>::value) {
+        if (j.is_null()) {
+            out.reset();
+            return true;
+        }
+        typename detail::IsOptional<T>::Element value{};
+        if (!Read(j, value, where)) return false;
+        out = std::move(value);
+        return true;
     } else if constexpr (detail::IsRef<T>::value || detail::IsObjectPointer<T> || std::is_same_v<T, Transform*>) {
         return ReadReference(j, out, where);
     } else if constexpr (detail::HasSerialize<T>) {
@@ -467,6 +499,10 @@ void FieldReader::Remap(T& value) {
     } else if constexpr (detail::IsVector<T>::value) {
         if constexpr (!std::is_same_v<typename detail::IsVector<T>::Element, bool>)
             for (auto& v : value) Remap(v);
+    } else if constexpr (detail::IsStringMap<T>::value) {
+        for (auto& [key, v] : value) Remap(v);
+    } else if constexpr (detail::IsOptional<T>::value) {
+        if (value) Remap(*value);
     } else if constexpr (detail::HasSerialize<T>) {
         value.Serialize(*this);
     }
