@@ -10,7 +10,8 @@ namespace Engine {
 class GameObject;
 
 // A scene load in progress. The loader builds the scene over several frames (an EarlyUpdate system of
-// the frame loop) and then replaces the active scene with it.
+// the frame loop), then replaces the active scene with it: objects kept with DontDestroyOnLoad stay,
+// activeSceneChanged is raised, and the new objects wake (Awake, OnEnable) right after.
 class SceneLoadOperation {
 public:
     explicit SceneLoadOperation(std::string name) : sceneName(std::move(name)) {}
@@ -32,8 +33,9 @@ class SceneLoader {
 public:
     // Starts building the scene; the operation completes on a later frame. Loads run one after another.
     static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name);
-    // Builds and activates the scene now; false (with a logged error) when the file is missing or broken,
-    // in which case the active scene stays.
+    // Builds and activates the scene now (called from a component's Start/Update/LateUpdate, the swap
+    // waits for the end of the frame); false (with a logged error) when the file is missing or broken, in
+    // which case the active scene stays.
     static bool LoadScene(const std::string& name);
     // The same from a file's text; `name` names the scene and the messages (tests, fuzzing).
     static bool LoadSceneFromText(const std::string& name, std::string_view text);
