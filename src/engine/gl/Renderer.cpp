@@ -128,6 +128,8 @@ struct Renderer::Impl {
     size_t quadIndexCapacity = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 2048;
+    std::uint64_t lastShadowSig = 0;
+    bool shadowValid = false;
     FrameStats stats;
     std::uint64_t frame = 0;
     std::string info;
@@ -181,7 +183,7 @@ struct Renderer::Impl {
         shadowSize = size;
         gl().GenTextures(1, &shadowTex);
         gl().BindTexture(GL_TEXTURE_2D, shadowTex);
-        gl().TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+        gl().TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                         nullptr);
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -704,6 +706,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     bool wantShadow = !shadowDone && light && light->shadows != Light::Shadows::None && shadowFbo;
     Matrix4 lvp(1.f);
     Frustum* lightFrustum = nullptr;
+    std::uint64_t shadowSig = 0xCBF29CE484222325ull;
     Vector3 L = light ? light->transform().forward() : Vector3(0.3f, -1.f, 0.4f);
     if (glm::length(L) < 1e-4f) L = Vector3(0, -1, 0);
     L = glm::normalize(L);
@@ -720,6 +723,12 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         Matrix4 proj = glm::orthoLH_NO(fl.x - radius, fl.x + radius, fl.y - radius, fl.y + radius, fl.z - 120.f,
                                        fl.z + 120.f);
         lvp = proj * view;
+        const float* e = glm::value_ptr(lvp);
+        for (int k = 0; k < 16; ++k) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &e[k], 4);
+            shadowSig = (shadowSig ^ bits) * 0x100000001B3ull;
+        }
         lf = std::make_unique<Frustum>(lvp);
         lightFrustum = lf.get();
     }
@@ -740,16 +749,46 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         Instance inst;
         ToInstance(m, mr->color, inst);
         if (inView) b.instances.push_back(inst);
-        if (caster) b.casters.push_back(inst);
+        if (caster) {
+            b.casters.push_back(inst);
+            shadowSig = (shadowSig ^ (reinterpret_cast<std::uintptr_t>(mr) + mr->transform().Version() * 0x9E3779B97F4A7C15ull +
+                                      mr->mesh->version())) * 0x100000001B3ull;
+        }
     }
     std::vector<Batch*> opaque, transparent;
     for (auto& [key, b] : batches) {
         if (b.instances.empty() && b.casters.empty()) continue;
         if (b.material && b.material->transparent) transparent.push_back(&b);
         else opaque.push_back(&b);
+        // Near to far inside a crowd, so hidden fragments fail the depth test before shading.
+        if (b.instances.size() > 16) {
+            auto depthOf = [&](const Instance& i) {
+                return (i.model[12] - camPos.x) * camFwd.x + (i.model[13] - camPos.y) * camFwd.y +
+                       (i.model[14] - camPos.z) * camFwd.z;
+            };
+            std::sort(b.instances.begin(), b.instances.end(),
+                      [&](const Instance& a, const Instance& c) { return depthOf(a) < depthOf(c); });
+        }
     }
+    // Small things first and the big ground last: what the ground hides is never shaded twice.
+    auto radiusOf = [&](Batch* b) {
+        auto it = meshes.find(b->mesh->id());
+        if (it == meshes.end() || b->instances.empty()) return 0.f;
+        return glm::length(it->second.extent) * MaxScale(glm::make_mat4(b->instances[0].model));
+    };
+    std::stable_sort(opaque.begin(), opaque.end(), [&](Batch* a, Batch* c) { return radiusOf(a) < radiusOf(c); });
 
+    // Switching to the shadow framebuffer costs software renderers much: the map is drawn again only
+    // when a caster, the light or the shadowed area moved.
+    if (wantShadow && shadowValid && shadowSig == lastShadowSig) {
+        shadowDone = true;
+        lightVP = lvp;
+        shadowOn = true;
+        wantShadow = false;
+    }
     if (wantShadow) {
+        lastShadowSig = shadowSig;
+        shadowValid = true;
         gl().BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         gl().Viewport(0, 0, shadowSize, shadowSize);
         gl().DepthMask(GL_TRUE);

@@ -21,7 +21,8 @@ void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = transpose(inverse(mat3(m))) * aNormal;
+    // Uniform-enough scales: the model matrix turns normals well (the fragment renormalises).
+    vNormal = mat3(m) * aNormal;
     vColor = aColor * iColor;
     vShadowPos = uLightViewProj * w;
     gl_Position = uViewProj * w;
@@ -51,13 +52,8 @@ out vec4 fragColor;
 float Shadow() {
     vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
     if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float z = p.z - 0.0015;
-    vec2 o = uShadowTexel * 0.9;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z));
-    return s * 0.25;
+    // One hardware-filtered tap (2x2 PCF) on a soft-edged map: cheap on software renderers.
+    return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
 }
 
 void main() {
@@ -72,7 +68,8 @@ void main() {
         float lit = diffuse * mix(1.0, Shadow(), uShadowStrength * step(0.0, ndl + 0.3));
         vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
         vec3 v = normalize(uCameraPos - vWorld);
-        float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * 0.18;
+        float f = 1.0 - clamp(dot(n, v), 0.0, 1.0);
+        float rim = f * f * f * 0.18;
         color = base.rgb * (ambient + uLightColor * lit) + vec3(rim) * lit;
     }
     float d = length(vWorld - uCameraPos);
