@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Time.h"
+#include "engine/resources/Resources.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -360,6 +361,38 @@ TEST_F(AudioTest, VibrationOnTheDesktopIsCountedAndLoggedOnce) {
     Device::Vibrate();
     EXPECT_EQ(Device::VibrationCount(), before + 2);
     EXPECT_LE(log.Lines().size(), 1u);
+}
+
+TEST_F(AudioTest, PrefabsConfigureSourcesAndTheirClips) {
+    fs::create_directories(dir_ / "content" / "sounds");
+    fs::create_directories(dir_ / "content" / "prefabs");
+    Application::SetContentPath((dir_ / "content").string());
+    Resources::Reload();
+    ASSERT_TRUE(Tone(0.5)->SaveWav((dir_ / "content" / "sounds" / "hum.wav").string()));
+    std::ofstream(dir_ / "content" / "prefabs" / "Radio.json") << R"({
+        "name": "Radio",
+        "components": [
+            {"type": "AudioSource", "fields": {"clip": "sounds/hum.wav", "loop": true, "volume": 0.5,
+                                               "spatialBlend": 1, "minDistance": 4, "maxDistance": 40}},
+            {"type": "AudioListener"}
+        ]
+    })";
+    RegisterAudioComponents();
+    LogCapture log;
+    GameObject* radio = Resources::InstantiatePrefab("prefabs/Radio");
+    ASSERT_NE(radio, nullptr);
+    auto* src = radio->GetComponent<AudioSource>();
+    ASSERT_NE(src, nullptr);
+    ASSERT_TRUE(src->clip);
+    EXPECT_EQ(src->clip->name, "hum");
+    EXPECT_TRUE(src->isPlaying());  // play on awake
+    EXPECT_TRUE(src->loop);
+    EXPECT_FLOAT_EQ(src->volume, 0.5f);
+    EXPECT_FLOAT_EQ(src->BackendParams().referenceDistance, 4.0f);
+    EXPECT_FLOAT_EQ(src->BackendParams().rolloff, 1.0f);
+    EXPECT_EQ(AudioSystem::ActiveListener(), radio->GetComponent<AudioListener>());
+    EXPECT_TRUE(log.Texts(LogLevel::Warning).empty());
+    Resources::Reload();
 }
 
 }  // namespace

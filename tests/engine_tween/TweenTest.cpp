@@ -399,6 +399,7 @@ TEST_F(TweenTest, KillByTargetAndById) {
     Tween::Value(0.0f, 1.0f, 1.0f, [](float) {}).SetId("popup").OnComplete([&] { ++idDone; });
     Tween::Value(0.0f, 1.0f, 1.0f, [](float) {}).SetId("other");
     EXPECT_EQ(Tween::KillTarget(a), 2);
+    EXPECT_EQ(Tween::KillTarget(a->InstanceId()), 0);  // already gone
     EXPECT_EQ(Tween::KillById("popup", true), 1);
     EXPECT_EQ(idDone, 1);
     EXPECT_TRUE(moveB.IsActive());
@@ -465,6 +466,24 @@ TEST_F(TweenTest, NestedSequencePlaysAsOneItem) {
     Frames(5);
     EXPECT_EQ(events, (std::vector<std::string>{"inner start", "inner end", "outer end", "inner start",
                                                 "inner end", "outer end"}));
+}
+
+TEST_F(TweenTest, ResettingTheLoopDropsTheOldRunsTweensSilently) {
+    float x = 0;
+    int calls = 0;
+    Tween::Value(0.0f, 1.0f, 10.0f, [&](float v) { x = v; }).OnComplete([&] { ++calls; }).OnKill([&] {
+        ++calls;
+    });
+    Frames(2);
+    const float before = x;
+    Loop::ResetAll();
+    float y = 0;
+    Tween::Value(0.0f, 1.0f, 1.0f, [&](float v) { y = v; });  // made after the reset: kept
+    Frames(2);
+    EXPECT_FLOAT_EQ(x, before);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FLOAT_EQ(y, 0.5f);
+    EXPECT_EQ(Tween::ActiveCount(), 1);
 }
 
 }  // namespace

@@ -58,4 +58,7 @@ public:
     static void ReleaseClip(AudioClip& clip);
 };
 
+// Lets scene files and prefabs name AudioSource and AudioListener; the program calls it at start-up.
+void RegisterAudioComponents();
+
 }  // namespace Engine

@@ -347,10 +347,31 @@ struct ManagerState {
     std::vector<std::shared_ptr<TweenCore>> added;
     bool ticking = false;
     bool registered = false;
+    std::uint64_t lastFrame = 0;
+    double lastTime = 0;
 };
 ManagerState& M() {
     static ManagerState state;
     return state;
+}
+
+void DropAll() {
+    auto& m = M();
+    for (auto* list : {&m.live, &m.added})
+        for (auto& c : *list) c->killed = true;
+    m.live.clear();
+    m.added.clear();
+}
+
+// Loop::ResetAll starts time again: tweens of the old run go without a word (their callbacks may point
+// at what the reset destroyed).
+void CheckReset() {
+    auto& m = M();
+    const auto frame = Time::frameCount();
+    const double time = Time::unscaledTime();
+    if (frame < m.lastFrame || time < m.lastTime) DropAll();
+    m.lastFrame = frame;
+    m.lastTime = time;
 }
 
 void Settle(TweenCore& c) {
@@ -397,12 +418,14 @@ void TweenManager::EnsureRegistered() {
 void TweenManager::Add(std::shared_ptr<TweenCore> core) {
     EnsureRegistered();
     auto& m = M();
+    if (!m.ticking) CheckReset();
     (m.ticking ? m.added : m.live).push_back(std::move(core));
 }
 
 void TweenManager::Tick(double gameDelta, double realDelta) {
     auto& m = M();
     if (m.ticking) return;
+    CheckReset();
     m.ticking = true;
     for (size_t i = 0; i < m.live.size(); ++i) {
         std::shared_ptr<TweenCore> c = m.live[i];  // a callback may drop every other reference
@@ -524,8 +547,10 @@ int Tween::KillAll(bool complete) {
 }
 
 int Tween::KillTarget(const Object* target, bool complete) {
-    if (!target) return 0;
-    const auto id = target->InstanceId();
+    return target ? KillTarget(target->InstanceId(), complete) : 0;
+}
+
+int Tween::KillTarget(std::uint64_t id, bool complete) {
     return detail::KillWhere([id](const detail::TweenCore& c) { return c.hasTarget && c.targetId == id; },
                              complete);
 }

@@ -312,9 +312,13 @@ public:
     // Kill every tween / those of a target / those with an id; the count killed.
     static int KillAll(bool complete = false);
     static int KillTarget(const Object* target, bool complete = false);
+    // By the target's InstanceId (also after the object is gone).
+    static int KillTarget(std::uint64_t targetInstanceId, bool complete = false);
     static int KillById(const std::string& id, bool complete = false);
     // Live top-level tweens and sequences.
     static int ActiveCount();
+    // Forgets every tween without calling anything (Loop::ResetAll does this too, as time starts again).
+    static void DropAll();
     // Advances every tween by hand (benchmarks; the frame loop does this itself).
     static void ManualUpdate(double gameDelta, double realDelta);
 };

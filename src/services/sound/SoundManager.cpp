@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/resources/ComponentRegistry.h"
 #include "engine/storage/Preferences.h"
 #include "engine/tween/Tween.h"
 
@@ -198,6 +199,10 @@ void SoundManager::SetVibration(bool value) {
 
 void SoundManager::Vibrate() {
     if (vibration) Engine::Device::Vibrate();
+}
+
+void RegisterSoundComponents() {
+    Engine::ComponentRegistry::Register<SoundManager>();
 }
 
 }  // namespace Kelvara

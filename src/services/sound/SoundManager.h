@@ -87,4 +87,7 @@ private:
     bool vibration = false;
 };
 
+// Lets scene files and prefabs name SoundManager; the program calls it at start-up.
+void RegisterSoundComponents();
+
 }  // namespace Kelvara
