@@ -4,7 +4,6 @@
 #include <cctype>
 #include <fmt/format.h>
 
-#include "data/remote/WaitFor.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
@@ -130,14 +129,6 @@ std::optional<std::map<SystemLanguage, std::string>> Localizator::GetAllValuesFo
     auto* general = GeneralTable();
     if (!general) return std::nullopt;
     return general->GetAll(key);
-}
-
-Engine::Routine Localizator::Load() {
-    auto tables = Tables();
-    for (auto& [name, table] : tables) {
-        table->Init();
-        while (!table->IsReady()) co_await WaitFor::EndOfFrame;
-    }
 }
 
 void Localizator::Reset() {
