@@ -9,6 +9,55 @@
 #include "engine/core/Loop.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Desktop.h"
+#include "engine/showroom/Showroom.h"
+
+namespace {
+
+bool BuildScene(const std::string& name) {
+    if (name.empty()) return true;
+    if (name == "showroom") {
+        Engine::Showroom::Build();
+        return true;
+    }
+    std::fprintf(stderr, "carts: unknown scene '%s' (known: showroom)\n", name.c_str());
+    return false;
+}
+
+int RunHeadless(const CommandLine& cl) {
+    if (!BuildScene(cl.scene)) return 2;
+    Engine::HeadlessRunner runner(cl.dt);
+    runner.RunFrames(cl.frames.value_or(300));
+    return 0;
+}
+
+int RunWindowed(const CommandLine& cl) {
+    Engine::Desktop::Options options;
+    if (!Engine::Desktop::Open(options)) {
+        // No display and no offscreen driver: the game still runs, without a picture.
+        Engine::Debug::LogWarning("No window could be opened; running without one.");
+        Engine::Application::SetHeadless(true);
+        return RunHeadless(cl);
+    }
+    Engine::Application::SetHeadless(false);
+    if (!BuildScene(cl.scene)) {
+        Engine::Desktop::Close();
+        return 2;
+    }
+    std::uint64_t frames = cl.frames.value_or(0);
+    if (!cl.screenshot.empty()) {
+        Engine::Desktop::ScreenshotAtFrame(cl.screenshot, cl.screenshotFrame);
+        if (frames == 0 || frames < cl.screenshotFrame) frames = cl.screenshotFrame;
+    }
+    if (!cl.screenshot.empty())
+        Engine::Desktop::RunFrames(frames);  // as fast as possible: the picture is what matters
+    else
+        Engine::Desktop::Run(frames);
+    Engine::Desktop::Close();
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,6 +71,10 @@ int main(int argc, char** argv) {
         std::fputs(CommandLine::Usage(), stdout);
         return 0;
     }
+    if (cl.headless && !cl.screenshot.empty()) {
+        std::fprintf(stderr, "carts: --screenshot needs a window; drop --headless (SDL_VIDEODRIVER=offscreen needs no display)\n");
+        return 2;
+    }
     if (!cl.profileDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(cl.profileDir, ec);
@@ -34,10 +87,8 @@ int main(int argc, char** argv) {
     Engine::Debug::SetLogFile(Engine::Application::persistentDataPath() + "/carts.log");
     if (cl.seed) Engine::Random::Seed(*cl.seed);
 
-    Engine::Debug::Log("Carts & Coins: no window yet, running the headless loop.");
-    Engine::HeadlessRunner runner(cl.dt);
-    runner.RunFrames(cl.frames.value_or(300));
+    int rc = cl.headless ? RunHeadless(cl) : RunWindowed(cl);
     Engine::Application::RaiseQuit();
     Engine::Debug::Log("Stopped after " + std::to_string(Engine::Time::frameCount()) + " frames.");
-    return 0;
+    return rc;
 }
