@@ -25,6 +25,8 @@ TEST_F(FieldReaderTest, ValuesAndTheirProblems) {
         {R"({"count": -2147483648})", [](const Probe& p) { return p.count == -2147483648; }, nullptr},
         {R"({"count": 1e30})", [](const Probe& p) { return p.count == 0; }, "field 'count': expected an integer"},
         {R"({"speed": 3})", [](const Probe& p) { return p.speed == 3.0f; }, nullptr},
+        {R"({"speed": 1e300})", [](const Probe& p) { return p.speed == 1.0f; }, "field 'speed': number 1e+300 is out of range"},
+        {R"({"offset": [0, 1e39, 0]})", [](const Probe& p) { return p.offset == Vector3(0); }, "field 'offset': number 1e+39 is out of range"},
         {R"({"speed": "fast"})", [](const Probe& p) { return p.speed == 1.0f; }, "field 'speed': expected a number, got \"fast\""},
         {R"({"flag": 1})", [](const Probe& p) { return !p.flag; }, "field 'flag': expected true or false, got 1"},
         {R"({"label": 5})", [](const Probe& p) { return p.label == "default"; }, "field 'label': expected a text, got 5"},

@@ -280,6 +280,29 @@ TEST_F(SceneLoadTest, AsyncLoadsRunInTurnAndFailuresComplete) {
     EXPECT_EQ(order, (std::vector<std::string>{"Store", "Big"}));
 }
 
+// Reads a field of its own format and throws on a bad one.
+class Strict : public Component {
+    ENGINE_COMPONENT(Strict)
+public:
+    int code = 0;
+    void Serialize(FieldReader& f) {
+        if (const auto* raw = f.Raw("code")) code = std::stoi(raw->get<std::string>());
+    }
+};
+
+TEST_F(SceneLoadTest, AThrowingReaderSkipsItsFieldsOnly) {
+    ComponentRegistry::Register<Strict>();
+    LogCapture log;
+    ASSERT_TRUE(SceneLoader::LoadSceneFromText("inline", R"({"objects": [
+        {"name": "A", "components": [{"type": "Strict", "fields": {"code": "x"}}, {"type": "Tag", "fields": {"text": "t"}}]},
+        {"name": "B", "components": [{"type": "Strict", "fields": {"code": "12"}}]}]})"));
+    EXPECT_TRUE(log.Contains("inline.json: object 'A', component 'Strict': reading the fields failed", LogLevel::Warning))
+        << Dump(log);
+    Scene& scene = SceneManager::ActiveScene();
+    EXPECT_EQ(scene.Find("A")->GetComponent<Tag>()->text, "t");
+    EXPECT_EQ(scene.Find("B")->GetComponent<Strict>()->code, 12);
+}
+
 // Loads a scene from its own Update: the swap waits for the end of the frame.
 class LoadFromUpdate : public Component {
     ENGINE_COMPONENT(LoadFromUpdate)

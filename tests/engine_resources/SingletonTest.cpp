@@ -59,6 +59,13 @@ struct MissingCatalog : SingletonAsset<MissingCatalog> {
     void Serialize(FieldReader& f) { f("Size", Size); }
 };
 
+// Reads itself with nlohmann's own getters, which throw on a wrong type.
+struct StrictAsset : SingletonAsset<StrictAsset> {
+    static std::string AssetPath() { return "Tests/Catalog"; }
+    int kind = -1;
+    void Load(const nlohmann::json& j) { kind = j.at("Items").get<int>(); }
+};
+
 namespace {
 
 class SingletonTest : public ResourcesTest {
@@ -206,6 +213,16 @@ TEST_F(SingletonTest, MissingDataAssetLogsAndGivesDefaults) {
     MissingCatalog::Instance();
     EXPECT_EQ(log.Count("MissingCatalog cannot be instanced.", LogLevel::Error), 1u);  // once, not per call
     MissingCatalog::Unload();
+}
+
+TEST_F(SingletonTest, DataAssetThatThrowsWhileReadingKeepsDefaults) {
+    StrictAsset::Unload();
+    LogCapture log;
+    EXPECT_EQ(StrictAsset::Instance().kind, -1);
+    EXPECT_FALSE(StrictAsset::IsLoaded());
+    EXPECT_TRUE(log.Contains("Tests/Catalog.json: [json.exception.type_error", LogLevel::Error)) << Dump(log);
+    EXPECT_EQ(log.Count("StrictAsset cannot be instanced.", LogLevel::Error), 1u);
+    StrictAsset::Unload();
 }
 
 // ---- GetChildOrClone ----

@@ -1,6 +1,8 @@
 #include "engine/resources/FieldReader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/Log.h"
 
@@ -85,6 +87,16 @@ void FieldReader::ReportUnknownFields() const {
     }
 }
 
+namespace {
+// A JSON number as a float, refusing what a float cannot hold.
+bool ToFloat(const nlohmann::json& v, float& out) {
+    const double d = v.get<double>();
+    if (std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+}  // namespace
+
 bool FieldReader::ReadFloats(const nlohmann::json& j, float* out, int count, const char* axes,
                              const std::string& where) {
     auto expected = [&] {
@@ -100,13 +112,19 @@ bool FieldReader::ReadFloats(const nlohmann::json& j, float* out, int count, con
             WarnAt(where, expected());
             return false;
         }
+        float tmp[4] = {0, 0, 0, 0};
         for (int i = 0; i < count; ++i) {
-            if (!j[static_cast<size_t>(i)].is_number()) {
+            const nlohmann::json& v = j[static_cast<size_t>(i)];
+            if (!v.is_number()) {
                 WarnAt(where, expected());
                 return false;
             }
+            if (!ToFloat(v, tmp[i])) {
+                WarnAt(where, "number " + detail::Describe(v) + " is out of range");
+                return false;
+            }
         }
-        for (int i = 0; i < count; ++i) out[i] = j[static_cast<size_t>(i)].get<float>();
+        for (int i = 0; i < count; ++i) out[i] = tmp[i];
         return true;
     }
     if (j.is_object()) {
@@ -121,7 +139,10 @@ bool FieldReader::ReadFloats(const nlohmann::json& j, float* out, int count, con
                 WarnAt(where, expected());
                 return false;
             }
-            tmp[axis] = it->get<float>();
+            if (!ToFloat(*it, tmp[axis])) {
+                WarnAt(where, "number " + detail::Describe(*it) + " is out of range");
+                return false;
+            }
         }
         for (int i = 0; i < count; ++i) out[i] = tmp[i];
         return true;

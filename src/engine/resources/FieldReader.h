@@ -348,7 +348,12 @@ bool FieldReader::Read(const nlohmann::json& j, T& out, const std::string& where
             WarnAt(where, "expected a number, got " + detail::Describe(j));
             return false;
         }
-        out = static_cast<T>(j.get<double>());
+        const double v = j.get<double>();
+        if (std::abs(v) > static_cast<double>(std::numeric_limits<T>::max())) {
+            WarnAt(where, "number " + detail::Describe(j) + " is out of range");
+            return false;
+        }
+        out = static_cast<T>(v);
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!j.is_string()) {

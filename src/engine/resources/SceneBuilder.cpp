@@ -238,7 +238,13 @@ private:
         auto f = spec.find("fields");
         if (f == spec.end()) return;
         FieldReader reader(*f, context, &scope);
-        if (entry.serialize) entry.serialize(c, reader);
+        try {
+            if (entry.serialize) entry.serialize(c, reader);
+        } catch (const std::exception& e) {
+            // A Serialize with a format of its own (Raw) may throw; the file still loads.
+            Warn(context + ": reading the fields failed: " + e.what());
+            return;
+        }
         reader.ReportUnknownFields();
     }
 

@@ -174,15 +174,22 @@ private:
             Debug::LogError(TypeShortName<T>() + " cannot be instanced.");
             return;
         }
-        if constexpr (detail::HasSerialize<T>) {
-            ReadFields(*json, *instance_, path + ".json");
-        } else if constexpr (requires(T& t, const nlohmann::json& j) { t.Load(j); }) {
-            instance_->Load(*json);
-        } else {
-            static_assert(detail::AlwaysFalse<T>, "a SingletonAsset needs Serialize or Load(json)");
+        try {
+            if constexpr (detail::HasSerialize<T>) {
+                ReadFields(*json, *instance_, path + ".json");
+            } else if constexpr (requires(T& t, const nlohmann::json& j) { t.Load(j); }) {
+                instance_->Load(*json);
+            } else {
+                static_assert(detail::AlwaysFalse<T>, "a SingletonAsset needs Serialize or Load(json)");
+            }
+            if constexpr (requires(T& t) { t.OnLoaded(); }) instance_->OnLoaded();
+            loaded_ = true;
+        } catch (const std::exception& e) {
+            // A reader of its own met something it did not expect: keep the defaults.
+            Debug::LogError(path + ".json: " + e.what());
+            Debug::LogError(TypeShortName<T>() + " cannot be instanced.");
+            instance_ = std::make_unique<T>();
         }
-        loaded_ = true;
-        if constexpr (requires(T& t) { t.OnLoaded(); }) instance_->OnLoaded();
     }
 
     static inline std::unique_ptr<T> instance_;
