@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <stb_image.h>
+
+#include "engine/core/Application.h"
+#include "engine/core/Loop.h"
+#include "engine/gl/Renderer.h"
+#include "engine/platform/Desktop.h"
+#include "engine/showroom/Showroom.h"
+#include "engine/ui/RectTransform.h"
+
+using namespace Engine;
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;  // top-down, as the PNG stores it
+    // Screen pixel (origin bottom-left) → colour.
+    Color At(int x, int y) const {
+        int row = height - 1 - y;
+        size_t i = (size_t(row) * size_t(width) + size_t(x)) * 4;
+        return {rgba[i] / 255.f, rgba[i + 1] / 255.f, rgba[i + 2] / 255.f, 1};
+    }
+    // Fraction of the pixels of a screen rect that satisfy `pred`.
+    template <class P>
+    float Share(Rect r, P pred) const {
+        int n = 0, hit = 0;
+        for (int y = int(r.y) + 1; y < int(r.yMax()) - 1; ++y)
+            for (int x = int(r.x) + 1; x < int(r.xMax()) - 1; ++x) {
+                if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                ++n;
+                if (pred(At(x, y))) ++hit;
+            }
+        return n ? float(hit) / float(n) : 0.f;
+    }
+};
+
+bool Near(const Color& a, const Color& b, float tol) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+class ShowroomScreenshot : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        dir_ = std::filesystem::temp_directory_path() / ("carts-gl-" + std::to_string(::getpid()) + "-" + GetParam());
+        std::filesystem::create_directories(dir_);
+        Application::SetPersistentDataPath(dir_.string());
+        Loop::ResetAll();
+    }
+    void TearDown() override {
+        Desktop::Close();
+        Loop::ResetAll();
+        unsetenv("CARTS_GL");
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::filesystem::path dir_;
+};
+
+}  // namespace
+
+// The showroom drawn through the whole pipeline and read back from the window: a broken shader, a lost
+// texture, a mirrored projection or a UI drawn in the wrong place changes these pixels.
+TEST_P(ShowroomScreenshot, ShowsPanelLitBoxTextAndIconWhereTheyAre) {
+    setenv("CARTS_GL", GetParam(), 1);
+    Desktop::Options options;
+    options.vsync = false;
+    options.targetFrameRate = -1;
+    options.cacheDir = (dir_ / "cache").string();
+    if (!Desktop::Open(options)) GTEST_SKIP() << "No " << GetParam() << " context can be created on this machine (no GL driver)";
+    ASSERT_EQ(Desktop::drawableWidth(), 540);
+    ASSERT_EQ(Desktop::drawableHeight(), 960);
+
+    Showroom::Scene scene = Showroom::Build(400);
+    Desktop::RunFrames(3);
+    std::string path = (dir_ / "showroom.png").string();
+    ASSERT_TRUE(Desktop::Screenshot(path));
+
+    Picture pic;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &pic.width, &pic.height, &n, 4);
+    ASSERT_NE(data, nullptr);
+    pic.rgba.assign(data, data + size_t(pic.width) * size_t(pic.height) * 4);
+    stbi_image_free(data);
+    ASSERT_EQ(pic.width, 540);
+    ASSERT_EQ(pic.height, 960);
+
+    // The HUD panel's plain part, between the gem counter and the level ring.
+    Rect panel = scene.hudPanel->rectTransform()->worldRect();
+    ASSERT_GT(panel.width, 100.f);
+    Color panelPixel = pic.At(int(panel.x + panel.width * 0.75f), int(panel.center().y));
+    EXPECT_TRUE(Near(panelPixel, scene.panelColor, 0.05f))
+        << "panel pixel " << panelPixel.r << "," << panelPixel.g << "," << panelPixel.b;
+
+    // The top of the red cash desk, found through the camera: lit, and red.
+    Transform& desk = scene.redBox->transform();
+    Vector3 top = desk.TransformPoint({0, 0.5f, 0});
+    Vector3 s = scene.camera->WorldToScreenPoint(top);
+    ASSERT_GT(s.z, 0);
+    Color box = pic.At(int(s.x), int(s.y));
+    EXPECT_GT(box.r, 0.55f) << "the desk is lit";
+    EXPECT_GT(box.r, 2.f * box.g);
+    EXPECT_GT(box.r, 2.f * box.b);
+    // Its left and right ends are where the camera says (the picture is not mirrored).
+    Vector3 left = scene.camera->WorldToScreenPoint(desk.TransformPoint({-0.4f, 0.5f, 0}));
+    Vector3 right = scene.camera->WorldToScreenPoint(desk.TransformPoint({0.4f, 0.5f, 0}));
+    EXPECT_LT(left.x, right.x);
+    EXPECT_GT(pic.At(int(left.x), int(left.y)).r, 0.5f);
+    EXPECT_GT(pic.At(int(right.x), int(right.y)).r, 0.5f);
+
+    // The coins text: white glyphs on the panel.
+    Rect text = scene.coinsText->rectTransform()->worldRect();
+    float white = pic.Share(text, [](const Color& c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; });
+    EXPECT_GT(white, 0.04f) << "glyphs are drawn";
+    EXPECT_LT(white, 0.6f) << "glyphs, not a white block";
+
+    // The coin icon from the emoji atlas: golden.
+    Rect icon = scene.coinIcon->rectTransform()->worldRect();
+    float gold = pic.Share(icon, [](const Color& c) { return c.r > 0.75f && c.g > 0.55f && c.b < 0.45f; });
+    EXPECT_GT(gold, 0.3f);
+
+    // The horizontal fill: gold up to its amount, the dark track after it.
+    Rect fill = scene.progressFill->rectTransform()->worldRect();
+    auto isGold = [](const Color& c) { return c.r > 0.85f && c.g > 0.65f && c.b < 0.4f; };
+    EXPECT_TRUE(isGold(pic.At(int(fill.x + fill.width * 0.1f), int(fill.center().y + 3))));
+    EXPECT_FALSE(isGold(pic.At(int(fill.x + fill.width * 0.9f), int(fill.center().y + 3))));
+
+    const auto& stats = Desktop::renderer()->stats();
+    EXPECT_GT(stats.instances, 100);
+    EXPECT_LT(stats.drawCalls, 200) << "instancing batches the crowd";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ShowroomScreenshot, ::testing::Values("gl", "es"));
