@@ -128,6 +128,7 @@ TEST_F(AudioTest, WavParsingAcceptsGoodFilesAndExplainsBadOnes) {
         {"float", Wav(3, 1, 22050, 16, four), 0, "not PCM"},
         {"six channels", Wav(1, 6, 22050, 16, four), 0, "6 channels"},
         {"rate zero", Wav(1, 1, 0, 16, four), 0, "sample rate"},
+        {"no samples", Wav(1, 1, 22050, 16, {}), 0, "holds no samples"},
     };
     // WAVE_FORMAT_EXTENSIBLE with a PCM sub-format.
     {

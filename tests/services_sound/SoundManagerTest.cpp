@@ -205,6 +205,18 @@ TEST_F(SoundManagerTest, TwentyFiveEffectsInOneFrameGrowThePoolToTwentyFive) {
     EXPECT_EQ(sm->Sources.Count(), 25u);
 }
 
+TEST_F(SoundManagerTest, AReusedSourceIsNotCutShortByItsEarlierPlay) {
+    SoundManager* sm = SoundManager::Instance();
+    AudioSource* first = sm->Play("ButtonClick");
+    for (int i = 0; i < 19; ++i) sm->Play("Music");
+    first->gameObject()->SetActive(false);  // returned early by someone else
+    AudioSource* again = sm->Play("Music");
+    ASSERT_EQ(again, first);
+    Frames(4);  // past the click's own return time
+    EXPECT_TRUE(again->gameObject()->activeSelf());
+    EXPECT_TRUE(again->isPlaying());
+}
+
 TEST_F(SoundManagerTest, UnknownNamesWarnAndPlayNothing) {
     SoundManager* sm = SoundManager::Instance();
     LogCapture log;

@@ -124,6 +124,10 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const std::uint8_t> b,
                 bytes = available;
             }
             bytes -= bytes % static_cast<size_t>(blockAlign);
+            if (bytes == 0) {
+                problem = "the data chunk holds no samples";
+                return nullptr;
+            }
             std::vector<std::int16_t> pcm(bytes / 2);
             for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<std::int16_t>(U16(b, body + 2 * i));
             return std::make_shared<AudioClip>(std::move(name), std::move(pcm), channels, rate);

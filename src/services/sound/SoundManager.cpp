@@ -95,6 +95,8 @@ AudioSource* SoundManager::PlayOn(AudioSource* source, const std::shared_ptr<Aud
     }
     source->loop = loop;
     source->clip = clip;
+    // A return to the pool still pending from an earlier play must not cut this one short.
+    Engine::Tween::KillTarget(source->gameObject());
     if (!loop) {
         // Back to the pool once the clip is over (real time: a paused game still hears its clicks end).
         Engine::Ref<GameObject> owner(source->gameObject());
