@@ -366,6 +366,26 @@ TEST_F(TweenTest, TransformTweensMoveScaleAndRotate) {
     EXPECT_NEAR(c->transform().forward().x, 1.0f, 1e-4f);
 }
 
+TEST_F(TweenTest, ChainedMovesStartFromWhereThePreviousOneEnded) {
+    GameObject* car = GameObject::Create("Car");
+    Transform& t = car->transform();
+    Sequence::Create()
+        .Append(Tween::Move(t, {10, 0, 0}, 1.0f))
+        .Append(Tween::Move(t, {10, 0, 10}, 1.0f))
+        .Join(Tween::Rotate(t, {0, 90, 0}, 1.0f))
+        .SetLoops(2);
+    Frames(6);  // 1.5 s: half way along the second leg, which starts at the first leg's end
+    EXPECT_NEAR(t.position().x, 10.0f, 1e-4f);
+    EXPECT_NEAR(t.position().z, 5.0f, 1e-4f);
+    EXPECT_NEAR(glm::degrees(glm::angle(t.rotation())), 45.0f, 1e-3f);
+    Frames(3);  // 2.25 s: the second loop starts again from the very beginning
+    EXPECT_NEAR(t.position().x, 2.5f, 1e-4f);
+    EXPECT_NEAR(t.position().z, 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::degrees(glm::angle(t.rotation())), 0.0f, 1e-3f);
+    Frames(8);
+    EXPECT_NEAR(t.position().z, 10.0f, 1e-4f);
+}
+
 TEST_F(TweenTest, DestroyedTargetKillsItsTweensSafely) {
     GameObject* go = GameObject::Create("Car");
     int completed = 0, killed = 0;
