@@ -6,6 +6,9 @@
 #include "data_tables/TablesFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/Renderers.h"
+#include "engine/resources/ComponentRegistry.h"
+#include "engine/ui/Text.h"
 
 using namespace Data::Localization;
 
@@ -154,4 +157,27 @@ TEST_F(LocalizeTextTest, LabelsAreFoundThroughRegisteredFindersAndClonesKeepThei
     Engine::GameObject::DestroyImmediate(go);
     Localizator::LocalizatorSetEnglish();
     EXPECT_EQ(copyPlain->text, "the corner shop");
+}
+
+TEST_F(LocalizeTextTest, TheToolkitsTextsAreLabelsAndSceneFilesNameTheComponents) {
+    auto* screen = Engine::GameObject::Create("Screen");
+    auto* uiText = screen->AddComponent<Engine::UI::Text>();
+    auto* text = screen->AddComponent<LocalizeText>();
+    text->SetID("shop");
+    EXPECT_EQ(uiText->text, "the corner shop");
+
+    auto* world = Engine::GameObject::Create("Sign");
+    auto* mesh = world->AddComponent<Engine::TextMesh>();
+    auto* sign = world->AddComponent<LocalizeTextMesh>();
+    sign->Id = "shop";
+    sign->letters = LocalizeTextMesh::CaseType::Capitalize;
+    Localizator::LocalizatorSetRussian();
+    EXPECT_EQ(mesh->text, "Магазин у дома");
+    EXPECT_EQ(uiText->text, "магазин у дома");
+
+    RegisterComponents();
+    auto* fromScene = Engine::GameObject::Create("FromScene");
+    fromScene->AddComponent<Engine::UI::Text>();
+    EXPECT_NE(Engine::ComponentRegistry::AddTo(*fromScene, "LocalizeText"), nullptr);
+    EXPECT_TRUE(Engine::ComponentRegistry::IsRegistered("LocalizeTextMesh"));
 }

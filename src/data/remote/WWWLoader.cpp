@@ -50,8 +50,8 @@ Engine::Routine LoadRoutine(std::string link, double breakTime, WWWLoader::Callb
         result.status = WWWResult::Status::Success;
         result.text = request->text();
     }
-    request.reset();
     if (callback) callback(result);
+    request.reset();
 }
 }  // namespace
 

@@ -3,6 +3,9 @@
 #include "data/localization/Localizator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/Renderers.h"
+#include "engine/resources/ComponentRegistry.h"
+#include "engine/ui/Text.h"
 #include "ui/format/TextCase.h"
 
 namespace Data::Localization {
@@ -42,9 +45,26 @@ TextSetter LabelFinders::Find(Engine::GameObject& object) {
         };
         return [label](const std::string& text) { label->SetText(text); };
     }
+    if (auto* text = object.GetComponent<Engine::UI::Text>()) {
+        Engine::Ref<Engine::UI::Text> ref(text);
+        return [ref](const std::string& value) {
+            if (ref) ref->text = value;
+        };
+    }
+    if (auto* mesh = object.GetComponent<Engine::TextMesh>()) {
+        Engine::Ref<Engine::TextMesh> ref(mesh);
+        return [ref](const std::string& value) {
+            if (ref) ref->text = value;
+        };
+    }
     for (auto& finder : Finders())
         if (auto setter = finder(object)) return setter;
     return nullptr;
+}
+
+void RegisterComponents() {
+    Engine::ComponentRegistry::Register<LocalizeText>();
+    Engine::ComponentRegistry::Register<LocalizeTextMesh>();
 }
 
 // --- LocalizeText

@@ -24,8 +24,8 @@ public:
 };
 
 // How the translating components find a label on their object when none was given: an ITextLabel
-// component first, then the registered finders in order (the UI toolkit's text and the 3D text register
-// theirs where the game is put together).
+// component first, then the UI toolkit's Text, then the world-space TextMesh, then the registered finders
+// in order.
 struct LabelFinders {
     using Finder = std::function<TextSetter(Engine::GameObject&)>;
     static void Add(Finder finder);
@@ -58,6 +58,10 @@ public:
     void SetArguments(std::vector<Default::FormatArg> values);
 
     void UpdateText();
+    template <class F>
+    void Serialize(F& f) {
+        f("Id", Id)("letters", letters);
+    }
     // The text set last (empty before the first translation).
     const std::string& CurrentText() const { return currentText; }
 
@@ -87,6 +91,10 @@ public:
     Engine::Event<> OnLocalized;
 
     void UpdateText();
+    template <class F>
+    void Serialize(F& f) {
+        f("Id", Id)("letters", letters);
+    }
     const std::string& CurrentText() const { return currentText; }
 
     void OnEnable() override;
@@ -98,5 +106,8 @@ private:
     std::string currentText;
     Engine::ListenerId languageListener = 0;
 };
+
+// Lets scene files name LocalizeText and LocalizeTextMesh; called once at start-up.
+void RegisterComponents();
 
 }  // namespace Data::Localization
