@@ -9,7 +9,8 @@
 namespace {
 
 void BM_ToPostfixNotation(benchmark::State& state) {
-    const std::vector<double> amounts = {0, 5, 12.34, 1234, 99999, 999499, 1.5e6, 12345678, 2e12, 1e84, -1.5e6};
+    const std::vector<double> amounts = {0,     5,        12.34, 1234, 99999, 999499,
+                                         1.5e6, 12345678, 2e12,  1e84, -1.5e6};
     const bool trailingZeros = state.range(0) != 0;
     std::size_t i = 0;
     for (auto _ : state) {
@@ -27,7 +28,8 @@ void BM_ToPostfixNotationLarge(benchmark::State& state) {
 BENCHMARK(BM_ToPostfixNotationLarge);
 
 void BM_CompositeFormat(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(Default::Format("{0:N1} {1} -> {2:N1} {3}", 2.5, "h", 12345.67, "h"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Default::Format("{0:N1} {1} -> {2:N1} {3}", 2.5, "h", 12345.67, "h"));
 }
 BENCHMARK(BM_CompositeFormat);
 

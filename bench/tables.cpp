@@ -19,7 +19,8 @@ std::string BalanceText() {
     double cost = 10;
     for (int i = 1; i <= kRows; ++i) {
         cost *= 1.0001;
-        text += std::to_string(i) + "\t" + std::to_string(cost) + "\t1.5\t" + std::to_string(cost * 2) + "\t2,5\n";
+        text += std::to_string(i) + "\t" + std::to_string(cost) + "\t1.5\t" + std::to_string(cost * 2) +
+                "\t2,5\n";
     }
     return text;
 }
@@ -54,7 +55,8 @@ BENCHMARK(BM_ParseBalanceTable)->Unit(benchmark::kMillisecond);
 void BM_ParseTranslationTable(benchmark::State& state) {
     Engine::Debug::SetStderrEnabled(false);
     // The language lookup opens the preferences: keep them away from the player's profile.
-    Engine::Application::SetPersistentDataPath((std::filesystem::temp_directory_path() / "carts-bench-tables").string());
+    Engine::Application::SetPersistentDataPath(
+        (std::filesystem::temp_directory_path() / "carts-bench-tables").string());
     const std::string text = TranslationText();
     Data::Localization::LocalizationTable table;
     table.name = "bench";

@@ -68,8 +68,9 @@ TEST_F(BalanceTest, LookupsOutsideTheCurveWarnAndAnswerZero) {
         Pair p = t->GetPair(c.key, c.level);
         EXPECT_EQ(p.Price, 0);
         EXPECT_EQ(p.Value, 0);
-        EXPECT_TRUE(log.Contains("upgrades key: " + c.key + ", level: " + std::to_string(c.level) + " not found",
-                                 LogLevel::Warning));
+        EXPECT_TRUE(
+            log.Contains("upgrades key: " + c.key + ", level: " + std::to_string(c.level) + " not found",
+                         LogLevel::Warning));
     }
 }
 
@@ -91,8 +92,9 @@ TEST_F(BalanceTest, TextsWithoutEnoughLevelsOrKeysKeepTheRows) {
     const std::string shipped = Tsv("|A|B|values\n1|10|20|1\n2|30|40|2\n");
     for (auto& c : cases) {
         std::unique_ptr<BalanceTable> t = BalanceTable::Create(c.layout);
-        t->Load("curves", {{"rows", c.layout == std::string("BalanceTableBase") ? Tsv("|A||B|\n1|10|1|20|2\n2|30|1|40|2")
-                                                                               : shipped}});
+        t->Load("curves", {{"rows", c.layout == std::string("BalanceTableBase")
+                                        ? Tsv("|A||B|\n1|10|1|20|2\n2|30|1|40|2")
+                                        : shipped}});
         ASSERT_EQ(t->GetPrice("A", 2), 30) << c.layout;
         LogCapture log;
         t->OnData(c.replacement);
@@ -164,7 +166,8 @@ TEST_F(BalanceTest, AReplacementIsSeenByLaterLookups) {
 
 TEST_F(BalanceTest, AHundredThousandLevelsParse) {
     std::string text = "level|A|B\n";
-    for (int i = 1; i <= 100000; ++i) text += std::to_string(i) + "|" + std::to_string(i * 2) + "|" + std::to_string(i) + "\n";
+    for (int i = 1; i <= 100000; ++i)
+        text += std::to_string(i) + "|" + std::to_string(i * 2) + "|" + std::to_string(i) + "\n";
     auto t = Table<BalanceTableOneValues>("big", Tsv(text));
     EXPECT_EQ(t->MaxLevel("A"), 100000);
     EXPECT_DOUBLE_EQ(t->GetPrice("A", 100000), 200000);
@@ -173,10 +176,12 @@ TEST_F(BalanceTest, AHundredThousandLevelsParse) {
 TEST_F(BalanceTest, TheRegistryCollectsListedTablesAndTheTableFolder) {
     WriteContent("Data/BalanceTables/BalanceTables.json",
                  R"({"tablesUrl": "tables/balance", "tables": ["listed/upgrades", "listed/notATable"]})");
-    WriteContent("listed/upgrades.json", R"({"type": "BalanceTableBase", "rows": "\tA\t\n1\t10\t1\n2\t20\t2"})");
+    WriteContent("listed/upgrades.json",
+                 R"({"type": "BalanceTableBase", "rows": "\tA\t\n1\t10\t1\n2\t20\t2"})");
     WriteContent("listed/notATable.json", R"({"type": "LocalizationTable"})");
     // Same name as a listed table: the listed one wins.
-    WriteContent("tables/balance/upgrades.json", R"({"type": "BalanceTableBase", "rows": "\tA\t\n1\t99\t1\n2\t99\t2"})");
+    WriteContent("tables/balance/upgrades.json",
+                 R"({"type": "BalanceTableBase", "rows": "\tA\t\n1\t99\t1\n2\t99\t2"})");
     WriteContent("tables/balance/workers.json",
                  R"({"type": "BalanceTableCommonValues", "rows": "level\tA\tvalues\n1\t5\t1\n2\t6\t2"})");
     WriteContent("tables/balance/readme.json", R"({"note": "not a table"})");

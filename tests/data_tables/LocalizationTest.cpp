@@ -21,7 +21,9 @@ std::string Tsv(std::string s) {
     return s;
 }
 
-nlohmann::json Asset(const std::string& rows) { return {{"type", "LocalizationTable"}, {"rows", rows}}; }
+nlohmann::json Asset(const std::string& rows) {
+    return {{"type", "LocalizationTable"}, {"rows", rows}};
+}
 
 class LocalizationTest : public TablesTest {
 protected:
@@ -67,9 +69,9 @@ TEST_F(LocalizationTest, ADeviceLanguageWithoutAColumnReadsTheFirstLanguage) {
 TEST_F(LocalizationTest, RowsAndCellsAsTheTranslationRulesSay) {
     SetSystemLanguage("ru");
     auto t = Table(Tsv(kGeneral));
-    EXPECT_EQ((*t)["hello"], "Привет");        // the first of two rows with one key
-    EXPECT_EQ((*t)["only_en"], "only_en");     // blank in the current column: the key, not another column
-    EXPECT_EQ((*t)["blank"], "blank");         // dropped when read
+    EXPECT_EQ((*t)["hello"], "Привет");     // the first of two rows with one key
+    EXPECT_EQ((*t)["only_en"], "only_en");  // blank in the current column: the key, not another column
+    EXPECT_EQ((*t)["blank"], "blank");      // dropped when read
     EXPECT_EQ((*t)["missing"], "missing");
     EXPECT_EQ((*t)[""], "");
     EXPECT_EQ((*t)["  "], "  ");
@@ -80,7 +82,8 @@ TEST_F(LocalizationTest, RowsAndCellsAsTheTranslationRulesSay) {
     EXPECT_EQ(t->GetAll("hello"),
               (std::map<SystemLanguage, std::string>{{SystemLanguage::English, "Hello"},
                                                      {SystemLanguage::Russian, "Привет"}}));
-    EXPECT_EQ(t->GetAll("only_en"), (std::map<SystemLanguage, std::string>{{SystemLanguage::English, "English only"}}));
+    EXPECT_EQ(t->GetAll("only_en"),
+              (std::map<SystemLanguage, std::string>{{SystemLanguage::English, "English only"}}));
     EXPECT_TRUE(t->GetAll("").empty());
 }
 
@@ -88,10 +91,17 @@ TEST_F(LocalizationTest, HeaderCellsNameLanguagesByEnumNameOrShortCode) {
     struct Case {
         const char* cell;
         std::optional<SystemLanguage> language;
-    } cases[] = {{"en", SystemLanguage::English},  {"ENG", SystemLanguage::English}, {"English", SystemLanguage::English},
-                 {"russian", SystemLanguage::Russian}, {"rus", SystemLanguage::Russian}, {"Ru", SystemLanguage::Russian},
-                 {"German", SystemLanguage::German}, {"Русский", std::nullopt},        {"de", std::nullopt},
-                 {"", std::nullopt},                {"Unknown", SystemLanguage::Unknown}};
+    } cases[] = {{"en", SystemLanguage::English},
+                 {"ENG", SystemLanguage::English},
+                 {"English", SystemLanguage::English},
+                 {"russian", SystemLanguage::Russian},
+                 {"rus", SystemLanguage::Russian},
+                 {"Ru", SystemLanguage::Russian},
+                 {"German", SystemLanguage::German},
+                 {"Русский", std::nullopt},
+                 {"de", std::nullopt},
+                 {"", std::nullopt},
+                 {"Unknown", SystemLanguage::Unknown}};
     for (auto& c : cases) EXPECT_EQ(LocalizationTable::TryGetLanguage(c.cell), c.language) << c.cell;
 
     SetSystemLanguage("ru");
@@ -119,7 +129,8 @@ TEST_F(LocalizationTest, BrokenTextsKeepTheOldDictionary) {
     // Through the download path the refusal is a warning and the rows stay.
     LogCapture log;
     EXPECT_FALSE(t->Load("general", Asset(Tsv("key|en|ru"))));
-    EXPECT_TRUE(log.Contains("general: Data parse error: no translations below the header", Engine::LogLevel::Warning));
+    EXPECT_TRUE(log.Contains("general: Data parse error: no translations below the header",
+                             Engine::LogLevel::Warning));
 }
 
 TEST_F(LocalizationTest, AHundredThousandRowsTranslate) {

@@ -26,7 +26,9 @@ public:
         server.stop();
         if (thread.joinable()) thread.join();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
 
     int port = 0;
 
@@ -49,7 +51,9 @@ public:
         port = ntohs(addr.sin_port);
     }
     ~SilentServer() { close(fd); }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
 
     int fd = -1;
     int port = 0;

@@ -8,8 +8,8 @@
 #include "data/remote/RemoteData.h"
 #include "data/remote/SimpleTSVRemoteData.h"
 #include "data/remote/WWWLoader.h"
-#include "engine/core/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
 
@@ -25,7 +25,10 @@ const char* kShipped = "\tA\t\tB\n1\t10\t1.5\t20\t2\n2\t30\t2.5\t60\t3";
 const char* kDownloaded = "\tA\t\n1\t100\t7\n2\t200\t8\n3\t300\t9\n";
 
 nlohmann::json Asset(const std::string& fetch, const std::string& url = "", int timeout = 5) {
-    return {{"type", "BalanceTableBase"}, {"fetchBehaviour", fetch}, {"dataUrl", url}, {"timeout", timeout},
+    return {{"type", "BalanceTableBase"},
+            {"fetchBehaviour", fetch},
+            {"dataUrl", url},
+            {"timeout", timeout},
             {"rows", kShipped}};
 }
 
@@ -53,10 +56,10 @@ TEST(TabSeparatedText, SplitsLinesCellsAndSpacesAsTheTableFormatSays) {
         {"a\tb\r\nc\td\r\n", {{"a", "b"}, {"c", "d"}, {""}}},  // Windows line ends, empty last line kept
         {"a\r\r\n", {{"a"}, {""}}},
         {"", {{""}}},
-        {"x  y\t   z", {{"x y", "  z"}}},          // one pass: three spaces become two
-        {"\"q\tw\"\t", {{"\"q", "w\"", ""}}},     // quotes mean nothing
+        {"x  y\t   z", {{"x y", "  z"}}},      // one pass: three spaces become two
+        {"\"q\tw\"\t", {{"\"q", "w\"", ""}}},  // quotes mean nothing
         {"\t\t\n", {{"", "", ""}, {""}}},
-        {"a\rb", {{"a\rb"}}},                      // only trailing carriage returns go
+        {"a\rb", {{"a\rb"}}},  // only trailing carriage returns go
     };
     for (auto& c : cases) EXPECT_EQ(SimpleTSVRemoteData::Split(c.text), c.rows) << c.text;
 }
@@ -65,16 +68,18 @@ TEST(CellReaders, ReadNumbersTheInvariantWayAndMinusOneOtherwise) {
     struct IntCase {
         const char* text;
         int value;
-    } ints[] = {{"7", 7},      {"  7 ", 7},     {"-3", -3},  {"+4", 4},    {"1,000", 1000}, {"7.5", -1},
-                {"7.0", 7},    {"(5)", -5},     {"2e3", 2000}, {"word", -1}, {"", -1},        {" ", -1},
-                {"99999999999", -1}, {"1-", -1}, {"\xff\xfe", -1}, {"0x10", -1}};
+    } ints[] = {{"7", 7},    {"  7 ", 7}, {"-3", -3},          {"+4", 4},     {"1,000", 1000},
+                {"7.5", -1}, {"7.0", 7},  {"(5)", -5},         {"2e3", 2000}, {"word", -1},
+                {"", -1},    {" ", -1},   {"99999999999", -1}, {"1-", -1},    {"\xff\xfe", -1},
+                {"0x10", -1}};
     for (auto& c : ints) EXPECT_EQ(Data::RemoteData::TryGetInt(c.text), c.value) << c.text;
 
     struct DoubleCase {
         const char* text;
         double value;
-    } doubles[] = {{"2,5", 2.5}, {"2.5", 2.5}, {" 1e3 ", 1000}, {"word", -1}, {"", -1},       {"1,000.5", -1},
-                   {"-0.5", -0.5}, {".5", 0.5}, {"NaN", -1},    {"Infinity", -1}, {"1e999", -1}, {"1.5x", -1}};
+    } doubles[] = {{"2,5", 2.5}, {"2.5", 2.5},     {" 1e3 ", 1000}, {"word", -1},
+                   {"", -1},     {"1,000.5", -1},  {"-0.5", -0.5},  {".5", 0.5},
+                   {"NaN", -1},  {"Infinity", -1}, {"1e999", -1},   {"1.5x", -1}};
     for (auto& c : doubles) EXPECT_DOUBLE_EQ(Data::RemoteData::TryGetDouble(c.text), c.value) << c.text;
 }
 
@@ -223,8 +228,9 @@ TEST_F(RemoteDataTest, SettingsPointATableAtAnAddress) {
 
 TEST_F(RemoteDataTest, AssetsCarryTheirRowsInlineAsLinesOrInAFile) {
     WriteContent("tables/upgrades.tsv", kShipped);
-    WriteContent("Tables/fromFile.json",
-                 R"({"type": "BalanceTableBase", "fetchBehaviour": 2, "timeout": 9, "rowsFile": "tables/upgrades.tsv",
+    WriteContent(
+        "Tables/fromFile.json",
+        R"({"type": "BalanceTableBase", "fetchBehaviour": 2, "timeout": 9, "rowsFile": "tables/upgrades.tsv",
                      "debugDataUrl": "http://example.invalid/debug"})");
     BalanceTableBase fromFile;
     EXPECT_TRUE(fromFile.LoadFromResources("Tables/fromFile"));
@@ -282,7 +288,9 @@ TEST_F(RemoteDataTest, ATableDestroyedWhileDownloadingIsLeftAlone) {
 
 TEST_F(RemoteDataTest, WWWLoaderGetsPostsAndFailsPlainly) {
     LoopbackServer server;
-    server.server.Get("/get", [](const httplib::Request&, httplib::Response& res) { res.set_content("body", "text/plain"); });
+    server.server.Get("/get", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("body", "text/plain");
+    });
     server.server.Post("/post", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
     });
@@ -300,8 +308,8 @@ TEST_F(RemoteDataTest, WWWLoaderGetsPostsAndFailsPlainly) {
         std::string text;
     } cases[] = {
         {server.Url("/get"), std::nullopt, Data::WWWResult::Status::Success, "body"},
-        {server.Url("/post"), Data::WWWLoader::Form{{"name", "a b&c"}, {"v", "1"}}, Data::WWWResult::Status::Success,
-         "application/x-www-form-urlencoded|name=a+b%26c&v=1"},
+        {server.Url("/post"), Data::WWWLoader::Form{{"name", "a b&c"}, {"v", "1"}},
+         Data::WWWResult::Status::Success, "application/x-www-form-urlencoded|name=a+b%26c&v=1"},
         {server.Url("/error"), std::nullopt, Data::WWWResult::Status::Fail, ""},
         {silent.Url("/never"), std::nullopt, Data::WWWResult::Status::Fail, ""},
         {"ftp://127.0.0.1/x", std::nullopt, Data::WWWResult::Status::Fail, ""},
@@ -309,10 +317,13 @@ TEST_F(RemoteDataTest, WWWLoaderGetsPostsAndFailsPlainly) {
     for (auto& c : cases) {
         int calls = 0;
         Data::WWWResult got;
-        Data::WWWLoader::Load(c.url, 1, [&](const Data::WWWResult& r) {
-            ++calls;
-            got = r;
-        }, c.form);
+        Data::WWWLoader::Load(
+            c.url, 1,
+            [&](const Data::WWWResult& r) {
+                ++calls;
+                got = r;
+            },
+            c.form);
         Pump([&] { return calls > 0; });
         EXPECT_EQ(calls, 1) << c.url;
         EXPECT_EQ(got.status, c.status) << c.url;

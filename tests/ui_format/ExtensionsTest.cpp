@@ -1,5 +1,3 @@
-#include "ui/format/Extensions.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 
 #include "data/localization/Localizator.h"
 #include "data_tables/TablesFixture.h"
+#include "ui/format/Extensions.h"
 #include "ui/format/NumberFormat.h"
 
 using Default::Extensions;
@@ -18,16 +17,35 @@ TEST(PostfixNotation, TheExampleTable) {
         const char* plain;
         const char* trailing;
     } cases[] = {
-        {999500, "1a", "1.00a"},          {1500000, "1.5a", "1.50a"},       {12345678, "12.3a", "12.3a"},
-        {123456789, "123a", "123a"},      {999600000, "1b", "1.00b"},       {2000000000000, "2c", "2.00c"},
-        {999499, "999 499", "999 499"},   {0, "0", "0"},                    {5, "5", "5"},
-        {12.34, "12.3", "12.3"},          {0.5, "0.5", "0.5"},              {99.99, "100", "100"},
-        {1234, "1234", "1234"},           {9999.7, "10000", "10000"},       {10000, "10 000", "10 000"},
-        {12345, "12 345", "12 345"},      {1e81, "1z", "1.00z"},            {1e84, "1ba", "1.00ba"},
-        {1e159, "1bz", "1.00bz"},         {1e162, "1ca", "1.00ca"},         {25e80, "2.5z", "2.50z"},
-        {999499999, "999a", "999a"},      {1e6, "1a", "1.00a"},             {1.2345e7, "12.3a", "12.3a"},
-        {-1500000, "-1.5a", "-1.50a"},    {-12.34, "-12.3", "-12.3"},       {-1234, "-1234", "-1234"},
-        {-12345, "-12 345", "-12 345"},   {1e308, "100dw", "100dw"},
+        {999500, "1a", "1.00a"},
+        {1500000, "1.5a", "1.50a"},
+        {12345678, "12.3a", "12.3a"},
+        {123456789, "123a", "123a"},
+        {999600000, "1b", "1.00b"},
+        {2000000000000, "2c", "2.00c"},
+        {999499, "999 499", "999 499"},
+        {0, "0", "0"},
+        {5, "5", "5"},
+        {12.34, "12.3", "12.3"},
+        {0.5, "0.5", "0.5"},
+        {99.99, "100", "100"},
+        {1234, "1234", "1234"},
+        {9999.7, "10000", "10000"},
+        {10000, "10 000", "10 000"},
+        {12345, "12 345", "12 345"},
+        {1e81, "1z", "1.00z"},
+        {1e84, "1ba", "1.00ba"},
+        {1e159, "1bz", "1.00bz"},
+        {1e162, "1ca", "1.00ca"},
+        {25e80, "2.5z", "2.50z"},
+        {999499999, "999a", "999a"},
+        {1e6, "1a", "1.00a"},
+        {1.2345e7, "12.3a", "12.3a"},
+        {-1500000, "-1.5a", "-1.50a"},
+        {-12.34, "-12.3", "-12.3"},
+        {-1234, "-1234", "-1234"},
+        {-12345, "-12 345", "-12 345"},
+        {1e308, "100dw", "100dw"},
     };
     for (auto& c : cases) {
         EXPECT_EQ(Extensions::ToPostfixNotation(c.amount, false), c.plain) << c.amount;
@@ -53,11 +71,12 @@ TEST(SignificantDigits, DropsDecimalsThatAreZero) {
         int digits;
         const char* text;
     } cases[] = {
-        {2.5f, 1, "2.5"}, {2.0f, 1, "2"},    {2.04f, 1, "2"},    {2.96f, 1, "3"},    {3.0f, 1, "3"},
-        {0.25f, 2, "0.25"}, {2.7f, 0, "3"},  {2.5f, 0, "3"},     {1.25f, 2, "1.25"}, {1.2f, 2, "1.2"},
-        {0.0f, 2, "0"},   {12.5f, -1, "13"}, {7.05f, 2, "7.05"}, {7.5f, 3, "7.5"},
+        {2.5f, 1, "2.5"},   {2.0f, 1, "2"},    {2.04f, 1, "2"},    {2.96f, 1, "3"},    {3.0f, 1, "3"},
+        {0.25f, 2, "0.25"}, {2.7f, 0, "3"},    {2.5f, 0, "3"},     {1.25f, 2, "1.25"}, {1.2f, 2, "1.2"},
+        {0.0f, 2, "0"},     {12.5f, -1, "13"}, {7.05f, 2, "7.05"}, {7.5f, 3, "7.5"},
     };
-    for (auto& c : cases) EXPECT_EQ(Extensions::ToSignificantDigits(c.value, c.digits), c.text) << c.value << "/" << c.digits;
+    for (auto& c : cases)
+        EXPECT_EQ(Extensions::ToSignificantDigits(c.value, c.digits), c.text) << c.value << "/" << c.digits;
 }
 
 TEST(NormolizedAngle, FoldsEachComponentOnce) {
@@ -71,7 +90,8 @@ TEST(NormolizedAngle, FoldsEachComponentOnce) {
     };
     for (auto& c : cases) {
         Engine::Vector3 got = Default::Utils::NormolizedAngle(c.in);
-        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(got[i], c.out[i]) << c.in[0] << "," << c.in[1] << "," << c.in[2];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(got[i], c.out[i]) << c.in[0] << "," << c.in[1] << "," << c.in[2];
     }
 }
 

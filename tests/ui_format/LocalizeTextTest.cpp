@@ -1,5 +1,3 @@
-#include "ui/format/LocalizeText.h"
-
 #include <gtest/gtest.h>
 
 #include "data/localization/Localizator.h"
@@ -9,6 +7,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/ui/Text.h"
+#include "ui/format/LocalizeText.h"
 
 using namespace Data::Localization;
 
@@ -33,14 +32,15 @@ protected:
         Localizator::Reset();
         LabelFinders::Clear();
         setenv("CARTS_LANGUAGE", "en", 1);
-        WriteContent("Localization/general.json", nlohmann::json{{"type", "LocalizationTable"},
-                                                                 {"rows",
-                                                                  "key\ten\tru\n"
-                                                                  "coins\t{0} coins for {1:F0} sec\t{0} монет за {1:F0} сек\n"
-                                                                  "shop\tthe corner shop\tмагазин у дома\n"
-                                                                  "broken\tvalue {0 and {1}\tзначение {0\n"
-                                                                  "one\tx\tж\n"}}
-                                                      .dump());
+        WriteContent("Localization/general.json",
+                     nlohmann::json{{"type", "LocalizationTable"},
+                                    {"rows",
+                                     "key\ten\tru\n"
+                                     "coins\t{0} coins for {1:F0} sec\t{0} монет за {1:F0} сек\n"
+                                     "shop\tthe corner shop\tмагазин у дома\n"
+                                     "broken\tvalue {0 and {1}\tзначение {0\n"
+                                     "one\tx\tж\n"}}
+                         .dump());
     }
     void TearDown() override {
         Localizator::Reset();

@@ -1,9 +1,9 @@
-#include "ui/format/NumberFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "ui/format/NumberFormat.h"
 
 using namespace Default;
 
@@ -21,21 +21,56 @@ TEST(NumberFormat, StandardFormatsOfDoublesWriteWhatDotNetWrites) {
         const char* format;
         const char* text;
     } cases[] = {
-        {0, "G3", "0"},          {5, "G3", "5"},           {12.34, "G3", "12.3"},     {0.5, "G3", "0.5"},
-        {99.99, "G3", "100"},    {12.35, "G3", "12.4"},    {-12.35, "G3", "-12.4"},   {0.0001234, "G3", "0.000123"},
-        {0.00001234, "G3", "1.23E-05"}, {1234, "G3", "1.23E+03"}, {999.5, "G3", "1E+03"}, {1e300, "g3", "1e+300"},
-        {-0.5, "G2", "-0.5"},    {0.123, "G2", "0.12"},    {2, "G2", "2"},            {-0.00001, "G2", "-1E-05"},
-        {0.1, "G", "0.1"},       {1.0 / 3, "G", "0.3333333333333333"}, {1e15, "G", "1E+15"},
-        {123456789012345, "", "123456789012345"}, {-60, "G", "-60"},
-        {1234, "F0", "1234"},    {9999.7, "F0", "10000"},  {2.5, "F0", "3"},          {-2.5, "F0", "-3"},
-        {0.4, "F0", "0"},        {-0.4, "F0", "0"},        {1.005, "F2", "1.01"},     {3, "F2", "3.00"},
-        {0.001, "F2", "0.00"},   {0.005, "F2", "0.01"},    {12.5, "F", "12.50"},      {123456789, "f1", "123456789.0"},
-        {1234567, "N0", "1,234,567"}, {1234.56, "N1", "1,234.6"}, {-1234.5, "N0", "-1,235"}, {999, "N0", "999"},
-        {0.5, "N0", "1"},        {1000, "N2", "1,000.00"},
-        {0.25, "P0", "25 %"},    {0.123, "P1", "12.3 %"},  {1, "P", "100.00 %"},      {-0.5, "P0", "-50 %"},
-        {12345, "E2", "1.23E+004"}, {0, "E1", "0.0E+000"}, {0.00012, "e3", "1.200e-004"},
+        {0, "G3", "0"},
+        {5, "G3", "5"},
+        {12.34, "G3", "12.3"},
+        {0.5, "G3", "0.5"},
+        {99.99, "G3", "100"},
+        {12.35, "G3", "12.4"},
+        {-12.35, "G3", "-12.4"},
+        {0.0001234, "G3", "0.000123"},
+        {0.00001234, "G3", "1.23E-05"},
+        {1234, "G3", "1.23E+03"},
+        {999.5, "G3", "1E+03"},
+        {1e300, "g3", "1e+300"},
+        {-0.5, "G2", "-0.5"},
+        {0.123, "G2", "0.12"},
+        {2, "G2", "2"},
+        {-0.00001, "G2", "-1E-05"},
+        {0.1, "G", "0.1"},
+        {1.0 / 3, "G", "0.3333333333333333"},
+        {1e15, "G", "1E+15"},
+        {123456789012345, "", "123456789012345"},
+        {-60, "G", "-60"},
+        {1234, "F0", "1234"},
+        {9999.7, "F0", "10000"},
+        {2.5, "F0", "3"},
+        {-2.5, "F0", "-3"},
+        {0.4, "F0", "0"},
+        {-0.4, "F0", "0"},
+        {1.005, "F2", "1.01"},
+        {3, "F2", "3.00"},
+        {0.001, "F2", "0.00"},
+        {0.005, "F2", "0.01"},
+        {12.5, "F", "12.50"},
+        {123456789, "f1", "123456789.0"},
+        {1234567, "N0", "1,234,567"},
+        {1234.56, "N1", "1,234.6"},
+        {-1234.5, "N0", "-1,235"},
+        {999, "N0", "999"},
+        {0.5, "N0", "1"},
+        {1000, "N2", "1,000.00"},
+        {0.25, "P0", "25 %"},
+        {0.123, "P1", "12.3 %"},
+        {1, "P", "100.00 %"},
+        {-0.5, "P0", "-50 %"},
+        {12345, "E2", "1.23E+004"},
+        {0, "E1", "0.0E+000"},
+        {0.00012, "e3", "1.200e-004"},
     };
-    for (auto& c : cases) EXPECT_EQ(ToString(c.value, c.format, NumberCulture::Invariant()), c.text) << c.value << " " << c.format;
+    for (auto& c : cases)
+        EXPECT_EQ(ToString(c.value, c.format, NumberCulture::Invariant()), c.text)
+            << c.value << " " << c.format;
 }
 
 TEST(NumberFormat, SinglesIntegersAndOtherArguments) {
@@ -52,7 +87,8 @@ TEST(NumberFormat, SinglesIntegersAndOtherArguments) {
     EXPECT_EQ(ToString(5, "F1"), "5.0");
     EXPECT_EQ(ToString(FormatArg("text"), "F2"), "text");
     EXPECT_EQ(ToString(FormatArg(true)), "True");
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
     EXPECT_EQ(ToString(nan, "F0"), "NaN");
     EXPECT_EQ(ToString(inf, "N0"), "Infinity");
     EXPECT_EQ(ToString(-inf, "G3"), "-Infinity");
@@ -93,12 +129,14 @@ TEST(CompositeFormat, FillsPlaceholdersWithTheirFormats) {
         {"{0:P0}", {0.75}, "75 %"},
         {"Уровень {0}", {5}, "Уровень 5"},
     };
-    for (auto& c : cases) EXPECT_EQ(FormatComposite(c.format, c.args, NumberCulture::Invariant()), c.text) << c.format;
+    for (auto& c : cases)
+        EXPECT_EQ(FormatComposite(c.format, c.args, NumberCulture::Invariant()), c.text) << c.format;
 }
 
 TEST(CompositeFormat, BrokenFormatsAreErrorsNotCrashes) {
     const std::vector<FormatArg> one{1};
-    for (const char* f : {"{", "}", "{1}", "{a}", "{0:Q}", "{0", "{0,}", "{0,x}", "x}y", "{99999999999}", "{-1}"}) {
+    for (const char* f :
+         {"{", "}", "{1}", "{a}", "{0:Q}", "{0", "{0,}", "{0,x}", "x}y", "{99999999999}", "{-1}"}) {
         EXPECT_THROW(FormatComposite(f, one), FormatError) << f;
         EXPECT_FALSE(TryFormat(f, one).has_value()) << f;
     }

@@ -1,6 +1,6 @@
-#include "ui/format/TextCase.h"
-
 #include <gtest/gtest.h>
+
+#include "ui/format/TextCase.h"
 
 using namespace Default;
 
@@ -10,7 +10,8 @@ TEST(TextCase, MapsLatinAndCyrillicAndKeepsTheRest) {
     } cases[] = {
         {"привет, World", "ПРИВЕТ, WORLD", "привет, world", "Привет, World", "Привет, World"},
         {"ёлка ЁЛКА", "ЁЛКА ЁЛКА", "ёлка ёлка", "Ёлка ЁЛКА", "Ёлка ЁЛКА"},
-        {"hello WORLD и мир", "HELLO WORLD И МИР", "hello world и мир", "Hello WORLD и мир", "Hello WORLD И Мир"},
+        {"hello WORLD и мир", "HELLO WORLD И МИР", "hello world и мир", "Hello WORLD и мир",
+         "Hello WORLD И Мир"},
         {"a", "A", "a", "A", "A"},
         {"", "", "", "", ""},
         {"café déjà", "CAFÉ DÉJÀ", "café déjà", "Café déjà", "Café Déjà"},

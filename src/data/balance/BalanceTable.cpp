@@ -1,7 +1,8 @@
 #include "data/balance/BalanceTable.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "engine/core/Log.h"
 
@@ -10,7 +11,8 @@ namespace Data::BalanceTables {
 namespace {
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -21,7 +23,8 @@ std::vector<std::pair<std::size_t, std::string>> ConsecutiveKeys(const TSVTable&
     const auto& header = table[0];
     std::size_t c = 0;
     while (c < header.size() && SimpleTSVRemoteData::IsBlank(header[c])) ++c;
-    for (; c < header.size() && !SimpleTSVRemoteData::IsBlank(header[c]); ++c) keys.emplace_back(c, header[c]);
+    for (; c < header.size() && !SimpleTSVRemoteData::IsBlank(header[c]); ++c)
+        keys.emplace_back(c, header[c]);
     return keys;
 }
 }  // namespace
@@ -84,7 +87,8 @@ BalanceTable::LevelRows BalanceTable::FindLevelRows(const TSVTable& table) const
     return levels;
 }
 
-std::vector<double> BalanceTable::ReadColumn(const TSVTable& table, const LevelRows& levels, std::size_t column) {
+std::vector<double> BalanceTable::ReadColumn(const TSVTable& table, const LevelRows& levels,
+                                             std::size_t column) {
     std::vector<double> out;
     out.reserve(levels.Count());
     for (int r = levels.first; r >= 0 && r <= levels.last; ++r) {
@@ -161,7 +165,8 @@ void BalanceTableCommonValues::OnData(const TSVTable& table) {
 
     std::vector<double> values(levels.Count(), 0.0);
     for (int r = levels.first; r <= levels.last; ++r) {
-        double v = TryGetDouble(Cell(table, static_cast<std::size_t>(r), static_cast<std::size_t>(valueColumn)));
+        double v =
+            TryGetDouble(Cell(table, static_cast<std::size_t>(r), static_cast<std::size_t>(valueColumn)));
         if (v < 0) {
             Log(fmt::format("wrong value at {},{}", r, valueColumn));
             break;

@@ -35,7 +35,8 @@ void BalanceTables::Load(const nlohmann::json& asset) {
         Engine::Debug::LogError("BalanceTables: the registry asset must be a JSON object");
         return;
     }
-    if (auto it = asset.find("tablesUrl"); it != asset.end() && it->is_string()) tablesUrl = it->get<std::string>();
+    if (auto it = asset.find("tablesUrl"); it != asset.end() && it->is_string())
+        tablesUrl = it->get<std::string>();
     if (auto it = asset.find("tables"); it != asset.end() && it->is_array()) {
         for (auto& entry : *it) {
             if (!entry.is_string()) continue;

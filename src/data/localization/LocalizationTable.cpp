@@ -34,7 +34,8 @@ void LocalizationTable::OnData(const TSVTable& rows) {
     // A text without a language header or without translations would blank every label: refuse it.
     bool anyLanguage = false;
     if (!parsed.empty())
-        for (std::size_t i = 0; i < parsed[0].Values.size() && !IsBlank(parsed[0].Values[i]) && !anyLanguage; ++i)
+        for (std::size_t i = 0; i < parsed[0].Values.size() && !IsBlank(parsed[0].Values[i]) && !anyLanguage;
+             ++i)
             anyLanguage = TryGetLanguage(parsed[0].Values[i]).has_value();
     if (!anyLanguage) throw TableParseError{"no language named in the header"};
     if (parsed.size() < 2) throw TableParseError{"no translations below the header"};
@@ -68,7 +69,8 @@ void LocalizationTable::FillDictionary() {
     fresh.reserve(table.size());
     for (std::size_t r = 1; r < table.size(); ++r) {
         const auto& row = table[r];
-        if (column < row.Values.size() && !IsBlank(row.Values[column])) fresh.try_emplace(row.Key, row.Values[column]);
+        if (column < row.Values.size() && !IsBlank(row.Values[column]))
+            fresh.try_emplace(row.Key, row.Values[column]);
     }
     dictionary = std::move(fresh);
     availableLanguages = std::move(languages);

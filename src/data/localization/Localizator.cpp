@@ -1,8 +1,9 @@
 #include "data/localization/Localizator.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fmt/format.h>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -32,7 +33,8 @@ bool IsGeneral(const std::string& name) {
 }
 
 bool IsBlank(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
 }
 
 void RegisterTables() {
@@ -68,7 +70,9 @@ LocalizationTable* Localizator::GeneralTable() {
     return S().general;
 }
 
-Engine::Event<>& Localizator::OnLanguageChanged() { return S().languageChanged; }
+Engine::Event<>& Localizator::OnLanguageChanged() {
+    return S().languageChanged;
+}
 
 SystemLanguage Localizator::Language() {
     if (Engine::Preferences::HasKey(ForceLangKey))

@@ -1,11 +1,12 @@
 #include "data/remote/RemoteData.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "data/remote/RoutineRunner.h"
 #include "data/remote/WWWLoader.h"
@@ -20,11 +21,14 @@ namespace {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
@@ -103,18 +107,26 @@ bool ParseFetchBehaviour(const nlohmann::json& value, FetchBehaviour& out) {
     if (!value.is_string()) return false;
     std::string s = value.get<std::string>();
     std::string_view t = Trim(s);
-    if (EqualsIgnoreCase(t, "Manual") || t == "0") out = FetchBehaviour::Manual;
-    else if (EqualsIgnoreCase(t, "AutoIfDevelopmentBuild") || t == "1") out = FetchBehaviour::AutoIfDevelopmentBuild;
-    else if (EqualsIgnoreCase(t, "Auto") || t == "2") out = FetchBehaviour::Auto;
-    else return false;
+    if (EqualsIgnoreCase(t, "Manual") || t == "0")
+        out = FetchBehaviour::Manual;
+    else if (EqualsIgnoreCase(t, "AutoIfDevelopmentBuild") || t == "1")
+        out = FetchBehaviour::AutoIfDevelopmentBuild;
+    else if (EqualsIgnoreCase(t, "Auto") || t == "2")
+        out = FetchBehaviour::Auto;
+    else
+        return false;
     return true;
 }
 
 RemoteData::RemoteData() : alive(std::make_shared<bool>(true)) {}
 
-RemoteData::~RemoteData() { *alive = false; }
+RemoteData::~RemoteData() {
+    *alive = false;
+}
 
-void RemoteData::OnEnable() { isReady = false; }
+void RemoteData::OnEnable() {
+    isReady = false;
+}
 
 void RemoteData::Init() {
     if (isReady) return;
@@ -127,7 +139,9 @@ void RemoteData::Init() {
     }
 }
 
-void RemoteData::FetchData() { RoutineRunner::Run(DownloadRoutine()); }
+void RemoteData::FetchData() {
+    RoutineRunner::Run(DownloadRoutine());
+}
 
 void RemoteData::MarkReady(bool withFetching) {
     if (isReady) return;
@@ -170,7 +184,9 @@ double RemoteData::TryGetDouble(std::string_view s) {
     return negative ? -v : v;
 }
 
-void RemoteData::Log(std::string_view message) const { Engine::Debug::Log(fmt::format("{}: {}", name, message)); }
+void RemoteData::Log(std::string_view message) const {
+    Engine::Debug::Log(fmt::format("{}: {}", name, message));
+}
 
 void RemoteData::LogWarning(std::string_view message) const {
     Engine::Debug::LogWarning(fmt::format("{}: {}", name, message));
@@ -181,12 +197,14 @@ bool RemoteData::Load(const std::string& assetName, const nlohmann::json& asset)
     bool ok = true;
     std::string text;
     if (asset.is_object()) {
-        if (auto it = asset.find("dataUrl"); it != asset.end() && it->is_string()) dataUrl = it->get<std::string>();
+        if (auto it = asset.find("dataUrl"); it != asset.end() && it->is_string())
+            dataUrl = it->get<std::string>();
         if (auto it = asset.find("timeout"); it != asset.end() && it->is_number()) {
             double t = it->get<double>();
             timeout = t >= 0 && t < 86400 ? static_cast<int>(t) : timeout;
         }
-        if (auto it = asset.find("fetchBehaviour"); it != asset.end() && !ParseFetchBehaviour(*it, fetchBehaviour)) {
+        if (auto it = asset.find("fetchBehaviour");
+            it != asset.end() && !ParseFetchBehaviour(*it, fetchBehaviour)) {
             Engine::Debug::LogError(fmt::format("{}: unknown fetchBehaviour, Manual is used", name));
             fetchBehaviour = FetchBehaviour::Manual;
         }
@@ -204,7 +222,8 @@ bool RemoteData::Load(const std::string& assetName, const nlohmann::json& asset)
             if (auto loaded = Engine::Resources::LoadText(f->get<std::string>())) {
                 text = std::move(*loaded);
             } else {
-                Engine::Debug::LogError(fmt::format("{}: shipped rows {} not found", name, f->get<std::string>()));
+                Engine::Debug::LogError(
+                    fmt::format("{}: shipped rows {} not found", name, f->get<std::string>()));
                 ok = false;
             }
         }
@@ -216,8 +235,11 @@ bool RemoteData::Load(const std::string& assetName, const nlohmann::json& asset)
     const std::string prefix = "tables." + name + ".";
     bool fetchSet = false;
     if (auto fetch = Engine::Settings::Get(prefix + "fetch")) {
-        if (ParseFetchBehaviour(nlohmann::json(*fetch), fetchBehaviour)) fetchSet = true;
-        else Engine::Debug::LogError(fmt::format("{}: the setting {}fetch is not a fetch behaviour", name, prefix));
+        if (ParseFetchBehaviour(nlohmann::json(*fetch), fetchBehaviour))
+            fetchSet = true;
+        else
+            Engine::Debug::LogError(
+                fmt::format("{}: the setting {}fetch is not a fetch behaviour", name, prefix));
     }
     if (auto url = Engine::Settings::Get(prefix + "url"); url && !Trim(*url).empty()) {
         dataUrl = *url;
@@ -239,7 +261,8 @@ bool RemoteData::Load(const std::string& assetName, const nlohmann::json& asset)
 
 bool RemoteData::LoadFromResources(const std::string& path) {
     auto json = Engine::Resources::LoadJson(path);
-    std::string assetName = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    std::string assetName =
+        path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     if (!json) {
         name = assetName;
         OnEnable();

@@ -1,5 +1,6 @@
-#include <chrono>
 #include <fmt/format.h>
+
+#include <chrono>
 
 #include "data/remote/RemoteData.h"
 #include "data/remote/WWWLoader.h"
@@ -43,7 +44,8 @@ Engine::Routine RemoteData::DownloadRoutine() {
             co_return;
         }
         // The transfer has its own limit; this one also holds when frames stall the poller.
-        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (!request->isDone() && waited > limit + 1.0) {
             request->Abort();
             LogWarning("Request data error: timeout");
@@ -54,14 +56,15 @@ Engine::Routine RemoteData::DownloadRoutine() {
     if (token.expired() || !*token.lock()) co_return;
     if (request->result() != Engine::WebRequest::Result::Success) {
         std::string error = request->error();
-        if (error.empty()) error = request->result() == Engine::WebRequest::Result::Timeout ? "timeout" : "failed";
+        if (error.empty())
+            error = request->result() == Engine::WebRequest::Result::Timeout ? "timeout" : "failed";
         LogWarning("Request data error: " + error);
         MarkReady(false);
         co_return;
     }
     if (request->text().size() > MaxDataSize) {
-        LogWarning(fmt::format("Request data error: the response has {} bytes, more than {}", request->text().size(),
-                               MaxDataSize));
+        LogWarning(fmt::format("Request data error: the response has {} bytes, more than {}",
+                               request->text().size(), MaxDataSize));
         MarkReady(false);
         co_return;
     }

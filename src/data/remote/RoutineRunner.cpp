@@ -22,6 +22,8 @@ RoutineRunner* RoutineRunner::Instance() {
     return current.get();
 }
 
-Engine::RoutineHandle RoutineRunner::Run(Engine::Routine routine) { return Instance()->StartRoutine(std::move(routine)); }
+Engine::RoutineHandle RoutineRunner::Run(Engine::Routine routine) {
+    return Instance()->StartRoutine(std::move(routine));
+}
 
 }  // namespace Data

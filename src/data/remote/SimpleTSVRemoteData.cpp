@@ -41,7 +41,9 @@ TSVTable SimpleTSVRemoteData::Split(const std::string& data) {
     return table;
 }
 
-void SimpleTSVRemoteData::OnData(const std::string& data) { OnData(Split(data)); }
+void SimpleTSVRemoteData::OnData(const std::string& data) {
+    OnData(Split(data));
+}
 
 const std::string& SimpleTSVRemoteData::Cell(const TSVTable& table, std::size_t row, std::size_t column) {
     if (row >= table.size() || column >= table[row].size())

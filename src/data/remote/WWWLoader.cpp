@@ -1,7 +1,8 @@
 #include "data/remote/WWWLoader.h"
 
-#include <chrono>
 #include <fmt/format.h>
+
+#include <chrono>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -40,7 +41,8 @@ Engine::Routine LoadRoutine(std::string link, double breakTime, WWWLoader::Callb
     const auto started = std::chrono::steady_clock::now();
     while (!request->isDone()) {
         co_await Engine::NextFrame{};
-        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (breakTime > 0 && !request->isDone() && waited > breakTime + 1.0) {
             request->Abort();
             break;
@@ -65,15 +67,16 @@ bool IsWebAddress(const std::string& url) {
     return (starts("http://") && url.size() > 7) || (starts("https://") && url.size() > 8);
 }
 
-void WWWLoader::Load(const std::string& link, double breakTime, Callback callback, std::optional<Form> postData) {
+void WWWLoader::Load(const std::string& link, double breakTime, Callback callback,
+                     std::optional<Form> postData) {
     Instance()->StartRoutine(LoadRoutine(link, breakTime, std::move(callback), std::move(postData)));
 }
 
 std::string WWWLoader::UrlEncode(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~')
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_' || c == '.' || c == '~')
             out += static_cast<char>(c);
         else if (c == ' ')
             out += '+';

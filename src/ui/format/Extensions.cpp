@@ -48,7 +48,10 @@ std::string Extensions::ToPostfixNotation(double self, bool trailingZeros) {
         suffix = std::string(1, static_cast<char>('a' + n / 26));
         suffix += static_cast<char>('a' + n % 26);
     }
-    const char* mantissaFormat = !trailingZeros ? "G3" : (order % 3 == 0 ? "F2" : order % 3 == 1 ? "F1" : "F0");
+    const char* mantissaFormat = !trailingZeros ? "G3"
+                                                : (order % 3 == 0   ? "F2"
+                                                   : order % 3 == 1 ? "F1"
+                                                                    : "F0");
     return ToString(scaled, mantissaFormat, culture) + suffix;
 }
 
@@ -80,8 +83,10 @@ std::string Extensions::ToSignificantDigits(float self, int digits) {
 
 Engine::Vector3 Utils::NormolizedAngle(Engine::Vector3 angle) {
     for (int i = 0; i < 3; ++i) {
-        if (angle[i] < -180) angle[i] += 360;
-        else if (angle[i] > 180) angle[i] -= 360;
+        if (angle[i] < -180)
+            angle[i] += 360;
+        else if (angle[i] > 180)
+            angle[i] -= 360;
     }
     return angle;
 }

@@ -28,21 +28,26 @@ std::string Translated(const std::string& id) {
 }
 
 // A text of one character is upper-cased whole, which is the same as capitalising it.
-std::string CapitalizeFirst(const std::string& text) { return Default::Capitalize(text); }
+std::string CapitalizeFirst(const std::string& text) {
+    return Default::Capitalize(text);
+}
 }  // namespace
 
 void LabelFinders::Add(Finder finder) {
     if (finder) Finders().push_back(std::move(finder));
 }
 
-void LabelFinders::Clear() { Finders().clear(); }
+void LabelFinders::Clear() {
+    Finders().clear();
+}
 
 TextSetter LabelFinders::Find(Engine::GameObject& object) {
     if (auto* label = object.GetComponent<ITextLabel>()) {
         Engine::Ref<Engine::Component> alive(dynamic_cast<Engine::Component*>(label));
-        if (alive) return [alive, label](const std::string& text) {
-            if (alive) label->SetText(text);
-        };
+        if (alive)
+            return [alive, label](const std::string& text) {
+                if (alive) label->SetText(text);
+            };
         return [label](const std::string& text) { label->SetText(text); };
     }
     if (auto* text = object.GetComponent<Engine::UI::Text>()) {
@@ -70,7 +75,11 @@ void RegisterComponents() {
 // --- LocalizeText
 
 LocalizeText::LocalizeText(const LocalizeText& other)
-    : Engine::Component(other), Text(other.Text), Id(other.Id), arguments(other.arguments), letters(other.letters) {}
+    : Engine::Component(other),
+      Text(other.Text),
+      Id(other.Id),
+      arguments(other.arguments),
+      letters(other.letters) {}
 
 LocalizeText::~LocalizeText() {
     if (languageListener) Localizator::OnLanguageChanged().Remove(languageListener);
@@ -96,11 +105,20 @@ void LocalizeText::UpdateText() {
     if (!label) return;
     std::string text = Translated(Id);
     switch (letters) {
-        case CaseType::UpperCase: text = Default::ToUpperInvariant(text); break;
-        case CaseType::Capitalize: text = CapitalizeFirst(text); break;
-        case CaseType::LowerCase: text = Default::ToLowerInvariant(text); break;
-        case CaseType::TitleCase: text = Default::ToTitleCase(text); break;
-        case CaseType::Normal: break;
+        case CaseType::UpperCase:
+            text = Default::ToUpperInvariant(text);
+            break;
+        case CaseType::Capitalize:
+            text = CapitalizeFirst(text);
+            break;
+        case CaseType::LowerCase:
+            text = Default::ToLowerInvariant(text);
+            break;
+        case CaseType::TitleCase:
+            text = Default::ToTitleCase(text);
+            break;
+        case CaseType::Normal:
+            break;
     }
     if (!arguments.empty()) {
         try {
@@ -124,7 +142,9 @@ void LocalizeText::OnDisable() {
     languageListener = 0;
 }
 
-void LocalizeText::OnDestroy() { OnDisable(); }
+void LocalizeText::OnDestroy() {
+    OnDisable();
+}
 
 // --- LocalizeTextMesh
 
@@ -140,10 +160,17 @@ void LocalizeTextMesh::UpdateText() {
     if (!label) return;
     std::string text = Translated(Id);
     switch (letters) {
-        case CaseType::Uppercase: text = Default::ToUpperInvariant(text); break;
-        case CaseType::Capitalize: text = CapitalizeFirst(text); break;
-        case CaseType::Lowercase: text = Default::ToLowerInvariant(text); break;
-        case CaseType::Normal: break;
+        case CaseType::Uppercase:
+            text = Default::ToUpperInvariant(text);
+            break;
+        case CaseType::Capitalize:
+            text = CapitalizeFirst(text);
+            break;
+        case CaseType::Lowercase:
+            text = Default::ToLowerInvariant(text);
+            break;
+        case CaseType::Normal:
+            break;
     }
     currentText = text;
     label(text);
@@ -160,6 +187,8 @@ void LocalizeTextMesh::OnDisable() {
     languageListener = 0;
 }
 
-void LocalizeTextMesh::OnDestroy() { OnDisable(); }
+void LocalizeTextMesh::OnDestroy() {
+    OnDisable();
+}
 
 }  // namespace Data::Localization

@@ -88,8 +88,9 @@ void RoundTo(Decimal& d, int pos) {
 }
 
 char DigitAt(const Decimal& d, int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < d.digits.size() ? d.digits[static_cast<std::size_t>(index)]
-                                                                          : '0';
+    return index >= 0 && static_cast<std::size_t>(index) < d.digits.size()
+               ? d.digits[static_cast<std::size_t>(index)]
+               : '0';
 }
 
 std::string IntegerPart(const Decimal& d, const std::string* groupSeparator) {
@@ -115,8 +116,10 @@ std::string Fixed(Decimal d, int precision, const NumberCulture& c, bool groups)
 
 std::string Exponent(int exponent, char letter, int minDigits, bool plusSign, const NumberCulture& c) {
     std::string out(1, letter);
-    if (exponent < 0) out += c.negativeSign;
-    else if (plusSign) out += '+';
+    if (exponent < 0)
+        out += c.negativeSign;
+    else if (plusSign)
+        out += '+';
     std::string digits = std::to_string(std::abs(exponent));
     while (static_cast<int>(digits.size()) < minDigits) digits.insert(digits.begin(), '0');
     return out + digits;
@@ -178,7 +181,8 @@ Spec ParseSpec(std::string_view format) {
     if (format.size() > 1) {
         int p = 0;
         for (char ch : format.substr(1)) {
-            if (ch < '0' || ch > '9') throw FormatError("Format specifier was invalid: \"" + std::string(format) + "\"");
+            if (ch < '0' || ch > '9')
+                throw FormatError("Format specifier was invalid: \"" + std::string(format) + "\"");
             p = p * 10 + (ch - '0');
         }
         s.precision = p;
@@ -205,7 +209,8 @@ std::string FormatDecimal(Decimal d, std::string_view format, bool isFloat, cons
         case 'E':
             return Scientific(std::move(d), s.precision < 0 ? 6 : s.precision, s.upper, c);
         case 'D': {
-            if (!d.integer) throw FormatError("Format specifier was invalid: \"" + std::string(format) + "\"");
+            if (!d.integer)
+                throw FormatError("Format specifier was invalid: \"" + std::string(format) + "\"");
             std::string digits = IntegerPart(d, nullptr);
             while (static_cast<int>(digits.size()) < s.precision) digits.insert(digits.begin(), '0');
             return (d.negative ? c.negativeSign : "") + digits;
@@ -253,9 +258,13 @@ const NumberCulture& NumberCulture::Current() {
     return *slot;
 }
 
-void NumberCulture::SetCurrent(const NumberCulture& culture) { CurrentSlot() = std::make_unique<NumberCulture>(culture); }
+void NumberCulture::SetCurrent(const NumberCulture& culture) {
+    CurrentSlot() = std::make_unique<NumberCulture>(culture);
+}
 
-void NumberCulture::ResetCurrent() { CurrentSlot().reset(); }
+void NumberCulture::ResetCurrent() {
+    CurrentSlot().reset();
+}
 
 std::string ToString(double value, std::string_view format, const NumberCulture& culture) {
     if (auto s = NonFinite(value, culture)) {
@@ -275,7 +284,8 @@ std::string ToString(float value, std::string_view format, const NumberCulture& 
 
 std::string ToString(std::int64_t value, std::string_view format, const NumberCulture& culture) {
     const bool negative = value < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     return FormatDecimal(FromUnsigned(magnitude, negative), format, false, culture);
 }
 
@@ -287,19 +297,25 @@ std::string ToString(const FormatArg& arg, std::string_view format, const Number
     return std::visit(
         [&](const auto& v) -> std::string {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::string>) return v;
-            else if constexpr (std::is_same_v<T, bool>) return v ? "True" : "False";
-            else return ToString(v, format, culture);
+            if constexpr (std::is_same_v<T, std::string>)
+                return v;
+            else if constexpr (std::is_same_v<T, bool>)
+                return v ? "True" : "False";
+            else
+                return ToString(v, format, culture);
         },
         arg.value);
 }
 
-std::string FormatComposite(std::string_view format, std::span<const FormatArg> args, const NumberCulture& culture) {
+std::string FormatComposite(std::string_view format, std::span<const FormatArg> args,
+                            const NumberCulture& culture) {
     std::string out;
     out.reserve(format.size() + 16);
     std::size_t i = 0;
     const std::size_t n = format.size();
-    auto fail = [&](const char* why) { throw FormatError(std::string(why) + " in \"" + std::string(format) + "\""); };
+    auto fail = [&](const char* why) {
+        throw FormatError(std::string(why) + " in \"" + std::string(format) + "\"");
+    };
     while (i < n) {
         char ch = format[i];
         if (ch == '}') {

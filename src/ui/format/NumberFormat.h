@@ -57,8 +57,10 @@ public:
 // Standard numeric formats of .NET: G[n], F[n], N[n], P[n], E[n], D[n] (integers), upper or lower case;
 // empty means G. Rounds half away from zero on the shortest decimal form of the value.
 // Throws FormatError for anything else.
-std::string ToString(double value, std::string_view format = {}, const NumberCulture& culture = NumberCulture::Current());
-std::string ToString(float value, std::string_view format = {}, const NumberCulture& culture = NumberCulture::Current());
+std::string ToString(double value, std::string_view format = {},
+                     const NumberCulture& culture = NumberCulture::Current());
+std::string ToString(float value, std::string_view format = {},
+                     const NumberCulture& culture = NumberCulture::Current());
 std::string ToString(std::int64_t value, std::string_view format = {},
                      const NumberCulture& culture = NumberCulture::Current());
 std::string ToString(std::uint64_t value, std::string_view format = {},

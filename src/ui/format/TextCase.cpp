@@ -12,7 +12,11 @@ constexpr char32_t kInvalid = 0xFFFFFFFF;
 // Decodes one code point at `i`; a broken sequence gives kInvalid and one byte.
 char32_t Decode(std::string_view s, std::size_t& i) {
     const auto b = static_cast<unsigned char>(s[i]);
-    const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    const int extra = b < 0x80             ? 0
+                      : (b & 0xE0) == 0xC0 ? 1
+                      : (b & 0xF0) == 0xE0 ? 2
+                      : (b & 0xF8) == 0xF0 ? 3
+                                           : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
         ++i;
         return extra == 0 ? b : kInvalid;
@@ -84,7 +88,9 @@ char32_t Lower(char32_t c) {
     return c;
 }
 
-bool IsLetter(char32_t c) { return Upper(c) != c || Lower(c) != c || c == 0xDF; }
+bool IsLetter(char32_t c) {
+    return Upper(c) != c || Lower(c) != c || c == 0xDF;
+}
 
 template <class F>
 std::string Map(std::string_view text, F f) {
@@ -94,17 +100,23 @@ std::string Map(std::string_view text, F f) {
     while (i < text.size()) {
         const std::size_t start = i;
         char32_t cp = Decode(text, i);
-        if (cp == kInvalid) out.append(text.substr(start, i - start));
-        else Encode(f(cp), out);
+        if (cp == kInvalid)
+            out.append(text.substr(start, i - start));
+        else
+            Encode(f(cp), out);
     }
     return out;
 }
 
 }  // namespace
 
-std::string ToUpperInvariant(std::string_view text) { return Map(text, Upper); }
+std::string ToUpperInvariant(std::string_view text) {
+    return Map(text, Upper);
+}
 
-std::string ToLowerInvariant(std::string_view text) { return Map(text, Lower); }
+std::string ToLowerInvariant(std::string_view text) {
+    return Map(text, Lower);
+}
 
 std::string Capitalize(std::string_view text) {
     bool first = true;
@@ -130,8 +142,10 @@ std::string ToTitleCase(std::string_view text) {
     std::size_t k = 0;
     while (k < cps.size()) {
         if (cps[k] == kInvalid || !IsLetter(cps[k])) {
-            if (cps[k] == kInvalid) out += raw[k];
-            else Encode(cps[k], out);
+            if (cps[k] == kInvalid)
+                out += raw[k];
+            else
+                Encode(cps[k], out);
             ++k;
             continue;
         }
