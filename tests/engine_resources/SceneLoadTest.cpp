@@ -280,6 +280,27 @@ TEST_F(SceneLoadTest, AsyncLoadsRunInTurnAndFailuresComplete) {
     EXPECT_EQ(order, (std::vector<std::string>{"Store", "Big"}));
 }
 
+TEST_F(SceneLoadTest, ALaterOverrideOfTheSameFieldWins) {
+    // Both overrides fill the same list of references; only the second one's may be set.
+    LogCapture log;
+    ASSERT_TRUE(SceneLoader::LoadSceneFromText("twice", R"({"objects": [
+        {"id": "a", "name": "A"}, {"id": "b", "name": "B"},
+        {"prefab": "prefabs/Crate", "overrides": [
+            {"path": "", "components": [{"type": "Probe", "fields": {"targets": [{"ref": "a"}],
+                                                                      "nested": {"owner": {"ref": "a"}}}}]},
+            {"path": "", "components": [{"type": "Probe", "fields": {"targets": [{"ref": "b"}, null, {"ref": "b"}],
+                                                                      "nested": {"owner": {"ref": "b"}}}}]}]}]})"));
+    EXPECT_TRUE(log.Texts(LogLevel::Warning).empty()) << Dump(log);
+    Scene& scene = SceneManager::ActiveScene();
+    auto* p = scene.Find("Crate")->GetComponent<Probe>();
+    ASSERT_EQ(p->targets.size(), 3u);
+    EXPECT_EQ(p->targets[0].get(), scene.Find("B"));
+    EXPECT_FALSE(p->targets[1]);
+    EXPECT_EQ(p->targets[2].get(), scene.Find("B"));
+    EXPECT_EQ(p->nested.owner.get(), scene.Find("B"));
+    EXPECT_EQ(p->target, scene.Find("Crate/Lid"));  // the prefab's own, untouched
+}
+
 // Reads a field of its own format and throws on a bad one.
 class Strict : public Component {
     ENGINE_COMPONENT(Strict)

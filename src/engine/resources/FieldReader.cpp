@@ -48,6 +48,13 @@ FieldReader::FieldReader(const nlohmann::json& fields, std::string context, deta
 
 FieldReader::FieldReader(const CloneMap& map) : mode_(Mode::Remap), map_(&map) {}
 
+FieldReader FieldReader::Sub(const nlohmann::json& fields, const std::string& prefix) const {
+    FieldReader sub(fields, context_, refs_, prefix);
+    sub.top_ = false;
+    sub.key_ = key_;
+    return sub;
+}
+
 const nlohmann::json* FieldReader::Raw(std::string_view name) {
     if (mode_ != Mode::Read || !fields_ || !fields_->is_object()) return nullptr;
     auto it = fields_->find(std::string(name));

@@ -143,9 +143,13 @@ class ReferenceSink {
 public:
     virtual ~ReferenceSink() = default;
     // `where` is the field for messages ("file: object 'A', component 'B', field 'c'"); `assign` gets the
-    // object the spec names and returns a problem, or an empty text when it took it.
-    virtual void Defer(const nlohmann::json& spec, std::string where,
-                       std::function<std::string(GameObject*)> assign) = 0;
+    // object the spec names and returns a problem, or an empty text when it took it. `key` is the address
+    // of the top-level field the reference lies in.
+    virtual void Defer(const nlohmann::json& spec, std::string where, std::function<std::string(GameObject*)> assign,
+                       const void* key) = 0;
+    // The field at `key` is read again: references deferred into its old contents are dropped (they may
+    // point into storage the new read replaced).
+    virtual void Forget(const void* key) = 0;
 };
 
 // A short text of a JSON value for messages.
@@ -208,7 +212,11 @@ private:
     template <class T>
     bool ReadReference(const nlohmann::json& j, T& out, const std::string& where);
 
+    FieldReader Sub(const nlohmann::json& fields, const std::string& prefix) const;
+
     Mode mode_;
+    bool top_ = true;             // reads a component's or asset's own fields, not a nested struct's
+    const void* key_ = nullptr;   // the top-level field being read
     const nlohmann::json* fields_ = nullptr;
     const CloneMap* map_ = nullptr;
     std::string context_;
@@ -245,6 +253,10 @@ FieldReader& FieldReader::Field(std::string_view name, T& value) {
         auto it = fields_->find(std::string(name));
         if (it != fields_->end()) {
             used_.emplace_back(name);
+            if (top_) {
+                key_ = &value;
+                if (refs_) refs_->Forget(key_);
+            }
             Read(*it, value, prefix_ + std::string(name));
         }
     }
@@ -261,7 +273,7 @@ bool FieldReader::ReadRange(const nlohmann::json& j, T& lo, T& hi, const std::st
         return true;
     }
     if (j.is_object()) {
-        FieldReader sub(j, context_, refs_, where + ".");
+        FieldReader sub = Sub(j, where + ".");
         sub.Field("min", lo).Field("max", hi);
         sub.ReportUnknownFields();
         return true;
@@ -300,7 +312,7 @@ bool FieldReader::ReadReference(const nlohmann::json& j, T& out, const std::stri
                 return {};
             }
         }
-    });
+    }, key_);
     return true;
 }
 
@@ -484,7 +496,7 @@ bool FieldReader::Read(const nlohmann::json& j, T& out, const std::string& where
             WarnAt(where, "expected an object {..}, got " + detail::Describe(j));
             return false;
         }
-        FieldReader sub(j, context_, refs_, where + ".");
+        FieldReader sub = Sub(j, where + ".");
         out.Serialize(sub);
         sub.ReportUnknownFields();
         return true;

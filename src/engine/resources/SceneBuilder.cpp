@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -36,12 +37,20 @@ class Scope final : public ReferenceSink {
 public:
     explicit Scope(std::string file) : file(std::move(file)) {}
 
-    void Defer(const json& spec, std::string where, std::function<std::string(GameObject*)> assign) override {
+    void Defer(const json& spec, std::string where, std::function<std::string(GameObject*)> assign,
+               const void* key) override {
         // Keep only the keys that matter (a spec may be any JSON).
         json kept = json::object();
-        for (const char* key : {"ref", "path"})
-            if (auto it = spec.find(key); it != spec.end()) kept[key] = it->is_array() ? json::array() : it->is_object() ? json::object() : *it;
-        pending.push_back({std::move(kept), std::move(where), std::move(assign)});
+        for (const char* k : {"ref", "path"})
+            if (auto it = spec.find(k); it != spec.end())
+                kept[k] = it->is_array() ? json::array() : it->is_object() ? json::object() : *it;
+        pending.push_back({std::move(kept), std::move(where), std::move(assign), key});
+        if (key) keys.insert(key);
+    }
+
+    void Forget(const void* key) override {
+        if (!key || !keys.erase(key)) return;
+        std::erase_if(pending, [key](const Pending& p) { return p.key == key; });
     }
 
     void AddId(const std::string& id, GameObject* go, const std::string& context) {
@@ -100,6 +109,7 @@ public:
     void Resolve() {
         auto list = std::move(pending);
         pending.clear();
+        keys.clear();
         for (auto& p : list) {
             GameObject* go = Lookup(p.spec, p.where);
             if (!go) continue;
@@ -112,12 +122,14 @@ public:
         json spec;
         std::string where;
         std::function<std::string(GameObject*)> assign;
+        const void* key = nullptr;
     };
     std::string file;
     Scene* scene = nullptr;      // scene files: paths start at its roots
     Ref<GameObject> root;        // prefabs: paths start below their root
     std::unordered_map<std::string, Ref<GameObject>> ids;
     std::vector<Pending> pending;
+    std::unordered_set<const void*> keys;  // fields with pending references
 };
 
 bool IsPrefabDocument(const json& doc, const std::string& file) {
