@@ -33,7 +33,9 @@ protected:
     }
 };
 
-std::string Name(const RaycastHit& h) { return h.gameObject() ? h.gameObject()->name : "<none>"; }
+std::string Name(const RaycastHit& h) {
+    return h.gameObject() ? h.gameObject()->name : "<none>";
+}
 
 }  // namespace
 

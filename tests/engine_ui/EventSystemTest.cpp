@@ -143,8 +143,8 @@ TEST_F(EventSystemTest, ADragBeginsPastTheThresholdAndNeverClicks) {
     Input::Push(InputEvent::MouseMove(At(60)));
     Input::Push(InputEvent::MouseUp(At(60)));
     Frame();
-    EXPECT_EQ(Without({"enter", "exit"}),
-              (V{"panel:down#-1", "panel:begin#-1", "panel:drag#-1", "panel:drag#-1", "panel:up#-1", "panel:end#-1"}));
+    EXPECT_EQ(Without({"enter", "exit"}), (V{"panel:down#-1", "panel:begin#-1", "panel:drag#-1",
+                                             "panel:drag#-1", "panel:up#-1", "panel:end#-1"}));
 
     log.clear();
     Input::Push(InputEvent::MouseDown(At(0)));
@@ -160,8 +160,8 @@ TEST_F(EventSystemTest, ADragBeginsPastTheThresholdAndNeverClicks) {
     Input::Push(InputEvent::MouseMove(At(0)));
     Input::Push(InputEvent::MouseUp(At(0)));
     Frame();
-    EXPECT_EQ(Without({"enter", "exit"}),
-              (V{"panel:down#-1", "panel:begin#-1", "panel:drag#-1", "panel:drag#-1", "panel:up#-1", "panel:end#-1"}));
+    EXPECT_EQ(Without({"enter", "exit"}), (V{"panel:down#-1", "panel:begin#-1", "panel:drag#-1",
+                                             "panel:drag#-1", "panel:up#-1", "panel:end#-1"}));
 }
 
 TEST_F(EventSystemTest, AButtonInAScrollViewClicksOnTapAndScrollsOnDrag) {
@@ -229,9 +229,10 @@ TEST_F(EventSystemTest, EachFingerReachesItsHandlersWithItsId) {
             if (l.rfind(name + ":", 0) == 0) out.push_back(l);
         return out;
     };
-    EXPECT_EQ(of("left"), (V{"left:enter#3", "left:down#3", "left:begin#3", "left:drag#3", "left:up#3", "left:end#3",
-                             "left:exit#3"}));
-    EXPECT_EQ(of("right"), (V{"right:enter#7", "right:down#7", "right:up#7", "right:click#7", "right:exit#7"}));
+    EXPECT_EQ(of("left"), (V{"left:enter#3", "left:down#3", "left:begin#3", "left:drag#3", "left:up#3",
+                             "left:end#3", "left:exit#3"}));
+    EXPECT_EQ(of("right"),
+              (V{"right:enter#7", "right:down#7", "right:up#7", "right:click#7", "right:exit#7"}));
 
     // A cancelled touch releases without a click.
     log.clear();
@@ -254,7 +255,8 @@ TEST_F(EventSystemTest, HoverEntersAndExitsAlongTheHierarchyAndTheWheelScrolls) 
     Input::Push(InputEvent::MouseMove(At(150)));
     Input::Push(InputEvent::MouseMove(At(900)));
     Frame();
-    EXPECT_EQ(log, (V{"outer:enter#-1", "inner:enter#-1", "inner:scroll#-1", "inner:exit#-1", "outer:exit#-1"}));
+    EXPECT_EQ(log,
+              (V{"outer:enter#-1", "inner:enter#-1", "inner:scroll#-1", "inner:exit#-1", "outer:exit#-1"}));
     EXPECT_FALSE(es->IsPointerOverGameObject());
     EXPECT_NEAR(Input::mouseScrollDelta().y, 1, 1e-6);
     EXPECT_NEAR(Input::mousePosition().x, 1440, 1e-4);
@@ -359,4 +361,34 @@ TEST_F(EventSystemTest, PolledMouseButtonsLastOneFrame) {
     Frame();
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape)) << "focus loss releases held keys";
     EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
+}
+
+namespace {
+// Game code deciding in its Update whether a lifted finger tapped the world or a panel.
+class TapDecider : public Component {
+    ENGINE_COMPONENT(TapDecider)
+public:
+    std::vector<std::string>* seen = nullptr;
+    void Update() override {
+        for (const Touch& t : Input::touches())
+            if (t.phase == TouchPhase::Ended)
+                seen->push_back(EventSystem::current()->IsPointerOverGameObject(t.fingerId) ? "ui" : "world");
+    }
+};
+}  // namespace
+
+TEST_F(EventSystemTest, AFingerLiftedOverAPanelStillCountsAsOverTheUiThatFrame) {
+    GameObject* canvas = MakeCanvas();
+    MakeImage("panel", canvas, {0, 0}, {300, 300});
+    std::vector<std::string> seen;
+    GameObject::Create("Game")->AddComponent<TapDecider>()->seen = &seen;
+    using T = InputEvent::Type;
+    for (Vector2 p : {At(0), At(400)}) {
+        Input::Push(InputEvent::Touch(T::TouchDown, 0, p));
+        Input::Push(InputEvent::Touch(T::TouchUp, 0, p));
+        Frame();
+        Frame();
+    }
+    EXPECT_EQ(seen, (V{"ui", "world"}));
+    EXPECT_FALSE(es->IsPointerOverGameObject()) << "the lifted finger is gone a frame later";
 }

@@ -61,7 +61,8 @@ TEST_F(GraphicsTextTest, RichTextMarkupBecomesRuns) {
         {"<color=#fff>w</color>", "[w]"},
         {"<b>bold <i>both</i></b>", "[bold  b][both b i]"},
         {"<size=30>big</size> small", "[big s=30][ small]"},
-        {"<color=yellow>a<color=blue>b</color>c</color>", "[a c=255,255,0,255][b c=0,0,255,255][c c=255,255,0,255]"},
+        {"<color=yellow>a<color=blue>b</color>c</color>",
+         "[a c=255,255,0,255][b c=0,0,255,255][c c=255,255,0,255]"},
         // What is not markup prints as written.
         {"<color=blue>unclosed", "[<color=blue>unclosed]"},
         {"a </color> b", "[a </color> b]"},
@@ -149,12 +150,12 @@ TEST_F(GraphicsTextTest, ImageMeshesForSimpleSlicedAndFilled) {
         float area;
     };
     const FillCase fills[] = {
-        {Image::FillMethod::Horizontal, 0, 0.25f, 2500},  {Image::FillMethod::Vertical, 1, 0.5f, 5000},
-        {Image::FillMethod::Radial360, 0, 0.125f, 1250},  {Image::FillMethod::Radial360, 2, 0.25f, 2500},
-        {Image::FillMethod::Radial360, 1, 0.5f, 5000},    {Image::FillMethod::Radial360, 3, 0.875f, 8750},
-        {Image::FillMethod::Radial360, 0, 1, 10000},      {Image::FillMethod::Radial180, 0, 0.5f, 5000},
-        {Image::FillMethod::Radial180, 0, 0.25f, 1250},   {Image::FillMethod::Radial90, 2, 0.5f, 5000},
-        {Image::FillMethod::Radial90, 0, 1, 10000},       {Image::FillMethod::Horizontal, 0, 0, 0},
+        {Image::FillMethod::Horizontal, 0, 0.25f, 2500},     {Image::FillMethod::Vertical, 1, 0.5f, 5000},
+        {Image::FillMethod::Radial360, 0, 0.125f, 1250},     {Image::FillMethod::Radial360, 2, 0.25f, 2500},
+        {Image::FillMethod::Radial360, 1, 0.5f, 5000},       {Image::FillMethod::Radial360, 3, 0.875f, 8750},
+        {Image::FillMethod::Radial360, 0, 1, 10000},         {Image::FillMethod::Radial180, 0, 0.5f, 5000},
+        {Image::FillMethod::Radial180, 0, 0.25f, 1250},      {Image::FillMethod::Radial90, 2, 0.5f, 5000},
+        {Image::FillMethod::Radial90, 0, 1, 10000},          {Image::FillMethod::Horizontal, 0, 0, 0},
         {Image::FillMethod::Radial360, 0, std::nanf(""), 0},
     };
     for (const auto& f : fills) {
@@ -162,8 +163,8 @@ TEST_F(GraphicsTextTest, ImageMeshesForSimpleSlicedAndFilled) {
         img->fillOrigin = f.origin;
         img->fillAmount = f.amount;
         img->BuildMesh(sprite, mesh);
-        EXPECT_NEAR(Area(mesh), f.area, 0.5f) << "method " << int(f.method) << " origin " << f.origin << " amount "
-                                              << f.amount;
+        EXPECT_NEAR(Area(mesh), f.area, 0.5f)
+            << "method " << int(f.method) << " origin " << f.origin << " amount " << f.amount;
     }
     // Left fill reveals the left part with its UVs; a clockwise radial from the bottom sweeps to the left.
     img->fillMethod = Image::FillMethod::Horizontal;

@@ -23,7 +23,7 @@ TEST_F(RectLayoutTest, AnchorsAndPivotsGiveTheSameLayoutAtEveryScreenSize) {
     const Screen_ screens[] = {
         {1080, 1920, 0, 1},
         {540, 960, 0, 0.5f},
-        {1080, 2340, 0, 1},            // taller phone, width matched: the canvas grows taller
+        {1080, 2340, 0, 1},              // taller phone, width matched: the canvas grows taller
         {1080, 2340, 1, 2340 / 1920.f},  // height matched: the canvas grows narrower
         {720, 1600, 0.5f, std::sqrt((720 / 1080.f) * (1600 / 1920.f))},
     };
@@ -36,14 +36,17 @@ TEST_F(RectLayoutTest, AnchorsAndPivotsGiveTheSameLayoutAtEveryScreenSize) {
         stretch->SetOffsetMin({10, 20});
         stretch->SetOffsetMax({-30, -40});
         auto* bottom = MakeRect("bottom", canvas, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 50}, {300, 80});
-        auto* nested = MakeRect("nested", stretch->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {5, 0}, {50, 50});
+        auto* nested =
+            MakeRect("nested", stretch->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {5, 0}, {50, 50});
         Canvas::ForceUpdateCanvases();
 
         const float k = s.scale;
         const float W = float(s.w) / k, H = float(s.h) / k;  // the canvas in reference units
-        const std::string at = std::to_string(s.w) + "x" + std::to_string(s.h) + " match " + std::to_string(s.match);
+        const std::string at =
+            std::to_string(s.w) + "x" + std::to_string(s.h) + " match " + std::to_string(s.match);
         EXPECT_NEAR(canvas->GetComponent<Canvas>()->scaleFactor(), k, 1e-4) << at;
-        ExpectRect(canvas->GetComponent<RectTransform>()->worldRect(), 0, 0, float(s.w), float(s.h), at + " canvas");
+        ExpectRect(canvas->GetComponent<RectTransform>()->worldRect(), 0, 0, float(s.w), float(s.h),
+                   at + " canvas");
         ExpectRect(corner->worldRect(), (W - 220) * k, (H - 130) * k, 200 * k, 100 * k, at + " corner");
         ExpectRect(stretch->worldRect(), 10 * k, 20 * k, (W - 40) * k, (H - 60) * k, at + " stretch");
         ExpectRect(bottom->worldRect(), (W / 2 - 150) * k, 50 * k, 300 * k, 80 * k, at + " bottom");
@@ -88,23 +91,28 @@ TEST_F(RectLayoutTest, VerticalGroupStacksChildrenWithPaddingSpacingAndExpansion
     const float heights[] = {100, 50, 80};
     std::vector<RectTransform*> rows;
     for (float h : heights) {
-        auto* row = MakeRect("row", list->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1, 1});
+        auto* row =
+            MakeRect("row", list->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1, 1});
         row->gameObject()->AddComponent<LayoutElement>()->preferredHeight = h;
         rows.push_back(row);
     }
-    auto* hidden = MakeRect("hidden", list->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1, 1});
+    auto* hidden =
+        MakeRect("hidden", list->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1, 1});
     hidden->gameObject()->SetActive(false);
-    auto* ignored = MakeRect("ignored", list->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {9, 9});
+    auto* ignored =
+        MakeRect("ignored", list->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {9, 9});
     ignored->gameObject()->AddComponent<LayoutElement>()->ignoreLayout = true;
     Canvas::ForceUpdateCanvases();
 
     // Top of the list is at the top of the screen (1920); rows go down from the top padding.
     float top = 1920 - 30;
     for (size_t i = 0; i < rows.size(); ++i) {
-        ExpectRect(rows[i]->worldRect(), 10, top - heights[i], 400 - 30, heights[i], "row " + std::to_string(i));
+        ExpectRect(rows[i]->worldRect(), 10, top - heights[i], 400 - 30, heights[i],
+                   "row " + std::to_string(i));
         top -= heights[i] + 5;
     }
-    ExpectRect(ignored->worldRect(), 200 - 4.5f, 1920 - 500 - 4.5f, 9, 9, "an ignored child keeps its own placement");
+    ExpectRect(ignored->worldRect(), 200 - 4.5f, 1920 - 500 - 4.5f, 9, 9,
+               "an ignored child keeps its own placement");
 
     // Flexible children share what is left; a content size fitter wraps the group's preferred height.
     group->childForceExpandHeight = true;
@@ -148,7 +156,8 @@ TEST_F(RectLayoutTest, GridPlacesCellsByColumnsCornerAndAxis) {
     g->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
     g->constraintCount = 3;
     std::vector<RectTransform*> cells;
-    for (int i = 0; i < 7; ++i) cells.push_back(MakeRect("cell", grid->gameObject(), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1}));
+    for (int i = 0; i < 7; ++i)
+        cells.push_back(MakeRect("cell", grid->gameObject(), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1}));
 
     struct Case {
         GridLayoutGroup::Corner corner;
@@ -175,7 +184,8 @@ TEST_F(RectLayoutTest, GridPlacesCellsByColumnsCornerAndAxis) {
                        std::to_string(int(c.axis)));
     }
     // The grid's preferred height: three rows.
-    grid->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    grid->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit =
+        ContentSizeFitter::FitMode::PreferredSize;
     Canvas::ForceUpdateCanvases();
     EXPECT_NEAR(grid->rect().height, 30 + 3 * 50 + 2 * 5, 0.05f);
 }
@@ -187,7 +197,7 @@ TEST_F(RectLayoutTest, TextSizesItsRowInAGroup) {
     group->childForceExpandHeight = false;
     auto* label = MakeRect("label", list->gameObject(), {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {1, 1});
     auto* text = label->gameObject()->AddComponent<Text>();
-    text->fontSize = 20;                       // fallback measurer: 10 per character, 24 per line
+    text->fontSize = 20;                      // fallback measurer: 10 per character, 24 per line
     text->text = "aaaa bbbb cccc dddd eeee";  // 24 characters, 240 wide: wraps in 200
     Canvas::ForceUpdateCanvases();
     EXPECT_NEAR(text->preferredWidth(), 240, 1e-3);

@@ -57,6 +57,9 @@ TEST_F(ScrollRectTest, ClampedMovementStopsAtBothEnds) {
 
     // The wheel moves it too, clamped.
     Input::Push(InputEvent::MouseMove({540, 960}));
+    Input::Push(InputEvent::Wheel({0, -1}));
+    Frame();
+    EXPECT_NEAR(content->anchoredPosition.y, 640, 1e-3) << "one notch down shows 40 units further";
     Input::Push(InputEvent::Wheel({0, -1000}));
     Frame();
     EXPECT_NEAR(content->anchoredPosition.y, 800, 1e-3);

@@ -14,21 +14,32 @@ std::vector<Collider*>& Registry() {
 }
 
 bool Usable(const Collider* c) {
-    return c->gameObject() && !c->IsDestroying() && !c->gameObject()->IsDestroying() && c->isActiveAndEnabled();
+    return c->gameObject() && !c->IsDestroying() && !c->gameObject()->IsDestroying() &&
+           c->isActiveAndEnabled();
 }
 }  // namespace
 
-GameObject* RaycastHit::gameObject() const { return collider ? collider->gameObject() : nullptr; }
+GameObject* RaycastHit::gameObject() const {
+    return collider ? collider->gameObject() : nullptr;
+}
 Transform* RaycastHit::transform() const {
     auto* go = gameObject();
     return go ? &go->transform() : nullptr;
 }
 
-Collider::Collider() { Registry().push_back(this); }
-Collider::Collider(const Collider& other) : Component(other) { Registry().push_back(this); }
-Collider::~Collider() { std::erase(Registry(), this); }
+Collider::Collider() {
+    Registry().push_back(this);
+}
+Collider::Collider(const Collider& other) : Component(other) {
+    Registry().push_back(this);
+}
+Collider::~Collider() {
+    std::erase(Registry(), this);
+}
 
-const std::vector<Collider*>& Physics::AllColliders() { return Registry(); }
+const std::vector<Collider*>& Physics::AllColliders() {
+    return Registry();
+}
 
 bool BoxCollider::IntersectRay(const Vector3& origin, const Vector3& direction, float maxDistance,
                                RaycastHit& hit) const {
@@ -100,7 +111,8 @@ bool SphereCollider::IntersectRay(const Vector3& origin, const Vector3& directio
     return true;
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance) {
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                            float maxDistance) {
     std::vector<RaycastHit> hits;
     const float len = glm::length(direction);
     if (!(len > 0) || !std::isfinite(len) || !(maxDistance >= 0)) return hits;

@@ -10,7 +10,9 @@ Graphic* Selectable::Target() const {
     return GetComponent<Graphic>();
 }
 
-bool Selectable::IsInteractable() const { return interactable && CanvasGroup::InteractableFor(gameObject()); }
+bool Selectable::IsInteractable() const {
+    return interactable && CanvasGroup::InteractableFor(gameObject());
+}
 
 Selectable::State Selectable::currentState() const {
     if (!IsInteractable()) return State::Disabled;
@@ -28,11 +30,21 @@ void Selectable::ApplyState(bool instant) {
     if (!g) return;
     Color c = colors.normalColor;
     switch (s) {
-        case State::Normal: c = colors.normalColor; break;
-        case State::Highlighted: c = colors.highlightedColor; break;
-        case State::Pressed: c = colors.pressedColor; break;
-        case State::Selected: c = colors.selectedColor; break;
-        case State::Disabled: c = colors.disabledColor; break;
+        case State::Normal:
+            c = colors.normalColor;
+            break;
+        case State::Highlighted:
+            c = colors.highlightedColor;
+            break;
+        case State::Pressed:
+            c = colors.pressedColor;
+            break;
+        case State::Selected:
+            c = colors.selectedColor;
+            break;
+        case State::Disabled:
+            c = colors.disabledColor;
+            break;
     }
     c = Color{c.r * colors.colorMultiplier, c.g * colors.colorMultiplier, c.b * colors.colorMultiplier,
               c.a * colors.colorMultiplier};
@@ -58,7 +70,9 @@ void Selectable::OnPointerExit(PointerEventData&) {
     ApplyState(false);
 }
 
-void Selectable::OnEnable() { ApplyState(true); }
+void Selectable::OnEnable() {
+    ApplyState(true);
+}
 
 void Selectable::OnDisable() {
     pointerDown_ = pointerInside_ = false;

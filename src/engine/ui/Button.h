@@ -39,7 +39,8 @@ public:
 
     template <class F>
     void Serialize(F& f) {
-        f("interactable", interactable)("transition", transition)("colors", colors)("targetGraphic", targetGraphic);
+        f("interactable", interactable)("transition", transition)("colors", colors)("targetGraphic",
+                                                                                    targetGraphic);
     }
 
     // interactable and every canvas group above allows interaction.

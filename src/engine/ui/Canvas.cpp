@@ -8,6 +8,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Parts.h"
 
 namespace Engine::UI {
 
@@ -21,13 +22,6 @@ bool Live(const Component* c) {
     return c && c->gameObject() && !c->IsDestroying() && c->isActiveAndEnabled();
 }
 
-template <class T>
-T* LiveComponent(const GameObject* go) {
-    for (auto* c : go->GetComponents<T>())
-        if (c->enabled() && !c->IsDestroying()) return c;
-    return nullptr;
-}
-
 Rect Intersect(const Rect& a, const Rect& b) {
     Vector2 mn = glm::max(a.min(), b.min());
     Vector2 mx = glm::min(a.max(), b.max());
@@ -36,19 +30,29 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }
 }  // namespace
 
-Canvas::Canvas() { Registry().push_back(this); }
-Canvas::Canvas(const Canvas& other) : Component(other), renderMode(other.renderMode),
-    sortingOrder(other.sortingOrder), overrideSorting(other.overrideSorting), scaleFactor_(other.scaleFactor_) {
+Canvas::Canvas() {
     Registry().push_back(this);
 }
-Canvas::~Canvas() { std::erase(Registry(), this); }
+Canvas::Canvas(const Canvas& other)
+    : Component(other),
+      renderMode(other.renderMode),
+      sortingOrder(other.sortingOrder),
+      overrideSorting(other.overrideSorting),
+      scaleFactor_(other.scaleFactor_) {
+    Registry().push_back(this);
+}
+Canvas::~Canvas() {
+    std::erase(Registry(), this);
+}
 
-const std::vector<Canvas*>& Canvas::AllCanvases() { return Registry(); }
+const std::vector<Canvas*>& Canvas::AllCanvases() {
+    return Registry();
+}
 
 bool Canvas::isRootCanvas() const {
     if (!gameObject()) return true;
     for (GameObject* p = gameObject()->parent(); p; p = p->parent())
-        if (LiveComponent<Canvas>(p)) return false;
+        if (FirstLive(PartsOf(p).canvases)) return false;
     return true;
 }
 
@@ -56,7 +60,7 @@ Canvas* Canvas::rootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
     if (!gameObject()) return root;
     for (GameObject* p = gameObject()->parent(); p; p = p->parent())
-        if (auto* c = LiveComponent<Canvas>(p)) root = c;
+        if (auto* c = FirstLive(PartsOf(p).canvases)) root = c;
     return root;
 }
 
@@ -64,7 +68,8 @@ int Canvas::effectiveSortingOrder() const {
     if (overrideSorting || isRootCanvas()) return sortingOrder;
     // The nearest overriding canvas above, else the root's.
     for (GameObject* p = gameObject()->parent(); p; p = p->parent())
-        if (auto* c = LiveComponent<Canvas>(p); c && (c->overrideSorting || c->isRootCanvas())) return c->sortingOrder;
+        if (auto* c = FirstLive(PartsOf(p).canvases); c && (c->overrideSorting || c->isRootCanvas()))
+            return c->sortingOrder;
     return sortingOrder;
 }
 
@@ -73,7 +78,7 @@ void Canvas::ApplyScreenMapping() {
     if (!go || !isRootCanvas()) return;
     const Vector2 screen(float(Screen::width()), float(Screen::height()));
     float f = 1;
-    if (auto* scaler = LiveComponent<CanvasScaler>(go)) f = scaler->ComputeScaleFactor(screen);
+    if (auto* scaler = FirstLive(PartsOf(go).scalers)) f = scaler->ComputeScaleFactor(screen);
     if (!(f > 0) || !std::isfinite(f)) f = 1;
     scaleFactor_ = f;
 
@@ -98,7 +103,7 @@ void Canvas::UpdateCanvas() {
     RebuildLayout(gameObject());
     // Transforms up to date, so game code reading positions sees this frame's layout.
     gameObject()->Walk(false, [](const GameObject* go) {
-        if (auto* rt = go->GetComponent<RectTransform>()) rt->ApplyOwnPlacement();
+        if (auto* rt = PartsOf(go).rect) rt->ApplyOwnPlacement();
         return true;
     });
 }
@@ -112,7 +117,7 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
     for (Scene* scene : SceneManager::LoadedScenes()) {
         for (GameObject* root : scene->GetRootGameObjects()) {
             root->Walk(false, [&](const GameObject* go) {
-                if (auto* c = LiveComponent<Canvas>(go)) {
+                if (auto* c = FirstLive(PartsOf(go).canvases)) {
                     if (Live(c)) out.push_back(c);
                     return true;  // nested canvases belong to this one; the walk goes on for siblings
                 }
@@ -148,7 +153,7 @@ float CanvasScaler::ComputeScaleFactor(Vector2 screen) const {
 float CanvasGroup::AlphaFor(const GameObject* go) {
     float a = 1;
     for (; go; go = go->parent()) {
-        if (auto* g = LiveComponent<CanvasGroup>(go)) {
+        if (auto* g = FirstLive(PartsOf(go).groups)) {
             a *= g->alpha;
             if (g->ignoreParentGroups) break;
         }
@@ -158,7 +163,7 @@ float CanvasGroup::AlphaFor(const GameObject* go) {
 
 bool CanvasGroup::InteractableFor(const GameObject* go) {
     for (; go; go = go->parent()) {
-        if (auto* g = LiveComponent<CanvasGroup>(go)) {
+        if (auto* g = FirstLive(PartsOf(go).groups)) {
             if (!g->interactable) return false;
             if (g->ignoreParentGroups) break;
         }
@@ -168,7 +173,7 @@ bool CanvasGroup::InteractableFor(const GameObject* go) {
 
 bool CanvasGroup::BlocksRaycastsFor(const GameObject* go) {
     for (; go; go = go->parent()) {
-        if (auto* g = LiveComponent<CanvasGroup>(go)) {
+        if (auto* g = FirstLive(PartsOf(go).groups)) {
             if (!g->blocksRaycasts) return false;
             if (g->ignoreParentGroups) break;
         }
@@ -183,19 +188,23 @@ struct Walker {
     std::vector<GraphicEntry>& out;
     Canvas* root;
 
-    void Visit(GameObject* go, int order, float alpha, bool blocks, bool clipped, Rect clip,
-               const Graphic* stencil) {
+    // `parentRect`: the parent's local rect when it has a rect transform (null for the canvas root).
+    void Visit(GameObject* go, const Rect* parentRect, int order, float alpha, bool blocks, bool clipped,
+               Rect clip, const Graphic* stencil) {
         if (!go->activeSelf()) return;
-        if (auto* rt = go->GetComponent<RectTransform>()) rt->ApplyOwnPlacement();
+        const UiParts& parts = PartsOf(go);
+        RectTransform* rt = parts.rect;
+        Rect own;
+        if (rt) own = parentRect ? rt->ApplyOwnPlacement(*parentRect) : (rt->ApplyOwnPlacement(), rt->rect());
 
         if (go != root->gameObject())
-            if (auto* c = LiveComponent<Canvas>(go); c && c->overrideSorting) order = c->sortingOrder;
-        if (auto* g = LiveComponent<CanvasGroup>(go)) {
+            if (auto* c = FirstLive(parts.canvases); c && c->overrideSorting) order = c->sortingOrder;
+        if (auto* g = FirstLive(parts.groups)) {
             alpha = (g->ignoreParentGroups ? 1.0f : alpha) * g->alpha;
             blocks = (g->ignoreParentGroups ? true : blocks) && g->blocksRaycasts;
         }
 
-        for (auto* gr : go->GetComponents<Graphic>()) {
+        for (auto* gr : parts.graphics) {
             if (!gr->enabled() || gr->IsDestroying()) continue;
             GraphicEntry e;
             e.graphic = gr;
@@ -210,9 +219,8 @@ struct Walker {
         }
 
         // Children are clipped by masks on this object.
-        auto* rt = go->GetComponent<RectTransform>();
         if (rt) {
-            if (auto* m = LiveComponent<RectMask2D>(go)) {
+            if (auto* m = FirstLive(parts.rectMasks)) {
                 Rect r = rt->worldRect();
                 const Vector3 s = go->transform().lossyScale();
                 r = RectFromMinMax(r.min() + Vector2(m->padding.x * s.x, m->padding.y * s.y),
@@ -220,14 +228,15 @@ struct Walker {
                 clip = clipped ? Intersect(clip, r) : r;
                 clipped = true;
             }
-            if (LiveComponent<Mask>(go)) {
+            if (FirstLive(parts.masks)) {
                 Rect r = rt->worldRect();
                 clip = clipped ? Intersect(clip, r) : r;
                 clipped = true;
-                if (auto* g = LiveComponent<Graphic>(go)) stencil = g;
+                if (auto* g = FirstLive(parts.graphics)) stencil = g;
             }
         }
-        for (GameObject* child : go->children()) Visit(child, order, alpha, blocks, clipped, clip, stencil);
+        for (GameObject* child : go->children())
+            Visit(child, rt ? &own : nullptr, order, alpha, blocks, clipped, clip, stencil);
     }
 };
 }  // namespace
@@ -241,11 +250,12 @@ std::vector<GraphicEntry> CollectGraphics(bool updateCanvases) {
         float alpha = go->parent() ? CanvasGroup::AlphaFor(go->parent()) : 1.0f;
         bool blocks = go->parent() ? CanvasGroup::BlocksRaycastsFor(go->parent()) : true;
         Walker w{out, c};
-        w.Visit(go, c->sortingOrder, alpha, blocks, false, Rect(), nullptr);
+        w.Visit(go, nullptr, c->sortingOrder, alpha, blocks, false, Rect(), nullptr);
     }
     // Overriding nested canvases move between the others by their order; the rest keeps hierarchy order.
-    std::stable_sort(out.begin(), out.end(),
-                     [](const GraphicEntry& a, const GraphicEntry& b) { return a.sortingOrder < b.sortingOrder; });
+    std::stable_sort(out.begin(), out.end(), [](const GraphicEntry& a, const GraphicEntry& b) {
+        return a.sortingOrder < b.sortingOrder;
+    });
     return out;
 }
 
@@ -255,7 +265,7 @@ std::vector<DrawItem> BuildDrawList() {
     std::vector<DrawItem> items;
     for (const auto& e : detail::CollectGraphics(true)) {
         Graphic* g = e.graphic;
-        if (auto* m = g->GetComponent<Mask>(); m && m->enabled() && !m->showMaskGraphic) continue;
+        if (auto* m = FirstLive(PartsOf(g->gameObject()).masks); m && !m->showMaskGraphic) continue;
         DrawItem d;
         d.graphic = g;
         d.canvas = e.canvas;

@@ -71,7 +71,8 @@ public:
 
     template <class F>
     void Serialize(F& f) {
-        f("uiScaleMode", uiScaleMode)("referenceResolution", referenceResolution)("screenMatchMode", screenMatchMode);
+        f("uiScaleMode", uiScaleMode)("referenceResolution", referenceResolution)("screenMatchMode",
+                                                                                  screenMatchMode);
         f("matchWidthOrHeight", matchWidthOrHeight)("scaleFactor", scaleFactor);
     }
 
@@ -126,13 +127,13 @@ public:
 // One thing the renderer draws, in draw order.
 struct DrawItem {
     Graphic* graphic = nullptr;
-    Canvas* canvas = nullptr;     // the root canvas
+    Canvas* canvas = nullptr;  // the root canvas
     int sortingOrder = 0;
-    Matrix4 localToWorld{1.0f};   // from the graphic's local rect space to screen pixels
-    Rect rect;                    // the graphic's local rect
-    Color color{1, 1, 1, 1};      // graphic colour x tint x canvas-group alpha
-    Color tint{1, 1, 1, 1};       // tint x canvas-group alpha alone (text runs carry their own colour)
-    bool clipped = false;         // when true draw only inside clipRect (screen pixels)
+    Matrix4 localToWorld{1.0f};  // from the graphic's local rect space to screen pixels
+    Rect rect;                   // the graphic's local rect
+    Color color{1, 1, 1, 1};     // graphic colour x tint x canvas-group alpha
+    Color tint{1, 1, 1, 1};      // tint x canvas-group alpha alone (text runs carry their own colour)
+    bool clipped = false;        // when true draw only inside clipRect (screen pixels)
     Rect clipRect;
     const Graphic* stencil = nullptr;  // the nearest Mask's graphic, for renderers that stencil
 };
@@ -147,8 +148,8 @@ struct GraphicEntry {
     Graphic* graphic = nullptr;
     Canvas* canvas = nullptr;
     int sortingOrder = 0;
-    float alpha = 1;              // canvas groups
-    bool blocksRaycasts = true;   // canvas groups
+    float alpha = 1;             // canvas groups
+    bool blocksRaycasts = true;  // canvas groups
     bool clipped = false;
     Rect clipRect;
     const Graphic* stencil = nullptr;

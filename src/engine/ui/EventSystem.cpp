@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Loop.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -18,17 +19,23 @@ std::vector<EventSystem*>& Registry() {
 
 int MouseId(MouseButton b) {
     switch (b) {
-        case MouseButton::Right: return kMouseRightId;
-        case MouseButton::Middle: return kMouseMiddleId;
-        default: return kMouseLeftId;
+        case MouseButton::Right:
+            return kMouseRightId;
+        case MouseButton::Middle:
+            return kMouseMiddleId;
+        default:
+            return kMouseLeftId;
     }
 }
 
 PointerEventData::InputButton ToButton(MouseButton b) {
     switch (b) {
-        case MouseButton::Right: return PointerEventData::InputButton::Right;
-        case MouseButton::Middle: return PointerEventData::InputButton::Middle;
-        default: return PointerEventData::InputButton::Left;
+        case MouseButton::Right:
+            return PointerEventData::InputButton::Right;
+        case MouseButton::Middle:
+            return PointerEventData::InputButton::Middle;
+        default:
+            return PointerEventData::InputButton::Left;
     }
 }
 
@@ -40,13 +47,21 @@ GameObject* FindCommonRoot(GameObject* a, GameObject* b) {
 }
 }  // namespace
 
-EventSystem::EventSystem() { Registry().push_back(this); }
-EventSystem::EventSystem(const EventSystem& other)
-    : Component(other), pixelDragThreshold(other.pixelDragThreshold), multiClickTime(other.multiClickTime),
-      sendWorldEvents(other.sendWorldEvents), worldMaxDistance(other.worldMaxDistance) {
+EventSystem::EventSystem() {
     Registry().push_back(this);
 }
-EventSystem::~EventSystem() { std::erase(Registry(), this); }
+EventSystem::EventSystem(const EventSystem& other)
+    : Component(other),
+      pixelDragThreshold(other.pixelDragThreshold),
+      multiClickTime(other.multiClickTime),
+      sendWorldEvents(other.sendWorldEvents),
+      worldMaxDistance(other.worldMaxDistance),
+      pixelsPerWheelNotch(other.pixelsPerWheelNotch) {
+    Registry().push_back(this);
+}
+EventSystem::~EventSystem() {
+    std::erase(Registry(), this);
+}
 
 EventSystem* EventSystem::current() {
     for (EventSystem* s : Registry())
@@ -54,9 +69,22 @@ EventSystem* EventSystem::current() {
     return nullptr;
 }
 
-void EventSystem::Awake() { Input::Install(); }
+void EventSystem::Awake() {
+    Input::Install();
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        Loop::AddSystem(Loop::Phase::EarlyUpdate, "EventSystem", [] {
+            if (EventSystem* es = EventSystem::current()) es->ProcessInputFrame();
+        });
+    }
+}
 
 void EventSystem::Update() {
+    ProcessInputFrame();
+}
+
+void EventSystem::ProcessInputFrame() {
     if (current() != this) return;
     const std::uint64_t frame = Input::frameIndex();
     if (frame == processedInputFrame_) return;
@@ -110,6 +138,11 @@ RaycastResult EventSystem::RaycastTop(Vector2 screen) {
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+    if (pointerId == kAnyPointer) {
+        for (const auto& [id, p] : pointers_)
+            if (p.pointerCurrentRaycast.isValid() && !p.pointerCurrentRaycast.isWorld) return true;
+        return false;
+    }
     auto it = pointers_.find(pointerId);
     if (it == pointers_.end()) return false;
     const auto& r = it->second.pointerCurrentRaycast;
@@ -187,8 +220,8 @@ void EventSystem::Press(PointerEventData& p) {
     p.pointerClick = click;
     p.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(over);
     if (GameObject* drag = p.pointerDrag.get())
-        ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag,
-                                                                [&](auto& h) { h.OnInitializePotentialDrag(p); });
+        ExecuteEvents::Execute<IInitializePotentialDragHandler>(
+            drag, [&](auto& h) { h.OnInitializePotentialDrag(p); });
 }
 
 void EventSystem::Move(PointerEventData& p, Vector2 position) {
@@ -202,14 +235,16 @@ void EventSystem::Move(PointerEventData& p, Vector2 position) {
         const Vector2 d = p.position - p.pressPosition;
         const float threshold = float(std::max(0, pixelDragThreshold));
         if (!p.useDragThreshold || glm::dot(d, d) >= threshold * threshold) {
-            ExecuteEvents::Execute<IBeginDragHandler>(p.pointerDrag.get(), [&](auto& h) { h.OnBeginDrag(p); });
+            ExecuteEvents::Execute<IBeginDragHandler>(p.pointerDrag.get(),
+                                                      [&](auto& h) { h.OnBeginDrag(p); });
             p.dragging = true;
         }
     }
     if (p.dragging) {
         // A drag is never a click: the pressed object lets go.
         if (p.pointerPress && p.pointerPress != p.pointerDrag) {
-            ExecuteEvents::Execute<IPointerUpHandler>(p.pointerPress.get(), [&](auto& h) { h.OnPointerUp(p); });
+            ExecuteEvents::Execute<IPointerUpHandler>(p.pointerPress.get(),
+                                                      [&](auto& h) { h.OnPointerUp(p); });
             p.pointerPress = nullptr;
             p.rawPointerPress = nullptr;
         }
@@ -261,6 +296,8 @@ void EventSystem::CancelAll() {
 }
 
 void EventSystem::Process(const std::vector<InputEvent>& events) {
+    // Fingers lifted in an earlier frame are gone now.
+    std::erase_if(pointers_, [](const auto& kv) { return kv.second.released; });
     if (events.empty()) return;
     Canvas::ForceUpdateCanvases();
     using T = InputEvent::Type;
@@ -270,7 +307,8 @@ void EventSystem::Process(const std::vector<InputEvent>& events) {
                 // Hover follows the left pointer; the other buttons only drag.
                 Move(Pointer(kMouseLeftId, false), e.position);
                 for (int id : {kMouseRightId, kMouseMiddleId})
-                    if (auto it = pointers_.find(id); it != pointers_.end() && it->second.pressed) Move(it->second, e.position);
+                    if (auto it = pointers_.find(id); it != pointers_.end() && it->second.pressed)
+                        Move(it->second, e.position);
                 break;
             }
             case T::MouseDown: {
@@ -293,7 +331,7 @@ void EventSystem::Process(const std::vector<InputEvent>& events) {
             case T::Wheel: {
                 PointerEventData& p = Pointer(kMouseLeftId, false);
                 p.pointerCurrentRaycast = RaycastTop(p.position);
-                Scroll(p, e.scroll);
+                Scroll(p, e.scroll * pixelsPerWheelNotch);
                 break;
             }
             case T::TouchDown: {
@@ -312,19 +350,20 @@ void EventSystem::Process(const std::vector<InputEvent>& events) {
             }
             case T::TouchMove: {
                 auto it = pointers_.find(e.fingerId);
-                if (it != pointers_.end() && it->second.isTouch) Move(it->second, e.position);
+                if (it != pointers_.end() && it->second.isTouch && !it->second.released)
+                    Move(it->second, e.position);
                 break;
             }
             case T::TouchUp:
             case T::TouchCancel: {
                 auto it = pointers_.find(e.fingerId);
-                if (it == pointers_.end() || !it->second.isTouch) break;
+                if (it == pointers_.end() || !it->second.isTouch || it->second.released) break;
                 PointerEventData& p = it->second;
                 if (p.position != e.position) Move(p, e.position);
                 p.pointerCurrentRaycast = RaycastTop(e.position);
                 Release(p, e.type == T::TouchCancel);
                 Hover(p, RaycastResult{});
-                pointers_.erase(it);
+                p.released = true;
                 break;
             }
             case T::FocusLost:

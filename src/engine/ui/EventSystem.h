@@ -23,12 +23,12 @@ struct RaycastResult {
     Graphic* graphic = nullptr;
     Collider* collider = nullptr;
     bool isWorld = false;
-    float distance = 0;                  // world hits: along the camera ray
+    float distance = 0;  // world hits: along the camera ray
     Vector3 worldPosition{0, 0, 0};
     Vector3 worldNormal{0, 0, 0};
     Vector2 screenPosition{0, 0};
     int sortingOrder = 0;
-    int depth = 0;                       // draw position within the canvases
+    int depth = 0;  // draw position within the canvases
     bool isValid() const { return static_cast<bool>(gameObject); }
 };
 
@@ -36,6 +36,7 @@ struct RaycastResult {
 inline constexpr int kMouseLeftId = -1;
 inline constexpr int kMouseRightId = -2;
 inline constexpr int kMouseMiddleId = -3;
+inline constexpr int kAnyPointer = std::numeric_limits<int>::min();
 
 struct PointerEventData {
     enum class InputButton { Left = 0, Right = 1, Middle = 2 };
@@ -52,15 +53,16 @@ struct PointerEventData {
     bool eligibleForClick = false;
     bool dragging = false;
     bool useDragThreshold = true;
-    bool pressed = false;  // the pointer is held (a button or a finger down)
-    bool used = false;     // a handler may mark the event taken
+    bool pressed = false;   // the pointer is held (a button or a finger down)
+    bool used = false;      // a handler may mark the event taken
+    bool released = false;  // a touch that lifted; kept until the next input frame
 
-    Ref<GameObject> pointerEnter;      // what it is over (the object with the hit, not a handler)
-    Ref<GameObject> pointerPress;      // the handler that took the press
-    Ref<GameObject> rawPointerPress;   // the object pressed
-    Ref<GameObject> pointerDrag;       // the drag handler
-    Ref<GameObject> pointerClick;      // the click handler of the press
-    Ref<GameObject> lastPress;         // the press before this one (multi-click counting)
+    Ref<GameObject> pointerEnter;     // what it is over (the object with the hit, not a handler)
+    Ref<GameObject> pointerPress;     // the handler that took the press
+    Ref<GameObject> rawPointerPress;  // the object pressed
+    Ref<GameObject> pointerDrag;      // the drag handler
+    Ref<GameObject> pointerClick;     // the click handler of the press
+    Ref<GameObject> lastPress;        // the press before this one (multi-click counting)
     RaycastResult pointerCurrentRaycast;
     RaycastResult pointerPressRaycast;
     std::vector<Ref<GameObject>> hovered;
@@ -180,26 +182,32 @@ public:
     // A pointer no UI element takes is cast into the world from the main camera.
     bool sendWorldEvents = true;
     float worldMaxDistance = std::numeric_limits<float>::infinity();
+    // Wheel notches become this many canvas units of scrolling (the polled Input keeps notches).
+    float pixelsPerWheelNotch = 40;
 
     template <class F>
     void Serialize(F& f) {
         f("pixelDragThreshold", pixelDragThreshold)("multiClickTime", multiClickTime);
         f("sendWorldEvents", sendWorldEvents)("worldMaxDistance", worldMaxDistance);
+        f("pixelsPerWheelNotch", pixelsPerWheelNotch);
     }
 
     static EventSystem* current();
 
+    // Hooks event delivery into the frame loop's input step, before any Update runs.
     void Awake() override;
-    // Takes this frame's input events (once per input frame).
+    // Takes this frame's input events (once per input frame; normally already done in the input step).
     void Update() override;
+    void ProcessInputFrame();
     // Delivers these events now (the frame's, or a test's).
     void Process(const std::vector<InputEvent>& events);
 
     // What is under a screen point, topmost first: UI graphics, then world hits (only if no UI).
     std::vector<RaycastResult> RaycastAll(Vector2 screen);
     RaycastResult RaycastTop(Vector2 screen);
-    // True when the pointer (mouse by default, or a finger id) is over a UI element.
-    bool IsPointerOverGameObject(int pointerId = kMouseLeftId) const;
+    // True when the pointer is over a UI element: the mouse or a finger id, by default any of them. A finger
+    // that lifted this frame still counts, so a tap on a panel is not taken for a tap on the world.
+    bool IsPointerOverGameObject(int pointerId = kAnyPointer) const;
     const PointerEventData* GetPointer(int pointerId) const;
 
     // Every held pointer is released (focus lost, scene change).

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Parts.h"
 
 namespace Engine::UI {
 
@@ -24,11 +25,13 @@ void UIMesh::AddQuad(Vector2 mn, Vector2 mx, Vector2 uvMin, Vector2 uvMax, Color
     for (std::uint32_t i : {0u, 1u, 2u, 2u, 3u, 0u}) indices.push_back(base + i);
 }
 
-RectTransform* Graphic::rectTransform() const { return gameObject() ? gameObject()->GetComponent<RectTransform>() : nullptr; }
+RectTransform* Graphic::rectTransform() const {
+    return PartsOf(gameObject()).rect;
+}
 
 Canvas* Graphic::canvas() const {
     for (GameObject* go = gameObject(); go; go = go->parent())
-        if (auto* c = go->GetComponent<Canvas>(); c && c->enabled()) return c;
+        if (auto* c = FirstLive(PartsOf(go).canvases)) return c;
     return nullptr;
 }
 
@@ -153,7 +156,8 @@ void Image::BuildMesh(const SpriteMetrics& metrics, UIMesh& mesh) const {
             for (int j = 0; j < 3; ++j)
                 for (int i = 0; i < 3; ++i) {
                     if (i == 1 && j == 1 && !fillCenter) continue;
-                    mesh.AddQuad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, kWhite);
+                    mesh.AddQuad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]},
+                                 {us[i + 1], vs[j + 1]}, kWhite);
                 }
             return;
         }

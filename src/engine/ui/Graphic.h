@@ -38,8 +38,8 @@ struct UIMesh {
 // What the UI needs to know of a sprite; the renderer's atlas knows it. Without a sprite (or headless)
 // the defaults describe a plain square.
 struct SpriteMetrics {
-    Vector2 size{100, 100};       // pixels
-    Vector4 border{0, 0, 0, 0};   // slicing borders in pixels: left, bottom, right, top
+    Vector2 size{100, 100};      // pixels
+    Vector4 border{0, 0, 0, 0};  // slicing borders in pixels: left, bottom, right, top
 };
 
 // Anything drawn on a canvas.

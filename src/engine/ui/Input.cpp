@@ -34,7 +34,9 @@ State& S() {
     return s;
 }
 
-int ButtonIndex(int b) { return b >= 0 && b < 3 ? b : -1; }
+int ButtonIndex(int b) {
+    return b >= 0 && b < 3 ? b : -1;
+}
 
 Touch* FindTouch(std::vector<Touch>& touches, int id) {
     for (auto& t : touches)

@@ -22,8 +22,42 @@ enum class KeyCode : int {
     Return = 13,
     Escape = 27,
     Space = 32,
-    Alpha0 = '0', Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    A = 'A', B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0 = '0',
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    A = 'A',
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
     Delete = 127,
     LeftArrow = 256,
     RightArrow,
@@ -56,7 +90,7 @@ struct InputEvent {
         MouseDown,
         MouseUp,
         MouseMove,
-        Wheel,      // scroll: +y is away from the user (scroll up)
+        Wheel,  // scroll: +y is away from the user (scroll up)
         TouchDown,
         TouchMove,
         TouchUp,
@@ -68,8 +102,8 @@ struct InputEvent {
     Type type = Type::MouseMove;
     Vector2 position{0, 0};  // mouse and touch, screen pixels
     MouseButton button = MouseButton::Left;
-    int fingerId = 0;        // touch: stable while the finger is down
-    Vector2 scroll{0, 0};    // wheel
+    int fingerId = 0;      // touch: stable while the finger is down
+    Vector2 scroll{0, 0};  // wheel
     KeyCode key = KeyCode::None;
 
     static InputEvent MouseDown(Vector2 p, MouseButton b = MouseButton::Left) {

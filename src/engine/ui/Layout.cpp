@@ -6,17 +6,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Parts.h"
 
 namespace Engine::UI {
 
 namespace {
-template <class T>
-T* Enabled(const GameObject* go) {
-    for (auto* c : go->GetComponents<T>())
-        if (c->enabled() && !c->IsDestroying()) return c;
-    return nullptr;
-}
-
 float ClampUnity(float v, float lo, float hi) {
     if (v < lo) return lo;
     if (v > hi) return hi;
@@ -29,8 +23,8 @@ float GetMinSize(RectTransform* rt, int axis) {
     if (!rt) return 0;
     GameObject* go = rt->gameObject();
     float v = 0;
-    if (Enabled<LayoutGroup>(go)) v = rt->layoutMin[axis];
-    if (auto* le = Enabled<LayoutElement>(go)) {
+    if (FirstLive(PartsOf(go).layoutGroups)) v = rt->layoutMin[axis];
+    if (auto* le = FirstLive(PartsOf(go).layoutElements)) {
         const float m = axis == 0 ? le->minWidth : le->minHeight;
         if (m >= 0) v = m;
     }
@@ -41,10 +35,10 @@ float GetPreferredSize(RectTransform* rt, int axis) {
     if (!rt) return 0;
     GameObject* go = rt->gameObject();
     float v = 0;
-    if (Enabled<LayoutGroup>(go)) v = rt->layoutPreferred[axis];
-    for (auto* g : go->GetComponents<Graphic>())
+    if (FirstLive(PartsOf(go).layoutGroups)) v = rt->layoutPreferred[axis];
+    for (auto* g : PartsOf(go).graphics)
         if (g->enabled()) v = std::max(v, axis == 0 ? g->preferredWidth() : g->preferredHeight());
-    if (auto* le = Enabled<LayoutElement>(go)) {
+    if (auto* le = FirstLive(PartsOf(go).layoutElements)) {
         const float p = axis == 0 ? le->preferredWidth : le->preferredHeight;
         if (p >= 0) v = p;
     }
@@ -55,8 +49,8 @@ float GetFlexibleSize(RectTransform* rt, int axis) {
     if (!rt) return 0;
     GameObject* go = rt->gameObject();
     float v = 0;
-    if (Enabled<LayoutGroup>(go)) v = rt->layoutFlexible[axis];
-    if (auto* le = Enabled<LayoutElement>(go)) {
+    if (FirstLive(PartsOf(go).layoutGroups)) v = rt->layoutFlexible[axis];
+    if (auto* le = FirstLive(PartsOf(go).layoutElements)) {
         const float f = axis == 0 ? le->flexibleWidth : le->flexibleHeight;
         if (f >= 0) v = f;
     }
@@ -69,16 +63,16 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     if (!gameObject()) return out;
     for (GameObject* child : gameObject()->children()) {
         if (!child->activeSelf()) continue;
-        auto* rt = child->GetComponent<RectTransform>();
+        auto* rt = PartsOf(child).rect;
         if (!rt) continue;
-        if (auto* le = Enabled<LayoutElement>(child); le && le->ignoreLayout) continue;
+        if (auto* le = FirstLive(PartsOf(child).layoutElements); le && le->ignoreLayout) continue;
         out.push_back(rt);
     }
     return out;
 }
 
 void LayoutGroup::SetLayoutInput(float min, float preferred, float flexible, int axis) {
-    if (auto* rt = GetComponent<RectTransform>()) {
+    if (auto* rt = PartsOf(gameObject()).rect) {
         rt->layoutMin[axis] = min;
         rt->layoutPreferred[axis] = preferred;
         rt->layoutFlexible[axis] = flexible;
@@ -91,8 +85,9 @@ float LayoutGroup::AlignmentOnAxis(int axis) const {
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
-    auto* rt = GetComponent<RectTransform>();
-    const float required = requiredSpaceWithoutPadding + float(axis == 0 ? padding.horizontal() : padding.vertical());
+    auto* rt = PartsOf(gameObject()).rect;
+    const float required =
+        requiredSpaceWithoutPadding + float(axis == 0 ? padding.horizontal() : padding.vertical());
     const float available = rt ? rt->rect().size()[axis] : 0;
     const float surplus = available - required;
     return float(axis == 0 ? padding.left : padding.top) + surplus * AlignmentOnAxis(axis);
@@ -101,7 +96,8 @@ float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) c
 void LayoutGroup::SetChildAlongAxis(RectTransform* child, int axis, float pos, float size) const {
     if (!child) return;
     child->layoutDriven = true;
-    child->SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top, pos, size);
+    child->SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top,
+                                         pos, size);
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform* child, int axis, float pos) const {
@@ -157,7 +153,7 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
 }
 
 void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVertical) {
-    auto* rt = GetComponent<RectTransform>();
+    auto* rt = PartsOf(gameObject()).rect;
     if (!rt) return;
     const float size = rt->rect().size()[axis];
     const bool controlSize = axis == 0 ? childControlWidth : childControlHeight;
@@ -190,12 +186,14 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     const float surplus = size - totalPreferred;
     if (surplus > 0) {
         if (totalFlexible == 0)
-            pos = GetStartOffset(axis, totalPreferred - float(axis == 0 ? padding.horizontal() : padding.vertical()));
+            pos = GetStartOffset(
+                axis, totalPreferred - float(axis == 0 ? padding.horizontal() : padding.vertical()));
         else if (totalFlexible > 0)
             itemFlexibleMultiplier = surplus / totalFlexible;
     }
     float minMaxLerp = 0;
-    if (totalMin != totalPreferred) minMaxLerp = std::clamp((size - totalMin) / (totalPreferred - totalMin), 0.0f, 1.0f);
+    if (totalMin != totalPreferred)
+        minMaxLerp = std::clamp((size - totalMin) / (totalPreferred - totalMin), 0.0f, 1.0f);
 
     for (RectTransform* child : children) {
         float min, preferred, flexible;
@@ -225,9 +223,10 @@ void GridLayoutGroup::CalculateLayout(int axis) {
             minColumns = 1;
             preferredColumns = int(std::ceil(std::sqrt(float(n))));
         }
-        SetLayoutInput(float(padding.horizontal()) + (cellSize.x + spacing.x) * float(minColumns) - spacing.x,
-                       float(padding.horizontal()) + (cellSize.x + spacing.x) * float(preferredColumns) - spacing.x,
-                       0, 0);
+        SetLayoutInput(
+            float(padding.horizontal()) + (cellSize.x + spacing.x) * float(minColumns) - spacing.x,
+            float(padding.horizontal()) + (cellSize.x + spacing.x) * float(preferredColumns) - spacing.x, 0,
+            0);
         return;
     }
     int minRows = 0;
@@ -236,11 +235,14 @@ void GridLayoutGroup::CalculateLayout(int axis) {
     } else if (constraint == Constraint::FixedRowCount) {
         minRows = count;
     } else {
-        auto* rt = GetComponent<RectTransform>();
+        auto* rt = PartsOf(gameObject()).rect;
         const float width = rt ? rt->rect().width : 0;
         const float step = cellSize.x + spacing.x;
         const int cellCountX =
-            step > 0 ? std::max(1, int(std::floor((width - float(padding.horizontal()) + spacing.x + 0.001f) / step))) : 1;
+            step > 0
+                ? std::max(1,
+                           int(std::floor((width - float(padding.horizontal()) + spacing.x + 0.001f) / step)))
+                : 1;
         minRows = int(std::ceil(float(n) / float(cellCountX)));
     }
     const float minSpace = float(padding.vertical()) + (cellSize.y + spacing.y) * float(minRows) - spacing.y;
@@ -249,7 +251,7 @@ void GridLayoutGroup::CalculateLayout(int axis) {
 
 void GridLayoutGroup::SetLayout(int axis) {
     if (axis != 1) return;  // both axes are placed once the heights are known
-    auto* rt = GetComponent<RectTransform>();
+    auto* rt = PartsOf(gameObject()).rect;
     const auto children = LayoutChildren();
     const int n = static_cast<int>(children.size());
     if (!rt || n == 0) return;
@@ -265,10 +267,15 @@ void GridLayoutGroup::SetLayout(int axis) {
         if (n > cellCountY) cellCountX = n / cellCountY + (n % cellCountY > 0 ? 1 : 0);
     } else {
         const float sx = cellSize.x + spacing.x, sy = cellSize.y + spacing.y;
-        cellCountX = sx <= 0 ? INT_MAX
-                             : std::max(1, int(std::floor((width - float(padding.horizontal()) + spacing.x + 0.001f) / sx)));
-        cellCountY = sy <= 0 ? INT_MAX
-                             : std::max(1, int(std::floor((height - float(padding.vertical()) + spacing.y + 0.001f) / sy)));
+        cellCountX =
+            sx <= 0
+                ? INT_MAX
+                : std::max(1,
+                           int(std::floor((width - float(padding.horizontal()) + spacing.x + 0.001f) / sx)));
+        cellCountY =
+            sy <= 0 ? INT_MAX
+                    : std::max(
+                          1, int(std::floor((height - float(padding.vertical()) + spacing.y + 0.001f) / sy)));
     }
 
     const int cornerX = static_cast<int>(startCorner) % 2;
@@ -306,22 +313,23 @@ namespace {
 void CalcPass(GameObject* go, int axis) {
     if (!go->activeSelf()) return;
     for (GameObject* child : go->children()) CalcPass(child, axis);
-    if (!go->GetComponent<RectTransform>()) return;
-    if (auto* g = Enabled<LayoutGroup>(go)) g->CalculateLayout(axis);
+    if (!PartsOf(go).rect) return;
+    if (auto* g = FirstLive(PartsOf(go).layoutGroups)) g->CalculateLayout(axis);
 }
 
 void SetPass(GameObject* go, int axis) {
     if (!go->activeSelf()) return;
-    if (auto* rt = go->GetComponent<RectTransform>()) {
-        if (auto* f = Enabled<ContentSizeFitter>(go)) {
+    if (auto* rt = PartsOf(go).rect) {
+        if (auto* f = FirstLive(PartsOf(go).fitters)) {
             const auto mode = axis == 0 ? f->horizontalFit : f->verticalFit;
             if (mode != ContentSizeFitter::FitMode::Unconstrained) {
-                const float v = mode == ContentSizeFitter::FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis)
-                                                                            : LayoutUtility::GetPreferredSize(rt, axis);
+                const float v = mode == ContentSizeFitter::FitMode::MinSize
+                                    ? LayoutUtility::GetMinSize(rt, axis)
+                                    : LayoutUtility::GetPreferredSize(rt, axis);
                 rt->SetSizeWithCurrentAnchors(static_cast<RectTransform::Axis>(axis), v);
             }
         }
-        if (auto* g = Enabled<LayoutGroup>(go)) g->SetLayout(axis);
+        if (auto* g = FirstLive(PartsOf(go).layoutGroups)) g->SetLayout(axis);
     }
     for (GameObject* child : go->children()) SetPass(child, axis);
 }

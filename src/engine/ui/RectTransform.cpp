@@ -6,12 +6,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Parts.h"
 
 namespace Engine::UI {
 
 RectTransform* EnsureRectTransform(GameObject* go) {
     if (!go) return nullptr;
-    if (auto* rt = go->GetComponent<RectTransform>()) return rt;
+    if (auto* rt = PartsOf(go).rect) return rt;
     return go->AddComponent<RectTransform>();
 }
 
@@ -27,14 +28,26 @@ void RectTransform::SetOffsetMax(Vector2 value) {
     anchoredPosition += offset * pivot;
 }
 
+RectTransform* RectTransform::ParentRectTransform() const {
+    GameObject* p = gameObject() ? gameObject()->parent() : nullptr;
+    if (!p) return nullptr;
+    if (p != parentGo_ || !parentRt_) {
+        parentGo_ = p;
+        parentRt_ = PartsOf(p).rect;
+    }
+    return parentRt_.get();
+}
+
 Rect RectTransform::parentRect() const {
-    if (GameObject* p = gameObject() ? gameObject()->parent() : nullptr)
-        if (auto* prt = p->GetComponent<RectTransform>()) return prt->rect();
+    if (RectTransform* prt = ParentRectTransform()) return prt->rect();
     return Rect(0, 0, float(Screen::width()), float(Screen::height()));
 }
 
 Rect RectTransform::rect() const {
-    const Rect pr = parentRect();
+    return RectIn(parentRect());
+}
+
+Rect RectTransform::RectIn(const Rect& pr) const {
     const Vector2 size = pr.size() * (anchorMax - anchorMin) + sizeDelta;
     return Rect(-pivot.x * size.x, -pivot.y * size.y, size.x, size.y);
 }
@@ -53,11 +66,15 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
 }
 
 void RectTransform::ApplyOwnPlacement() {
+    ApplyOwnPlacement(parentRect());
+}
+
+Rect RectTransform::ApplyOwnPlacement(const Rect& pr) {
     GameObject* go = gameObject();
-    if (!go) return;
-    if (auto* canvas = go->GetComponent<Canvas>(); canvas && canvas->isRootCanvas()) {
+    if (!go) return RectIn(pr);
+    if (auto* canvas = FirstLive(PartsOf(go).canvases); canvas && canvas->isRootCanvas()) {
         canvas->ApplyScreenMapping();
-        return;
+        return rect();
     }
     Transform& t = go->transform();
     const Vector3 lp = t.localPosition();
@@ -66,18 +83,18 @@ void RectTransform::ApplyOwnPlacement() {
         Vector2 moved = Vector2(lp.x, lp.y) - lastWritten_;
         if (std::isfinite(moved.x) && std::isfinite(moved.y)) anchoredPosition += moved;
     }
-    const Rect pr = parentRect();
     const Vector2 anchorRef = pr.min() + pr.size() * (anchorMin + (anchorMax - anchorMin) * pivot);
     const Vector2 pos = anchorRef + anchoredPosition;
     if (pos.x != lp.x || pos.y != lp.y) t.SetLocalPosition(Vector3(pos, lp.z));
     lastWritten_ = pos;
     written_ = true;
+    return RectIn(pr);
 }
 
 void RectTransform::ApplyPlacement() {
     std::vector<RectTransform*> chain;
     for (GameObject* go = gameObject(); go; go = go->parent())
-        if (auto* rt = go->GetComponent<RectTransform>()) chain.push_back(rt);
+        if (auto* rt = PartsOf(go).rect) chain.push_back(rt);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->ApplyOwnPlacement();
 }
 

@@ -4,10 +4,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Rect.h"
+#include "engine/ui/Parts.h"
 
 namespace Engine::UI {
 
-inline Rect RectFromMinMax(Vector2 mn, Vector2 mx) { return {mn.x, mn.y, mx.x - mn.x, mx.y - mn.y}; }
+inline Rect RectFromMinMax(Vector2 mn, Vector2 mx) {
+    return {mn.x, mn.y, mx.x - mn.x, mx.y - mn.y};
+}
 
 // Places a UI element inside its parent's rectangle. The GameObject's Transform stays the placement:
 // the rect transform writes the local position its anchors give into it (and keeps rotation and scale),
@@ -30,7 +33,8 @@ public:
     // Scene files; offsetMin / offsetMax may stand in for the size and position.
     template <class F>
     void Serialize(F& f) {
-        f("anchorMin", anchorMin)("anchorMax", anchorMax)("pivot", pivot)("anchoredPosition", anchoredPosition);
+        f("anchorMin", anchorMin)("anchorMax", anchorMax)("pivot", pivot)("anchoredPosition",
+                                                                          anchoredPosition);
         f("sizeDelta", sizeDelta);
         if (f.reading()) {
             Vector2 mn = offsetMin(), mx = offsetMax();
@@ -59,6 +63,9 @@ public:
     void ApplyPlacement();
     // The same for this object only (its parent is up to date).
     void ApplyOwnPlacement();
+    // With the parent's rect already known (passes walking down the tree); returns this rect.
+    Rect ApplyOwnPlacement(const Rect& parentRect);
+    Rect RectIn(const Rect& parentRect) const;
     // Corners in world space (screen pixels under an overlay canvas): bottom-left, top-left, top-right,
     // bottom-right.
     std::array<Vector3, 4> GetWorldCorners();
@@ -74,7 +81,20 @@ public:
     float layoutFlexible[2] = {0, 0};
     bool layoutDriven = false;  // a layout group placed it this pass
 
+    // PartsOf keeps its lookup of this object's components here.
+    struct PartsCache {
+        bool valid = false;
+        size_t count = 0;
+        const Component* last = nullptr;
+        UiParts parts;
+    };
+    PartsCache& partsCache() const { return partsCache_; }
+
 private:
+    mutable PartsCache partsCache_;
+    RectTransform* ParentRectTransform() const;
+    mutable const GameObject* parentGo_ = nullptr;  // the parent the cached rect transform belongs to
+    mutable Ref<RectTransform> parentRt_;
     Vector2 lastWritten_{0, 0};
     bool written_ = false;
 };

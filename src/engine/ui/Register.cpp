@@ -11,7 +11,8 @@ ENGINE_ENUM_NAMES(CanvasScaler::ScaleMode, {"ConstantPixelSize", CanvasScaler::S
                   {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize})
 ENGINE_ENUM_NAMES(CanvasScaler::ScreenMatchMode,
                   {"MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::MatchWidthOrHeight},
-                  {"Expand", CanvasScaler::ScreenMatchMode::Expand}, {"Shrink", CanvasScaler::ScreenMatchMode::Shrink})
+                  {"Expand", CanvasScaler::ScreenMatchMode::Expand},
+                  {"Shrink", CanvasScaler::ScreenMatchMode::Shrink})
 ENGINE_ENUM_NAMES(Image::Type, {"Simple", Image::Type::Simple}, {"Sliced", Image::Type::Sliced},
                   {"Tiled", Image::Type::Tiled}, {"Filled", Image::Type::Filled})
 ENGINE_ENUM_NAMES(Image::FillMethod, {"Horizontal", Image::FillMethod::Horizontal},
@@ -43,7 +44,8 @@ ENGINE_ENUM_NAMES(ContentSizeFitter::FitMode, {"Unconstrained", ContentSizeFitte
                   {"MinSize", ContentSizeFitter::FitMode::MinSize},
                   {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize})
 ENGINE_ENUM_NAMES(ScrollRect::MovementType, {"Unrestricted", ScrollRect::MovementType::Unrestricted},
-                  {"Elastic", ScrollRect::MovementType::Elastic}, {"Clamped", ScrollRect::MovementType::Clamped})
+                  {"Elastic", ScrollRect::MovementType::Elastic},
+                  {"Clamped", ScrollRect::MovementType::Clamped})
 
 void RegisterComponents() {
     using R = ComponentRegistry;

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Parts.h"
 
 namespace Engine::UI {
 
@@ -36,7 +37,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 
 RectTransform* ScrollRect::View() const {
     if (RectTransform* v = viewport.get()) return v;
-    return GetComponent<RectTransform>();
+    return PartsOf(gameObject()).rect;
 }
 
 void ScrollRect::UpdateBounds() {
@@ -74,12 +75,16 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) {
     UpdateBounds();
     const Vector2 mn = contentBounds_.min() + delta, mx = contentBounds_.max() + delta;
     if (horizontal) {
-        if (mn.x > viewBounds_.x) offset.x = viewBounds_.x - mn.x;
-        else if (mx.x < viewBounds_.xMax()) offset.x = viewBounds_.xMax() - mx.x;
+        if (mn.x > viewBounds_.x)
+            offset.x = viewBounds_.x - mn.x;
+        else if (mx.x < viewBounds_.xMax())
+            offset.x = viewBounds_.xMax() - mx.x;
     }
     if (vertical) {
-        if (mx.y < viewBounds_.yMax()) offset.y = viewBounds_.yMax() - mx.y;
-        else if (mn.y > viewBounds_.y) offset.y = viewBounds_.y - mn.y;
+        if (mx.y < viewBounds_.yMax())
+            offset.y = viewBounds_.yMax() - mx.y;
+        else if (mn.y > viewBounds_.y)
+            offset.y = viewBounds_.y - mn.y;
     }
     return offset;
 }
@@ -177,7 +182,8 @@ void ScrollRect::OnScroll(PointerEventData& e) {
         delta.y = 0;
     }
     Vector2 position = content->anchoredPosition + delta * scrollSensitivity;
-    if (movementType == MovementType::Clamped) position += CalculateOffset(position - content->anchoredPosition);
+    if (movementType == MovementType::Clamped)
+        position += CalculateOffset(position - content->anchoredPosition);
     SetContentAnchoredPosition(position);
     UpdateBounds();
 }
@@ -195,8 +201,8 @@ void ScrollRect::LateUpdate() {
             for (int a = 0; a < 2; ++a) {
                 if (movementType == MovementType::Elastic && offset[a] != 0) {
                     float speed = velocity[a];
-                    position[a] = SmoothDamp(c->anchoredPosition[a], c->anchoredPosition[a] + offset[a], speed,
-                                             elasticity, dt);
+                    position[a] = SmoothDamp(c->anchoredPosition[a], c->anchoredPosition[a] + offset[a],
+                                             speed, elasticity, dt);
                     if (std::abs(speed) < 1) speed = 0;
                     velocity[a] = speed;
                 } else if (inertia) {

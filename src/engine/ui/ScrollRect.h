@@ -20,7 +20,7 @@ public:
     bool horizontal = true;
     bool vertical = true;
     MovementType movementType = MovementType::Elastic;
-    float elasticity = 0.1f;        // seconds the elastic return takes, roughly
+    float elasticity = 0.1f;  // seconds the elastic return takes, roughly
     bool inertia = true;
     float decelerationRate = 0.135f;  // velocity kept after one second
     float scrollSensitivity = 1;

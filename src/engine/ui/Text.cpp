@@ -32,8 +32,9 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
 }
 
 bool IsWide(char32_t cp) {
-    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
-           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0x1F000 && cp <= 0x1FAFF) ||
+    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+           (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0x1F000 && cp <= 0x1FAFF) ||
            (cp >= 0x2600 && cp <= 0x27BF);
 }
 
@@ -42,12 +43,12 @@ struct NamedColor {
     std::uint32_t rgb;
 };
 constexpr NamedColor kNamed[] = {
-    {"aqua", 0x00ffff},   {"black", 0x000000},  {"blue", 0x0000ff},      {"brown", 0xa52a2a},
-    {"cyan", 0x00ffff},   {"darkblue", 0x0000a0}, {"fuchsia", 0xff00ff}, {"green", 0x008000},
-    {"grey", 0x808080},   {"gray", 0x808080},   {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},
-    {"magenta", 0xff00ff}, {"maroon", 0x800000}, {"navy", 0x000080},     {"olive", 0x808000},
-    {"orange", 0xffa500}, {"purple", 0x800080}, {"red", 0xff0000},       {"silver", 0xc0c0c0},
-    {"teal", 0x008080},   {"white", 0xffffff},  {"yellow", 0xffff00},
+    {"aqua", 0x00ffff},    {"black", 0x000000},    {"blue", 0x0000ff},      {"brown", 0xa52a2a},
+    {"cyan", 0x00ffff},    {"darkblue", 0x0000a0}, {"fuchsia", 0xff00ff},   {"green", 0x008000},
+    {"grey", 0x808080},    {"gray", 0x808080},     {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},
+    {"magenta", 0xff00ff}, {"maroon", 0x800000},   {"navy", 0x000080},      {"olive", 0x808000},
+    {"orange", 0xffa500},  {"purple", 0x800080},   {"red", 0xff0000},       {"silver", 0xc0c0c0},
+    {"teal", 0x008080},    {"white", 0xffffff},    {"yellow", 0xffff00},
 };
 
 int HexDigit(char c) {
@@ -58,7 +59,8 @@ int HexDigit(char c) {
 }
 
 bool ParseMarkupColor(std::string_view v, Color& out) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     if (!v.empty() && v[0] == '#') {
         v.remove_prefix(1);
         if (v.size() != 3 && v.size() != 4 && v.size() != 6 && v.size() != 8) return false;
@@ -75,7 +77,8 @@ bool ParseMarkupColor(std::string_view v, Color& out) {
         return true;
     }
     std::string lower(v);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     for (const auto& n : kNamed) {
         if (lower == n.name) {
             out = Color{float((n.rgb >> 16) & 0xFF) / 255.0f, float((n.rgb >> 8) & 0xFF) / 255.0f,
@@ -121,7 +124,8 @@ bool ReadTag(std::string_view s, size_t i, Token& t, size_t& end) {
         } else {
             float v = 0;
             auto [p, ec] = std::from_chars(t.value.data(), t.value.data() + t.value.size(), v);
-            if (ec != std::errc() || p != t.value.data() + t.value.size() || !(v > 0) || v > 10000) return false;
+            if (ec != std::errc() || p != t.value.data() + t.value.size() || !(v > 0) || v > 10000)
+                return false;
         }
     } else {
         return false;
@@ -136,9 +140,12 @@ TextMeasurer& TextMeasurer::Current() {
     static FallbackTextMeasurer fallback;
     return g_measurer ? *g_measurer : fallback;
 }
-void TextMeasurer::SetCurrent(TextMeasurer* measurer) { g_measurer = measurer; }
+void TextMeasurer::SetCurrent(TextMeasurer* measurer) {
+    g_measurer = measurer;
+}
 
-float FallbackTextMeasurer::MeasureWidth(std::string_view utf8, float fontSize, const std::string&, bool, bool) {
+float FallbackTextMeasurer::MeasureWidth(std::string_view utf8, float fontSize, const std::string&, bool,
+                                         bool) {
     float w = 0;
     for (size_t i = 0; i < utf8.size();) {
         const char32_t cp = NextCodePoint(utf8, i);
@@ -283,6 +290,28 @@ void TrimTrailingSpaces(TextLine& line, TextMeasurer& m, const std::string& font
 }  // namespace
 
 std::vector<TextLine> Text::LayoutLines(float width) const {
+    const TextMeasurer* measurer = &TextMeasurer::Current();
+    LinesCache& c = cache_[width > 0 ? 1 : 0];
+    if (c.valid && c.width == width && c.measurer == measurer && c.fontSize == fontSize &&
+        c.lineSpacing == lineSpacing && c.fontStyle == fontStyle && c.supportRichText == supportRichText &&
+        c.horizontalOverflow == horizontalOverflow && c.color == color && c.text == text && c.font == font)
+        return c.lines;
+    c.lines = ComputeLines(width);
+    c.valid = true;
+    c.width = width;
+    c.measurer = measurer;
+    c.fontSize = fontSize;
+    c.lineSpacing = lineSpacing;
+    c.fontStyle = fontStyle;
+    c.supportRichText = supportRichText;
+    c.horizontalOverflow = horizontalOverflow;
+    c.color = color;
+    c.text = text;
+    c.font = font;
+    return c.lines;
+}
+
+std::vector<TextLine> Text::ComputeLines(float width) const {
     TextMeasurer& m = TextMeasurer::Current();
     const std::vector<TextRun> runs = Runs();
 

@@ -111,6 +111,23 @@ public:
     float preferredHeight() const override;
     // The text with the markup removed.
     std::string PlainText() const;
+
+private:
+    // Layout asks for the same lines several times a frame: the last result per kind of width is kept.
+    struct LinesCache {
+        bool valid = false;
+        float width = 0;
+        std::string text, font;
+        float fontSize = 0, lineSpacing = 0;
+        FontStyle fontStyle = FontStyle::Normal;
+        bool supportRichText = true;
+        HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+        Color color{1, 1, 1, 1};
+        const TextMeasurer* measurer = nullptr;
+        std::vector<TextLine> lines;
+    };
+    std::vector<TextLine> ComputeLines(float width) const;
+    mutable LinesCache cache_[2];
 };
 
 }  // namespace Engine::UI

@@ -17,8 +17,8 @@
 //    vertex colours by the item colour. An empty sprite name is a plain white quad.
 //  - Text: Text::Layout() gives lines of styled runs, each with the left end of its baseline in local
 //    space; draw each run's glyphs at run.fontSize (rasterise at fontSize x the item's screen scale for
-//    crisp glyphs) in run.color x item.tint (run.color is the Text's colour or its markup's). Install the FreeType measurer with
-//    TextMeasurer::SetCurrent so layout measures what you draw.
+//    crisp glyphs) in run.color x item.tint (run.color is the Text's colour or its markup's). Install the
+//    FreeType measurer with TextMeasurer::SetCurrent so layout measures what you draw.
 //  - Clipping: when `clipped`, draw only inside clipRect (screen pixels; a scissor rect works). The
 //    nearest Mask's graphic is in `stencil` for renderers that want exact shapes.
 //  - The platform sets Engine::Screen::SetSize on start and resize and pushes Engine::InputEvent into
