@@ -41,7 +41,7 @@ std::string MainInfo::SerializedData() const {
     j["PremiumExpires"] = FormatDateTime(PremiumExpires);
     j["LastActivity"] = FormatDateTime(LastActivity);
     j["PlayedTime"] = FormatTimeSpan(PlayedTime);
-    return j.dump();
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 namespace {
@@ -114,7 +114,7 @@ std::string StatisticsInfo::CustomerServicedData() const {
     if (!customerServiced || customerServiced->empty()) return "";
     nlohmann::json list = nlohmann::json::array();
     for (const auto& [k, v] : *customerServiced) list.push_back(k + "|" + std::to_string(v));
-    return list.dump();
+    return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void StatisticsInfo::SetCustomerServicedData(const std::optional<std::string>& data) {
@@ -145,7 +145,7 @@ std::string StatisticsInfo::SerializedData() const {
     j["values"] = values;
     j["PlayStarts"] = PlayStarts;
     j["customerServicedData"] = CustomerServicedData();
-    return j.dump();
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void StatisticsInfo::ReadJson(const nlohmann::json& j) {
@@ -203,7 +203,7 @@ std::optional<std::string> KeysInfo::ItemsData() const {
         e["Count"] = item.Count;
         list.push_back(std::move(e));
     }
-    return list.dump();
+    return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void KeysInfo::SetItemsData(const std::optional<std::string>& data) {
@@ -228,7 +228,7 @@ std::string KeysInfo::SerializedData() const {
     OrderedJson j;
     auto data = ItemsData();
     j["ItemsData"] = data ? OrderedJson(*data) : OrderedJson(nullptr);
-    return j.dump();
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void KeysInfo::ReadJson(const nlohmann::json& j) { SetItemsData(Text(j, "ItemsData")); }

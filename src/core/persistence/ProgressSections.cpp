@@ -24,7 +24,7 @@ OrderedJson EntryList(const std::optional<std::vector<std::pair<std::string, T>>
     if (!map || map->empty()) return nullptr;
     nlohmann::json list = nlohmann::json::array();
     for (const auto& [k, v] : *map) list.push_back(k + "|" + format(v));
-    return list.dump();
+    return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // Entries "name|value"; malformed ones are skipped with a warning.
@@ -53,7 +53,7 @@ std::optional<std::vector<std::pair<std::string, T>>> ReadEntries(const std::opt
 
 std::string IdList(const std::optional<std::vector<int>>& ids) {
     if (!ids) return "";
-    return nlohmann::json(*ids).dump();
+    return nlohmann::json(*ids).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::optional<std::vector<int>> ReadIds(const std::optional<std::string>& text, bool unique) {
@@ -107,7 +107,7 @@ std::string BonusesInfo::SerializedData() const {
     OrderedJson j;
     j["talentsData"] = EntryList(talents, [](int v) { return std::to_string(v); });
     j["buffsData"] = EntryList(buffs, [](double v) { return FormatG15(v); });
-    return j.dump();
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void BonusesInfo::ReadJson(const nlohmann::json& j) {
@@ -188,7 +188,7 @@ std::string QuestsInfo::SerializedData() const {
                                          : std::string();
     j["completedQuestsData"] = IdList(completedQuests);
     j["rewardQueueData"] = IdList(rewardQueue);
-    return j.dump();
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void QuestsInfo::ReadJson(const nlohmann::json& j) {

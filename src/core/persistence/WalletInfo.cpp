@@ -47,7 +47,7 @@ std::string WalletInfo::SerializedData() const {
     for (double v : values)
         list.push_back(std::isnan(v) ? 0.0 : std::isinf(v) ? (v > 0 ? 1.0 : -1.0) * std::numeric_limits<double>::max() : v);
     j["values"] = std::move(list);
-    return j.dump();
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void WalletInfo::ReadJson(const nlohmann::json& j) {

@@ -58,7 +58,7 @@ std::optional<std::string> WorldsInfo::WorldsData() const {
     if (worlds.empty()) return std::nullopt;
     OrderedJson list = OrderedJson::array();
     for (const auto& [name, row] : worlds) list.push_back(row->ToJson<OrderedJson>());
-    return list.dump();
+    return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void WorldsInfo::SetWorldsData(const std::optional<std::string>& data) {
@@ -87,7 +87,7 @@ std::string WorldsInfo::SerializedData() const {
     j["currentWorld"] = currentWorld;
     auto data = WorldsData();
     j["worldsData"] = data ? OrderedJson(*data) : OrderedJson(nullptr);
-    return j.dump();
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void WorldsInfo::ReadJson(const nlohmann::json& j) {
