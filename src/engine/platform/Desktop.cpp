@@ -329,11 +329,13 @@ void Run(std::uint64_t maxFrames) {
 
 void RunFrames(std::uint64_t frames) {
     if (!S().window) return;
-    using Clock = std::chrono::steady_clock;
-    static const auto start = Clock::now();
+    // A fixed step: the picture at frame N is the same on a fast and on a slow machine.
+    int fps = Time::targetFrameRate();
+    double step = 1.0 / (fps > 0 ? fps : 60);
     for (std::uint64_t i = 0; i < frames && !Application::quitRequested(); ++i) {
         PollEvents();
-        Loop::Frame(std::chrono::duration<double>(Clock::now() - start).count());
+        if (Application::quitRequested()) break;
+        Loop::Frame(step);
         Present();
     }
 }

@@ -33,7 +33,8 @@ void Close();
 // The real-clock loop at the target frame rate until Application::Quit or the window closes;
 // maxFrames 0 runs until then.
 void Run(std::uint64_t maxFrames = 0);
-// Exactly `frames` frames as fast as possible (tests, screenshots, benchmarks), still pumping events.
+// Exactly `frames` frames as fast as possible, each advancing time by one step of the target frame rate
+// (1/60 s when uncapped), so a screenshot at frame N is the same on any machine; still pumps events.
 void RunFrames(std::uint64_t frames);
 // Renders the current state once more, writes exactly that picture (drawable pixels) as a PNG and shows
 // it. False, with a logged error, when there is no window or the file cannot be written.
