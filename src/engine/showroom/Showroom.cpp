@@ -230,9 +230,10 @@ void BuildWorld(Scene& out, int crowdCount) {
     for (int i = 0; i < crowdCount; ++i) {
         int cx = i % cols, cz = i / cols;
         Vector3 p{-17.5f + float(cx) * 0.7f + (cz % 2 ? 0.35f : 0.f), 0.4f, 9.f + float(cz) * 0.8f};
-        float hue = float((i * 37) % 360);
-        Color c{0.55f + 0.45f * std::sin(glm::radians(hue)), 0.55f + 0.45f * std::sin(glm::radians(hue + 120)),
-                0.55f + 0.45f * std::sin(glm::radians(hue + 240)), 1};
+        static const Color palette[] = {Colors::Hex(0xF72585), Colors::Hex(0x4CC9F0), Colors::Hex(0xFFBE0B),
+                                        Colors::Hex(0x8AC926), Colors::Hex(0xFF924C), Colors::Hex(0x6A4C93),
+                                        Colors::Hex(0xFFFFFF), Colors::Hex(0x1982C4)};
+        Color c = palette[(i * 7 + i / 3) % 8];
         auto* mr = Solid("Shopper", crowd, crowdMesh, crowdMat, p, {0, 0, 0}, {1, 1, 1}, c);
         mr->castShadows = false;
         Solid("Blob", mr->gameObject(), blobMesh, blobMat, {0, -0.38f, 0})->castShadows = false;
@@ -429,7 +430,7 @@ Scene Build(int crowdCount) {
     Sprites::InstallBuiltins();
     RenderSettings::ambientSkyColor = Colors::Hex(0xCFE8FF);
     RenderSettings::ambientGroundColor = Colors::Hex(0x9A8F7E);
-    RenderSettings::ambientIntensity = 0.62f;
+    RenderSettings::ambientIntensity = 0.52f;
     RenderSettings::fog = true;
     RenderSettings::fogColor = Colors::Hex(0xA7DBF5);
     RenderSettings::fogStart = 30;
@@ -448,7 +449,7 @@ Scene Build(int crowdCount) {
     auto* lightGo = GameObject::Create("Sun");
     lightGo->transform().SetEulerAngles({45, -62, 0});
     out.light = lightGo->AddComponent<Light>();
-    out.light->intensity = 0.85f;
+    out.light->intensity = 0.68f;
     out.light->shadowStrength = 0.6f;
 
     BuildWorld(out, crowdCount);
