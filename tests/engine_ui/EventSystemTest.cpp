@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "UiFixture.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 
@@ -152,6 +153,16 @@ TEST_F(EventSystemTest, ADragBeginsPastTheThresholdAndNeverClicks) {
     Input::Push(InputEvent::MouseUp(At(3, 4)));
     Frame();
     EXPECT_EQ(Without({"enter", "exit"}), (V{"panel:down#-1", "panel:up#-1", "panel:click#-1"}));
+
+    // On a dense phone screen a fingertip's 20 pixels are still a tap.
+    Screen::SetDpi(480);
+    log.clear();
+    Input::Push(InputEvent::MouseDown(At(0)));
+    Input::Push(InputEvent::MouseMove(At(20)));
+    Input::Push(InputEvent::MouseUp(At(20)));
+    Frame();
+    EXPECT_EQ(Without({"enter", "exit"}), (V{"panel:down#-1", "panel:up#-1", "panel:click#-1"}));
+    Screen::SetDpi(96);
 
     // Dragging off the element and back: the drag continues, and ends with no click.
     log.clear();
@@ -391,4 +402,17 @@ TEST_F(EventSystemTest, AFingerLiftedOverAPanelStillCountsAsOverTheUiThatFrame) 
     }
     EXPECT_EQ(seen, (V{"ui", "world"}));
     EXPECT_FALSE(es->IsPointerOverGameObject()) << "the lifted finger is gone a frame later";
+}
+
+TEST_F(EventSystemTest, AFloodOfEventsIsCappedWithAWarning) {
+    LogCapture capture;
+    for (int i = 0; i < 5000; ++i) Input::Push(InputEvent::MouseMove({float(i % 100), 0}));
+    Frame();
+    EXPECT_EQ(Input::frameEvents().size(), 4096u);
+    EXPECT_EQ(
+        capture.Count("Input: more than 4096 events in one frame, the rest are dropped", LogLevel::Warning),
+        1u);
+    Input::Push(InputEvent::MouseMove({1, 1}));
+    Frame();
+    EXPECT_EQ(Input::frameEvents().size(), 1u);
 }

@@ -21,6 +21,7 @@ protected:
         Input::Reset();
         TextMeasurer::SetCurrent(nullptr);
         Screen::SetSize(1080, 1920);
+        Screen::SetDpi(96);
     }
     void TearDown() override {
         Loop::ResetAll();

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 
@@ -132,6 +133,10 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) {
     return out;
 }
 
+float EventSystem::effectiveDragThreshold() const {
+    return float(std::max(0, pixelDragThreshold)) * std::max(1.0f, Screen::dpi() / 160.0f);
+}
+
 RaycastResult EventSystem::RaycastTop(Vector2 screen) {
     auto all = RaycastAll(screen);
     return all.empty() ? RaycastResult{} : all.front();
@@ -233,7 +238,7 @@ void EventSystem::Move(PointerEventData& p, Vector2 position) {
 
     if (!p.dragging) {
         const Vector2 d = p.position - p.pressPosition;
-        const float threshold = float(std::max(0, pixelDragThreshold));
+        const float threshold = effectiveDragThreshold();
         if (!p.useDragThreshold || glm::dot(d, d) >= threshold * threshold) {
             ExecuteEvents::Execute<IBeginDragHandler>(p.pointerDrag.get(),
                                                       [&](auto& h) { h.OnBeginDrag(p); });

@@ -177,7 +177,10 @@ public:
     EventSystem(const EventSystem& other);
     ~EventSystem() override;
 
+    // Pixels a pointer moves before a press becomes a drag; on dense screens (over 160 dpi) it grows with
+    // the density, so a fingertip's wobble on a phone stays a tap.
     int pixelDragThreshold = 10;
+    float effectiveDragThreshold() const;
     double multiClickTime = 0.3;
     // A pointer no UI element takes is cast into the world from the main camera.
     bool sendWorldEvents = true;

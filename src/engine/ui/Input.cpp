@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Time.h"
 
@@ -27,6 +28,7 @@ struct State {
     std::vector<Touch> touches;
     std::set<int> keys, keysDown, keysUp;
     bool installed = false;
+    bool overflowReported = false;
 };
 
 State& S() {
@@ -49,7 +51,13 @@ void Input::Push(const InputEvent& event) {
     auto& s = S();
     std::lock_guard lock(s.queueMutex);
     // A runaway backend must not grow the queue without bound.
-    if (s.queue.size() < 4096) s.queue.push_back(event);
+    if (s.queue.size() < 4096) {
+        s.queue.push_back(event);
+        s.overflowReported = false;
+    } else if (!s.overflowReported) {
+        s.overflowReported = true;
+        Debug::LogWarning("Input: more than 4096 events in one frame, the rest are dropped");
+    }
 }
 
 void Input::NewFrame() {
