@@ -1,9 +1,9 @@
 // carts-save: look into, back up and restore the player's saved record.
 //   carts-save show [--profile-dir D]           every profile section as its JSON text
 //   carts-save export FILE [--profile-dir D]    the whole record, as stored, into FILE
-//   carts-save import FILE [--profile-dir D]    the record from FILE (checked first; the old one is kept aside)
-//   carts-save record-decode                    record hex on stdin -> key<TAB>type<TAB>value lines, by key
-//   carts-save record-encode                    such lines on stdin -> the record's hex text
+//   carts-save import FILE [--profile-dir D]    the record from FILE (checked first; the old one is kept
+//   aside) carts-save record-decode                    record hex on stdin -> key<TAB>type<TAB>value lines,
+//   by key carts-save record-encode                    such lines on stdin -> the record's hex text
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +30,9 @@ int Fail(const std::string& message) {
 }
 
 int Usage() {
-    return Fail("usage: carts-save show | export FILE | import FILE | record-decode | record-encode  [--profile-dir DIR]");
+    return Fail(
+        "usage: carts-save show | export FILE | import FILE | record-decode | record-encode  [--profile-dir "
+        "DIR]");
 }
 
 std::string ReadStdin() {
@@ -60,7 +62,8 @@ int Show() {
 
 int Export(const std::string& file) {
     const std::string key = Data::SavePrefs::Settings().StoreKey;
-    if (!Engine::Preferences::HasKey(key)) return Fail("there is no saved record in " + Engine::Preferences::FilePath());
+    if (!Engine::Preferences::HasKey(key))
+        return Fail("there is no saved record in " + Engine::Preferences::FilePath());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << Engine::Preferences::GetString(key) << "\n";
     out.flush();
@@ -80,13 +83,16 @@ int Import(const std::string& file) {
     const std::string key = Data::SavePrefs::Settings().StoreKey;
     if (Engine::Preferences::HasKey(key)) {
         // The record being replaced stays next to the profile.
-        auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-        std::filesystem::path aside =
-            std::filesystem::path(Engine::Application::persistentDataPath()) / (key + ".before-import-" + std::to_string(stamp) + ".txt");
+        auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+        std::filesystem::path aside = std::filesystem::path(Engine::Application::persistentDataPath()) /
+                                      (key + ".before-import-" + std::to_string(stamp) + ".txt");
         std::ofstream out(aside, std::ios::binary);
         out << Engine::Preferences::GetString(key);
         out.flush();
-        if (!out) return Fail("cannot keep the current record aside in " + aside.string() + "; nothing imported");
+        if (!out)
+            return Fail("cannot keep the current record aside in " + aside.string() + "; nothing imported");
         std::cerr << "carts-save: the previous record was kept in " << aside.string() << "\n";
     }
     Engine::Preferences::SetString(key, text);
@@ -118,8 +124,10 @@ int main(int argc, char** argv) {
         Engine::Debug::SetStderrEnabled(false);
         try {
             std::string input = ReadStdin();
-            if (command == "record-decode") std::cout << Data::RecordText::Decode(input);
-            else std::cout << Data::RecordText::Encode(input) << "\n";
+            if (command == "record-decode")
+                std::cout << Data::RecordText::Decode(input);
+            else
+                std::cout << Data::RecordText::Encode(input) << "\n";
         } catch (const std::exception& e) {
             return Fail(std::string("malformed input: ") + e.what());
         }

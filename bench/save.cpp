@@ -64,7 +64,8 @@ void BM_SaveLargeProfile(benchmark::State& state) {
         user.Wallet->Add(Data::MoneyType::Coins, 1);
         if (!user.SaveLocal()) state.SkipWithError("save failed");
     }
-    state.counters["record_bytes"] = static_cast<double>(Engine::Preferences::GetString("SavePrefsData").size());
+    state.counters["record_bytes"] =
+        static_cast<double>(Engine::Preferences::GetString("SavePrefsData").size());
 }
 BENCHMARK(BM_SaveLargeProfile)->Unit(benchmark::kMillisecond);
 
@@ -89,7 +90,8 @@ BENCHMARK(BM_LoadLargeProfile)->Unit(benchmark::kMillisecond);
 // The record alone, without sections or disk: a dictionary of 1000 entries written and read back.
 void BM_RecordWriteRead(benchmark::State& state) {
     Data::Nrbf::Entries entries;
-    for (int i = 0; i < 1000; ++i) entries.emplace_back("key" + std::to_string(i), Data::Nrbf::Bytes(64, static_cast<std::uint8_t>(i)));
+    for (int i = 0; i < 1000; ++i)
+        entries.emplace_back("key" + std::to_string(i), Data::Nrbf::Bytes(64, static_cast<std::uint8_t>(i)));
     for (auto _ : state) {
         auto bytes = Data::Nrbf::WriteDictionary(entries);
         benchmark::DoNotOptimize(Data::Nrbf::ReadDictionary(bytes).size());

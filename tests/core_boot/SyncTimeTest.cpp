@@ -104,7 +104,8 @@ protected:
 TEST_F(SyncTimeTest, WithoutTheServiceTheDeviceClockIsUsedAndRetriedEveryThreeSeconds) {
     Engine::LogCapture log;
     Engine::Application::RaiseFocus(true);
-    ASSERT_TRUE(Until([&] { return service.hits == 1 && log.Contains("retrying", Engine::LogLevel::Warning); }));
+    ASSERT_TRUE(
+        Until([&] { return service.hits == 1 && log.Contains("retrying", Engine::LogLevel::Warning); }));
     EXPECT_FALSE(SyncTime::IsSynced);
     EXPECT_NEAR(Delta(), 0.0, 1e-3);
     EXPECT_EQ(log.Count("before sync"), 1u);
@@ -142,16 +143,22 @@ TEST_F(SyncTimeTest, BadAnswersAreRefusedAndTheLastCorrectionStays) {
         const char* what;
         std::function<void(httplib::Response&)> answer;
     };
-    auto text = [](std::string body) { return [body](httplib::Response& r) { r.set_content(body, "text/plain"); }; };
-    for (const Case& c : {Case{"words", text("soon")}, Case{"NaN", text("NaN")}, Case{"infinite", text("inf")},
-                          Case{"overflow", text("1e400")}, Case{"empty", text("")}, Case{"two years ahead", text(Ahead(2 * 365 * 86400.0))},
+    auto text = [](std::string body) {
+        return [body](httplib::Response& r) { r.set_content(body, "text/plain"); };
+    };
+    for (const Case& c : {Case{"words", text("soon")}, Case{"NaN", text("NaN")},
+                          Case{"infinite", text("inf")}, Case{"overflow", text("1e400")},
+                          Case{"empty", text("")}, Case{"two years ahead", text(Ahead(2 * 365 * 86400.0))},
                           Case{"HTTP error", [](httplib::Response& r) { r.status = 503; }}}) {
         SCOPED_TRACE(c.what);
         service.Answer(c.answer);
         int before = service.hits;
         Engine::LogCapture log;
         Pass(16.0);
-        ASSERT_TRUE(Until([&] { return service.hits > before && !SyncTime::IsSynced && log.Contains("SyncTime:", Engine::LogLevel::Warning); }));
+        ASSERT_TRUE(Until([&] {
+            return service.hits > before && !SyncTime::IsSynced &&
+                   log.Contains("SyncTime:", Engine::LogLevel::Warning);
+        }));
         EXPECT_NEAR(Delta(), 60.0, 1.0);
         service.AnswerText(Ahead(60));
         Pass(3.5);

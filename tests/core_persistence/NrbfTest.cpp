@@ -15,9 +15,12 @@ using Nrbf::Value;
 namespace {
 
 const std::string kLib = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
-const std::string kDict = "System.Collections.Generic.Dictionary`2[[System.String, " + kLib + "],[System.Object, " + kLib + "]]";
-const std::string kComparer = "System.Collections.Generic.GenericEqualityComparer`1[[System.String, " + kLib + "]]";
-const std::string kPair = "System.Collections.Generic.KeyValuePair`2[[System.String, " + kLib + "],[System.Object, " + kLib + "]]";
+const std::string kDict =
+    "System.Collections.Generic.Dictionary`2[[System.String, " + kLib + "],[System.Object, " + kLib + "]]";
+const std::string kComparer =
+    "System.Collections.Generic.GenericEqualityComparer`1[[System.String, " + kLib + "]]";
+const std::string kPair =
+    "System.Collections.Generic.KeyValuePair`2[[System.String, " + kLib + "],[System.Object, " + kLib + "]]";
 
 // Writes records by hand, to build renderings our own writer never makes.
 struct Stream {
@@ -27,7 +30,8 @@ struct Stream {
         return *this;
     }
     Stream& I32(std::int32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
         return *this;
     }
     Stream& Str(const std::string& s) {
@@ -52,7 +56,9 @@ struct Stream {
         return I32(count).Ref(2).I32(Nrbf::HashSizeFor(static_cast<std::size_t>(count))).Ref(3);
     }
     Stream& Comparer(int id = 2) { return U8(4).I32(id).Str(kComparer).I32(0); }
-    Stream& PairArray(int count, int id = 3) { return U8(7).I32(id).U8(0).I32(1).I32(count).U8(3).Str(kPair); }
+    Stream& PairArray(int count, int id = 3) {
+        return U8(7).I32(id).U8(0).I32(1).I32(count).U8(3).Str(kPair);
+    }
     Stream& FirstPair(int id) { return U8(4).I32(id).Str(kPair).I32(2).Str("key").Str("value").U8(1).U8(2); }
     Stream& NextPair(int id, int meta) { return U8(1).I32(id).I32(meta); }
 };
@@ -74,14 +80,16 @@ TEST(Nrbf, WriterRoundTripsEveryValueType) {
                   {"n", Nrbf::Null{}}};
     Entries out = Nrbf::ReadDictionary(Nrbf::WriteDictionary(in));
     EXPECT_EQ(Lines(in), Lines(out));
-    for (const Value& v : {Value(std::int32_t{5}), Value(std::int64_t{-5}), Value(2.5f), Value(std::string("x")), Value(Bytes{9})})
+    for (const Value& v : {Value(std::int32_t{5}), Value(std::int64_t{-5}), Value(2.5f),
+                           Value(std::string("x")), Value(Bytes{9})})
         EXPECT_EQ(Nrbf::ReadValue(Nrbf::WriteValue(v)), v) << Nrbf::TypeName(v);
     EXPECT_THROW(Nrbf::WriteValue(Nrbf::Null{}), Nrbf::Error);
 }
 
 TEST(Nrbf, TextValueStreamHasTheDocumentedLayout) {
     // header (root 1, header -1, version 1.0), string record id 1 with a 7-bit length, end record
-    EXPECT_EQ(Crypto::ConvertToHex(Nrbf::WriteValue(std::string("5"))), "0001000000ffffffff0100000000000000060100000001350b");
+    EXPECT_EQ(Crypto::ConvertToHex(Nrbf::WriteValue(std::string("5"))),
+              "0001000000ffffffff0100000000000000060100000001350b");
     std::string longText(200, 'a');
     Bytes b = Nrbf::WriteValue(longText);
     EXPECT_EQ(b[22], 0xc8);  // 200 = 0x48 | 0x80, then 0x01
@@ -93,8 +101,23 @@ TEST(Nrbf, HashSizeFollowsTheDictionaryGrowth) {
         std::size_t count;
         std::int32_t size;
     };
-    for (Case c : {Case{0, 0}, {1, 3}, {3, 3}, {4, 7}, {7, 7}, {8, 17}, {17, 17}, {18, 37}, {38, 89}, {90, 197},
-                   {198, 431}, {432, 919}, {920, 1931}, {1932, 4049}, {4050, 8419}, {8419, 8419}, {8420, 17519}})
+    for (Case c : {Case{0, 0},
+                   {1, 3},
+                   {3, 3},
+                   {4, 7},
+                   {7, 7},
+                   {8, 17},
+                   {17, 17},
+                   {18, 37},
+                   {38, 89},
+                   {90, 197},
+                   {198, 431},
+                   {432, 919},
+                   {920, 1931},
+                   {1932, 4049},
+                   {4050, 8419},
+                   {8419, 8419},
+                   {8420, 17519}})
         EXPECT_EQ(Nrbf::HashSizeFor(c.count), c.size) << c.count;
 }
 
@@ -111,11 +134,11 @@ TEST(Nrbf, ReaderAcceptsOtherValidRenderings) {
     Stream s;
     s.Header().TypedRoot(5).Comparer().PairArray(5);
     s.FirstPair(-4).String(5, "a").String(6, "shared");
-    s.NextPair(-7, -4).String(8, "b").Ref(6);                                      // a text referenced again
-    s.NextPair(-9, -4).String(10, "n").U8(10);                                     // null
+    s.NextPair(-7, -4).String(8, "b").Ref(6);   // a text referenced again
+    s.NextPair(-9, -4).String(10, "n").U8(10);  // null
     s.NextPair(-11, -4).String(12, "inline").U8(15).I32(13).I32(2).U8(2).U8(1).U8(2);  // inline byte array
-    s.U8(12).I32(20).Str("SomeLibrary, Version=1.0");                                // a library record in between
-    s.NextPair(-14, -4).Ref(6).Ref(15);                                            // shared key text, later bytes
+    s.U8(12).I32(20).Str("SomeLibrary, Version=1.0");  // a library record in between
+    s.NextPair(-14, -4).Ref(6).Ref(15);                // shared key text, later bytes
     s.U8(15).I32(15).I32(1).U8(2).U8(0xab).End();
     // "shared" as a key and a value is legal; our dictionary has unique keys, so this one is fine.
     Entries e = Nrbf::ReadDictionary(s.b);
@@ -138,7 +161,8 @@ TEST(Nrbf, ReaderAcceptsOtherValidRenderings) {
 }
 
 TEST(Nrbf, BadStreamsAreRefusedWithAReason) {
-    Bytes good = Nrbf::WriteDictionary({{"k", std::string("value")}, {"b", Bytes{1, 2, 3}}, {"i", std::int32_t{3}}});
+    Bytes good =
+        Nrbf::WriteDictionary({{"k", std::string("value")}, {"b", Bytes{1, 2, 3}}, {"i", std::int32_t{3}}});
     // Every truncation fails cleanly.
     for (std::size_t n = 0; n < good.size(); ++n)
         EXPECT_THROW(Nrbf::ReadDictionary(std::span(good.data(), n)), Nrbf::Error) << n;
@@ -146,8 +170,10 @@ TEST(Nrbf, BadStreamsAreRefusedWithAReason) {
     auto huge = [](int which) {
         Stream s;
         s.Header().TypedRoot(1).Comparer();
-        if (which == 0) s.PairArray(0x7fffffff);
-        else s.PairArray(1).FirstPair(-4).String(5, "k").Ref(6);
+        if (which == 0)
+            s.PairArray(0x7fffffff);
+        else
+            s.PairArray(1).FirstPair(-4).String(5, "k").Ref(6);
         if (which == 1) s.U8(15).I32(6).I32(0x7ffffff0).U8(2);
         if (which == 2) s.U8(15).I32(6).I32(0x10000000).U8(9);
         return s.End().b;
@@ -158,7 +184,17 @@ TEST(Nrbf, BadStreamsAreRefusedWithAReason) {
     };
     std::string json = "{\"values\":[1.0]}";
     Stream dup;
-    dup.Header().TypedRoot(2).Comparer().PairArray(2).FirstPair(-4).String(5, "k").U8(10).NextPair(-6, -4).Ref(5).U8(10).End();
+    dup.Header()
+        .TypedRoot(2)
+        .Comparer()
+        .PairArray(2)
+        .FirstPair(-4)
+        .String(5, "k")
+        .U8(10)
+        .NextPair(-6, -4)
+        .Ref(5)
+        .U8(10)
+        .End();
     Stream dbl;
     dbl.Header().TypedRoot(1).Comparer().PairArray(1).FirstPair(-4).String(5, "k").U8(8).U8(6);
     for (int i = 0; i < 8; ++i) dbl.U8(0);
@@ -174,8 +210,9 @@ TEST(Nrbf, BadStreamsAreRefusedWithAReason) {
     deep.Header();
     for (int i = 0; i < 5000; ++i) deep.U8(16).I32(i + 1).I32(1);
     for (Case c : {Case{"another format", Bytes(json.begin(), json.end())}, Case{"huge pair array", huge(0)},
-                   Case{"huge byte array", huge(1)}, Case{"huge int64 array", huge(2)}, Case{"duplicate key", dup.b},
-                   Case{"double value", dbl.b}, Case{"missing pairs object", missing.b}, Case{"root is a text", notDict.b},
+                   Case{"huge byte array", huge(1)}, Case{"huge int64 array", huge(2)},
+                   Case{"duplicate key", dup.b}, Case{"double value", dbl.b},
+                   Case{"missing pairs object", missing.b}, Case{"root is a text", notDict.b},
                    Case{"data after the end", trailing.b}, Case{"deep nesting", deep.b}}) {
         try {
             Nrbf::ReadDictionary(c.bytes);
@@ -187,17 +224,23 @@ TEST(Nrbf, BadStreamsAreRefusedWithAReason) {
 }
 
 TEST(RecordText, LinesEscapeAndParseBack) {
-    Entries in = {{"k\t1", std::string("a\\b\tc\rd\ne")}, {"f", 1.0e-7f}, {"nan", std::nanf("")}, {"b", Bytes{0xde, 0xad}}};
+    Entries in = {{"k\t1", std::string("a\\b\tc\rd\ne")},
+                  {"f", 1.0e-7f},
+                  {"nan", std::nanf("")},
+                  {"b", Bytes{0xde, 0xad}}};
     std::string lines = Lines(in);
     EXPECT_NE(lines.find("k\\t1\tSystem.String\ta\\\\b\\tc\\rd\\ne\n"), std::string::npos);
     EXPECT_NE(lines.find("f\tSystem.Single\t1e-07\n"), std::string::npos);
     EXPECT_NE(lines.find("nan\tSystem.Single\tNaN\n"), std::string::npos);
     std::string hex = RecordText::Encode(lines);
     EXPECT_EQ(RecordText::Decode(hex),
-              "b\tSystem.Byte[]\tdead\nf\tSystem.Single\t1e-07\nk\\t1\tSystem.String\ta\\\\b\\tc\\rd\\ne\nnan\tSystem.Single\tNaN\n");
-    EXPECT_EQ(RecordText::Decode(Crypto::ConvertToHex(Nrbf::WriteValue(std::int32_t{12}))), "\tSystem.Int32\t12\n");
-    for (const char* bad : {"k\tSystem.Int32\tx", "k\tSystem.Double\t1", "only\ttwo", "k\tSystem.Byte[]\tabc",
-                            "k\tSystem.String\tend\\", "k\tSystem.Int32\t99999999999", "a\tnull\t\na\tnull\t"})
+              "b\tSystem.Byte[]\tdead\nf\tSystem.Single\t1e-07\nk\\t1\tSystem."
+              "String\ta\\\\b\\tc\\rd\\ne\nnan\tSystem.Single\tNaN\n");
+    EXPECT_EQ(RecordText::Decode(Crypto::ConvertToHex(Nrbf::WriteValue(std::int32_t{12}))),
+              "\tSystem.Int32\t12\n");
+    for (const char* bad :
+         {"k\tSystem.Int32\tx", "k\tSystem.Double\t1", "only\ttwo", "k\tSystem.Byte[]\tabc",
+          "k\tSystem.String\tend\\", "k\tSystem.Int32\t99999999999", "a\tnull\t\na\tnull\t"})
         EXPECT_THROW(RecordText::Encode(bad), Nrbf::Error) << bad;
 }
 

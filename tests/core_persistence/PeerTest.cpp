@@ -1,6 +1,5 @@
 // Two-way checks against the reference implementation of the record format (Mono's BinaryFormatter).
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,7 +41,8 @@ PeerResult Shell(const std::string& command, const std::string& input) {
     static int n = 0;
     fs::path base = Work() / ("run" + std::to_string(++n));
     { std::ofstream(base.string() + ".in", std::ios::binary) << input; }
-    std::string cmd = command + " < '" + base.string() + ".in' > '" + base.string() + ".out' 2> '" + base.string() + ".err'";
+    std::string cmd = command + " < '" + base.string() + ".in' > '" + base.string() + ".out' 2> '" +
+                      base.string() + ".err'";
     PeerResult r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -82,7 +82,8 @@ void ExpectSameLines(const std::string& ours, const std::string& theirs) {
     while (std::getline(a, la)) {
         ASSERT_TRUE(std::getline(b, lb)) << "peer has fewer lines; ours: " << la;
         ++n;
-        if (la.find("\tSystem.Single\t") != std::string::npos && lb.find("\tSystem.Single\t") != std::string::npos) {
+        if (la.find("\tSystem.Single\t") != std::string::npos &&
+            lb.find("\tSystem.Single\t") != std::string::npos) {
             auto ea = RecordText::ParseLine(la), eb = RecordText::ParseLine(lb);
             EXPECT_EQ(ea.first, eb.first);
             float fa = std::get<float>(ea.second), fb = std::get<float>(eb.second);
@@ -114,7 +115,8 @@ TEST(Peer, ReadsWhatOurWriterMakes) {
     // Sizes across the bucket table: the peer must see every entry, not an empty dictionary.
     for (int count : {0, 1, 4, 18, 90, 198, 432}) {
         std::string lines;
-        for (int i = 0; i < count; ++i) lines += "key" + std::to_string(i) + "\tSystem.Int32\t" + std::to_string(i) + "\n";
+        for (int i = 0; i < count; ++i)
+            lines += "key" + std::to_string(i) + "\tSystem.Int32\t" + std::to_string(i) + "\n";
         std::string h = RecordText::Encode(lines);
         PeerResult p = PeerRun("read", h);
         ASSERT_EQ(p.status, 0) << p.err;
@@ -124,7 +126,8 @@ TEST(Peer, ReadsWhatOurWriterMakes) {
         ASSERT_EQ(w.status, 0) << w.err;
         EXPECT_EQ(w.out, h + "\n") << count;
     }
-    for (const char* lone : {"\tSystem.Int32\t7", "\tSystem.Int64\t-7", "\tSystem.Single\t2.5", "\tSystem.String\tx\\ty", "\tSystem.Byte[]\t0a0b"}) {
+    for (const char* lone : {"\tSystem.Int32\t7", "\tSystem.Int64\t-7", "\tSystem.Single\t2.5",
+                             "\tSystem.String\tx\\ty", "\tSystem.Byte[]\t0a0b"}) {
         auto e = RecordText::ParseLine(lone);
         PeerResult p = PeerRun("read", Crypto::ConvertToHex(Nrbf::WriteValue(e.second)));
         ASSERT_EQ(p.status, 0) << p.err;
@@ -133,7 +136,9 @@ TEST(Peer, ReadsWhatOurWriterMakes) {
 }
 
 TEST(Peer, OurReaderReadsWhatThePeerWrites) {
-    PeerResult w = PeerRun("write --share", std::string(kEveryType) + "again\tSystem.String\tline\\none\\ttab \\\\ \xc3\xa9\xe2\x82\xac\n");
+    PeerResult w =
+        PeerRun("write --share", std::string(kEveryType) +
+                                     "again\tSystem.String\tline\\none\\ttab \\\\ \xc3\xa9\xe2\x82\xac\n");
     ASSERT_EQ(w.status, 0) << w.err;
     PeerResult r = PeerRun("read", w.out);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -149,8 +154,8 @@ TEST(Peer, OurReaderReadsWhatThePeerWrites) {
     PeerResult s = PeerRun("sample", "");
     EXPECT_NE(RecordText::Decode(s.out).find("x\tSystem.String\tshared text\n"), std::string::npos);
 
-    for (const char* lone : {"k\tSystem.Int32\t-1", "k\tSystem.Int64\t5", "k\tSystem.Single\t-0.5", "k\tSystem.String\t\\\\",
-                             "k\tSystem.Byte[]\t"}) {
+    for (const char* lone : {"k\tSystem.Int32\t-1", "k\tSystem.Int64\t5", "k\tSystem.Single\t-0.5",
+                             "k\tSystem.String\t\\\\", "k\tSystem.Byte[]\t"}) {
         PeerResult v = PeerRun("write-value", lone);
         ASSERT_EQ(v.status, 0) << v.err;
         std::string expected(lone);

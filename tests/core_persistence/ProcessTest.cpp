@@ -91,7 +91,9 @@ TEST_F(ProcessTest, KillDuringSaveLoopNeverLeavesAnUnreadableProfile) {
             user.LoadLocal();
             // Enough data that a save takes a while: many buildings, counters, quests.
             auto row = user.Worlds->CurrentWorldsState();
-            for (int i = 0; i < 100; ++i) row->BuyBuilding(std::make_shared<Data::BuildingInfo>("department_" + std::to_string(i)).get());
+            for (int i = 0; i < 100; ++i)
+                row->BuyBuilding(
+                    std::make_shared<Data::BuildingInfo>("department_" + std::to_string(i)).get());
             for (int i = 0; i < 500; ++i) {
                 user.Quests->SetCurrentQuest(i);
                 user.Quests->CompleteQuest();
@@ -117,10 +119,12 @@ TEST_F(ProcessTest, KillDuringSaveLoopNeverLeavesAnUnreadableProfile) {
         UserInfo user;
         user.LoadLocal();
         EXPECT_TRUE(SavePrefs::DamagedCopy().empty());
-        EXPECT_TRUE(log.Texts(Engine::LogLevel::Warning).empty()) << log.Texts(Engine::LogLevel::Warning).front();
+        EXPECT_TRUE(log.Texts(Engine::LogLevel::Warning).empty())
+            << log.Texts(Engine::LogLevel::Warning).front();
         double coins = user.Wallet->Get(MoneyType::Coins);
         // The last confirmed save, or the one in flight when the kill came.
-        EXPECT_TRUE(coins == confirmed || coins == confirmed + 1 || (confirmed == 0 && coins == 1.0)) << coins << " vs " << confirmed;
+        EXPECT_TRUE(coins == confirmed || coins == confirmed + 1 || (confirmed == 0 && coins == 1.0))
+            << coins << " vs " << confirmed;
         if (confirmed > 0) {
             EXPECT_EQ(user.Quests->CompletedQuestsCount(), 500);
         }

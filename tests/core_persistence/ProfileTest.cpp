@@ -24,7 +24,8 @@ TEST_F(ProfileTest, FirstStartHasEverySectionWithDefaults) {
     ASSERT_EQ(user.Infos.size(), 7u);
     std::vector<std::string> keys;
     for (auto* s : user.Infos) keys.push_back(s->Key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"main", "stats", "wallet", "market", "worlds", "bonuses", "quests"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"main", "stats", "wallet", "market", "worlds", "bonuses", "quests"}));
     EXPECT_TRUE(std::regex_match(user.Main->Name, std::regex("Player#[0-9]{4,5}"))) << user.Main->Name;
     EXPECT_EQ(user.Main->Level, 1);
     EXPECT_EQ(user.Statistics->values, std::vector<int>(5, 0));
@@ -38,7 +39,8 @@ TEST_F(ProfileTest, FirstStartHasEverySectionWithDefaults) {
     EXPECT_FALSE(row->Creatures);
     EXPECT_EQ(user.Keys->SerializedData(), "{\"ItemsData\":null}");
     EXPECT_EQ(user.Bonuses->SerializedData(), "{\"talentsData\":null,\"buffsData\":null}");
-    EXPECT_EQ(user.Quests->SerializedData(), "{\"currentQuestData\":\"\",\"completedQuestsData\":\"\",\"rewardQueueData\":\"\"}");
+    EXPECT_EQ(user.Quests->SerializedData(),
+              "{\"currentQuestData\":\"\",\"completedQuestsData\":\"\",\"rewardQueueData\":\"\"}");
 }
 
 // A profile with data in every section.
@@ -101,17 +103,21 @@ TEST_F(ProfileTest, JsonFormsAreExact) {
     main.PremiumExpires = *JsonForms::ParseDateTime("2026-12-23T10:00:00Z");
     main.LastActivity = DateTime{main.PremiumExpires.Ticks + 1234567};
     main.PlayedTime = TimeSpan{(((86400LL + 2 * 3600 + 3 * 60 + 4) * 10000000)) + 5000000};
-    EXPECT_EQ(main.SerializedData(),
-              "{\"Name\":\"Ann \\\"the\\\" grocer\",\"Rating\":0,\"Level\":1,\"PremiumExpires\":\"2026-12-23T15:30:00+05:30\","
-              "\"LastActivity\":\"2026-12-23T15:30:00.1234567+05:30\",\"PlayedTime\":\"1.02:03:04.5000000\"}");
+    EXPECT_EQ(
+        main.SerializedData(),
+        "{\"Name\":\"Ann \\\"the\\\" "
+        "grocer\",\"Rating\":0,\"Level\":1,\"PremiumExpires\":\"2026-12-23T15:30:00+05:30\","
+        "\"LastActivity\":\"2026-12-23T15:30:00.1234567+05:30\",\"PlayedTime\":\"1.02:03:04.5000000\"}");
     setenv("TZ", "America/St_Johns", 1);
     tzset();
     EXPECT_EQ(JsonForms::FormatDateTime(main.PremiumExpires), "2026-12-23T06:30:00-03:30");
     setenv("TZ", "UTC", 1);
     tzset();
-    for (const char* t : {"2026-12-23T15:30:00+05:30", "2026-12-23T10:00:00Z", "2026-12-23T10:00:00", "2026-12-23T06:30:00.0-03:30"})
+    for (const char* t : {"2026-12-23T15:30:00+05:30", "2026-12-23T10:00:00Z", "2026-12-23T10:00:00",
+                          "2026-12-23T06:30:00.0-03:30"})
         EXPECT_EQ(JsonForms::ParseDateTime(t), main.PremiumExpires) << t;
-    for (const char* bad : {"2026-13-01T00:00:00Z", "yesterday", "2026-12-23T10:00:00+5", "2026-12-23T10:00:00.Z"})
+    for (const char* bad :
+         {"2026-13-01T00:00:00Z", "yesterday", "2026-12-23T10:00:00+5", "2026-12-23T10:00:00.Z"})
         EXPECT_FALSE(JsonForms::ParseDateTime(bad)) << bad;
     EXPECT_EQ(JsonForms::FormatTimeSpan(TimeSpan{}), "00:00:00");
     EXPECT_EQ(JsonForms::FormatTimeSpan(TimeSpan{-10000000}), "-00:00:01");
@@ -121,7 +127,8 @@ TEST_F(ProfileTest, JsonFormsAreExact) {
     stats.PlayStarts = 1766484000.0;
     stats.AddServiced("department_a", 2);
     EXPECT_EQ(stats.SerializedData(),
-              "{\"values\":[0,0,0,0,0],\"PlayStarts\":1766484000.0,\"customerServicedData\":\"[\\\"department_a|2\\\"]\"}");
+              "{\"values\":[0,0,0,0,0],\"PlayStarts\":1766484000.0,\"customerServicedData\":\"["
+              "\\\"department_a|2\\\"]\"}");
     WalletInfo wallet;
     wallet.Set(MoneyType::Coins, 0.1);
     EXPECT_EQ(wallet.SerializedData(), "{\"values\":[0.1,0.0,0.0,0.0]}");
@@ -130,18 +137,22 @@ TEST_F(ProfileTest, JsonFormsAreExact) {
     worlds.CurrentWorldsState()->LastMoneyGain = 5.0;
     worlds.CurrentWorldsState()->BuyBuilding(SaveTest::Building("cashier_1").get());
     EXPECT_EQ(worlds.SerializedData(),
-              "{\"currentWorld\":\"World1\",\"worldsData\":\"[{\\\"WorldName\\\":\\\"World1\\\",\\\"LastMoneyGain\\\":5.0,"
-              "\\\"Buildings\\\":[{\\\"Name\\\":\\\"cashier_1\\\",\\\"Upgrades\\\":[0,0]}],\\\"Creatures\\\":null}]\"}");
+              "{\"currentWorld\":\"World1\",\"worldsData\":\"[{\\\"WorldName\\\":\\\"World1\\\","
+              "\\\"LastMoneyGain\\\":5.0,"
+              "\\\"Buildings\\\":[{\\\"Name\\\":\\\"cashier_1\\\",\\\"Upgrades\\\":[0,0]}],\\\"Creatures\\\":"
+              "null}]\"}");
     BonusesInfo bonuses;
     bonuses.AddTalent("t");
     bonuses.buffs = std::vector<std::pair<std::string, double>>{{"b", 1766484000.123456789}};
-    EXPECT_EQ(bonuses.SerializedData(), "{\"talentsData\":\"[\\\"t|1\\\"]\",\"buffsData\":\"[\\\"b|1766484000.12346\\\"]\"}");
+    EXPECT_EQ(bonuses.SerializedData(),
+              "{\"talentsData\":\"[\\\"t|1\\\"]\",\"buffsData\":\"[\\\"b|1766484000.12346\\\"]\"}");
     QuestsInfo quests;
     quests.SetCurrentQuest(3);
     quests.CompleteQuest();
     quests.SetCurrentQuest(1);
     quests.SetCurrentQuestProgress(2);
-    EXPECT_EQ(quests.SerializedData(), "{\"currentQuestData\":\"1|2|0\",\"completedQuestsData\":\"[3]\",\"rewardQueueData\":\"[3]\"}");
+    EXPECT_EQ(quests.SerializedData(),
+              "{\"currentQuestData\":\"1|2|0\",\"completedQuestsData\":\"[3]\",\"rewardQueueData\":\"[3]\"}");
     unsetenv("TZ");
     tzset();
 }
@@ -149,13 +160,20 @@ TEST_F(ProfileTest, JsonFormsAreExact) {
 TEST_F(ProfileTest, StoredSectionsAreRepairedOnLoad) {
     SavePrefs::Init();
     StoreSection("main", "{\"Name\":\"Al\",\"PlayedTime\":\"-00:00:05\",\"Level\":4}");
-    StoreSection("stats", "{\"values\":[1,2,3],\"PlayStarts\":0.0,"
-                          "\"customerServicedData\":\"[\\\"x|5\\\",\\\"x|9\\\",\\\"nobar\\\",\\\"y|many\\\",\\\"|3\\\",\\\"z|1|2\\\"]\"}");
+    StoreSection("stats",
+                 "{\"values\":[1,2,3],\"PlayStarts\":0.0,"
+                 "\"customerServicedData\":\"[\\\"x|5\\\",\\\"x|9\\\",\\\"nobar\\\",\\\"y|many\\\",\\\"|"
+                 "3\\\",\\\"z|1|2\\\"]\"}");
     StoreSection("wallet", "{\"values\":[500.0]}");
-    StoreSection("market", "{\"ItemsData\":\"[{\\\"Key\\\":\\\"\\\",\\\"LastUpdate\\\":1.0,\\\"Count\\\":2},{\\\"Key\\\":\\\"k\\\",\\\"Count\\\":3}]\"}");
-    StoreSection("worlds", "{\"currentWorld\":\"Gone\",\"worldsData\":\"[{\\\"WorldName\\\":\\\"World2\\\",\\\"LastMoneyGain\\\":9.0},"
-                           "{\\\"WorldName\\\":\\\"World2\\\",\\\"LastMoneyGain\\\":1.0}]\"}");
-    StoreSection("quests", "{\"currentQuestData\":\"5|1\",\"completedQuestsData\":\"[2,2,1]\",\"unknown\":1}");
+    StoreSection("market",
+                 "{\"ItemsData\":\"[{\\\"Key\\\":\\\"\\\",\\\"LastUpdate\\\":1.0,\\\"Count\\\":2},{"
+                 "\\\"Key\\\":\\\"k\\\",\\\"Count\\\":3}]\"}");
+    StoreSection("worlds",
+                 "{\"currentWorld\":\"Gone\",\"worldsData\":\"[{\\\"WorldName\\\":\\\"World2\\\","
+                 "\\\"LastMoneyGain\\\":9.0},"
+                 "{\\\"WorldName\\\":\\\"World2\\\",\\\"LastMoneyGain\\\":1.0}]\"}");
+    StoreSection("quests",
+                 "{\"currentQuestData\":\"5|1\",\"completedQuestsData\":\"[2,2,1]\",\"unknown\":1}");
     UserInfo user;
     Engine::LogCapture log;
     user.LoadLocal();
@@ -288,7 +306,8 @@ TEST_F(ProfileTest, AnalyticsPropertiesComeFromTheProfile) {
     u.Statistics->PlayStarts = Clock::SyncedTime() - 3 * 86400 - 5;
     u.Statistics->Add(ParamType::Session, 4);
     auto row = u.Worlds->CurrentWorldsState();
-    for (const char* name : {"department_bread", "cashier_1", "parking"}) row->BuyBuilding(SaveTest::Building(name).get());
+    for (const char* name : {"department_bread", "cashier_1", "parking"})
+        row->BuyBuilding(SaveTest::Building(name).get());
     row->BuyUpgrade(SaveTest::Building("department_bread").get(), 0);
     row->BuyUpgrade(SaveTest::Building("parking").get(), 1);
     row->BuyUpgrade(SaveTest::Building("parking").get(), 1);

@@ -23,9 +23,11 @@ protected:
         if (!fs::exists(tool)) return Result{-1, "", "carts-save is not built: " + tool};
         std::string base = dir + "/tool" + std::to_string(++runs);
         { std::ofstream(base + ".in", std::ios::binary) << input; }
-        std::string cmd = "'" + tool + "' " + args + " < '" + base + ".in' > '" + base + ".out' 2> '" + base + ".err'";
+        std::string cmd =
+            "'" + tool + "' " + args + " < '" + base + ".in' > '" + base + ".out' 2> '" + base + ".err'";
         int raw = std::system(cmd.c_str());
-        return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, SaveTest::ReadFile(base + ".out"), SaveTest::ReadFile(base + ".err")};
+        return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, SaveTest::ReadFile(base + ".out"),
+                      SaveTest::ReadFile(base + ".err")};
     }
     int runs = 0;
 };
@@ -55,10 +57,12 @@ TEST_F(SaveToolTest, MalformedInputGetsOneLineAndStatusOne) {
         const char* command;
         std::string input;
     };
-    for (const Case& c : {Case{"record-decode", "abc"}, Case{"record-decode", "ZZ"}, Case{"record-decode", valid.substr(0, 40)},
-                          Case{"record-decode", "7b7d"}, Case{"record-encode", "k\tSystem.Int32\tseven\n"},
-                          Case{"record-encode", "no tabs here\n"}, Case{"record-encode", "k\tSystem.Decimal\t1\n"},
-                          Case{"record-encode", "k\tSystem.Byte[]\tABCD\n"}}) {
+    for (const Case& c :
+         {Case{"record-decode", "abc"}, Case{"record-decode", "ZZ"},
+          Case{"record-decode", valid.substr(0, 40)}, Case{"record-decode", "7b7d"},
+          Case{"record-encode", "k\tSystem.Int32\tseven\n"}, Case{"record-encode", "no tabs here\n"},
+          Case{"record-encode", "k\tSystem.Decimal\t1\n"},
+          Case{"record-encode", "k\tSystem.Byte[]\tABCD\n"}}) {
         Result r = Tool(c.command, c.input);
         EXPECT_EQ(r.status, 1) << c.command << " " << c.input;
         EXPECT_TRUE(r.out.empty());
@@ -96,7 +100,8 @@ TEST_F(SaveToolTest, ExportImportAndShowTheProfile) {
     EXPECT_NE(show.out.find("main\t{\"Name\":\"Player#"), std::string::npos);
     // The record replaced by the import is kept next to the profile.
     int kept = 0;
-    for (auto& e : fs::directory_iterator(dir)) kept += e.path().filename().string().find("before-import") != std::string::npos;
+    for (auto& e : fs::directory_iterator(dir))
+        kept += e.path().filename().string().find("before-import") != std::string::npos;
     EXPECT_EQ(kept, 1);
 }
 

@@ -15,7 +15,8 @@ TEST(CryptoHex, ConvertsBothWaysAndRefusesBadText) {
     } catch (const CryptoError& e) {
         EXPECT_STREQ(e.what(), "The binary key cannot have an odd number of digits");
     }
-    for (const char* bad : {"0A", "zz", "0 ", "g0"}) EXPECT_THROW(Crypto::ConvertFromHex(bad), CryptoError) << bad;
+    for (const char* bad : {"0A", "zz", "0 ", "g0"})
+        EXPECT_THROW(Crypto::ConvertFromHex(bad), CryptoError) << bad;
 }
 
 using CryptoTest = StoreTest;
@@ -143,9 +144,10 @@ TEST_F(SavePrefsTest, DamagedRecordIsKeptAsideAndTheStoreStartsEmpty) {
         std::string text;
     };
     std::string valid = Crypto::ConvertToHex(Nrbf::WriteDictionary({{"version", std::int64_t{3}}}));
-    for (const Case& c : {Case{"odd length", "abc"}, Case{"not hex", "zz00"}, Case{"upper case", "0A0B"},
-                          Case{"truncated", valid.substr(0, valid.size() - 10)}, Case{"another format", "7b7d"},
-                          Case{"a lone text", Crypto::ConvertToHex(Nrbf::WriteValue(std::string("x")))}}) {
+    for (const Case& c :
+         {Case{"odd length", "abc"}, Case{"not hex", "zz00"}, Case{"upper case", "0A0B"},
+          Case{"truncated", valid.substr(0, valid.size() - 10)}, Case{"another format", "7b7d"},
+          Case{"a lone text", Crypto::ConvertToHex(Nrbf::WriteValue(std::string("x")))}}) {
         SCOPED_TRACE(c.what);
         Restart();
         Engine::Preferences::SetString("SavePrefsData", c.text);
@@ -166,7 +168,8 @@ TEST_F(SavePrefsTest, DamagedRecordIsKeptAsideAndTheStoreStartsEmpty) {
 }
 
 TEST_F(SavePrefsTest, RecordWithoutCounterStillTakesChanges) {
-    Engine::Preferences::SetString("SavePrefsData", Crypto::ConvertToHex(Nrbf::WriteDictionary({{"a", std::int32_t{1}}})));
+    Engine::Preferences::SetString("SavePrefsData",
+                                   Crypto::ConvertToHex(Nrbf::WriteDictionary({{"a", std::int32_t{1}}})));
     Engine::Preferences::Save();
     Restart();
     SavePrefs::SetInt("b", 2);

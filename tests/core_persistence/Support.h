@@ -58,7 +58,9 @@ inline void InstallCatalogues() {
     Data::Buildings::SetInstance(std::make_shared<Data::Buildings>(table));
 }
 
-inline std::shared_ptr<Data::BuildingInfo> Building(const std::string& name) { return Data::Buildings::Instance().Get(name); }
+inline std::shared_ptr<Data::BuildingInfo> Building(const std::string& name) {
+    return Data::Buildings::Instance().Get(name);
+}
 
 // A profile folder of its own, the shipped content and settings, an empty store, small catalogues.
 class StoreTest : public ::testing::Test {

@@ -20,9 +20,15 @@ std::string Seconds(double t) {
 }
 }  // namespace
 
-double SyncTime::DeviceTime() { return Data::Clock::DeviceTime(); }
-double SyncTime::SyncedTime() { return Data::Clock::SyncedTime(); }
-void SyncTime::SetSyncedTime(double value) { Data::Clock::SetSyncedTime(value); }
+double SyncTime::DeviceTime() {
+    return Data::Clock::DeviceTime();
+}
+double SyncTime::SyncedTime() {
+    return Data::Clock::SyncedTime();
+}
+void SyncTime::SetSyncedTime(double value) {
+    Data::Clock::SetSyncedTime(value);
+}
 
 void SyncTime::ResetState() {
     Data::Clock::SetDelta(0);
@@ -112,15 +118,21 @@ void SyncTime::Stop() {
 }
 
 void SyncTime::OnApplicationPause(bool paused) {
-    if (paused) Stop();
-    else Sync();
+    if (paused)
+        Stop();
+    else
+        Sync();
 }
 
 void SyncTime::OnApplicationFocus(bool focused) {
-    if (focused) Sync();
-    else Stop();
+    if (focused)
+        Sync();
+    else
+        Stop();
 }
 
-void SyncTime::OnDisable() { Stop(); }
+void SyncTime::OnDisable() {
+    Stop();
+}
 
 }  // namespace Game

@@ -31,7 +31,8 @@ Crypto::Bytes Cipher(const Crypto::Bytes& in, bool encrypt) {
     Crypto::Bytes key = Crypto::ConvertFromHex(Crypto::B_KEY());
     Crypto::Bytes iv = Crypto::ConvertFromHex(Crypto::A_KEY());
     std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1)
+    if (!ctx ||
+        EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1)
         throw CryptoError("cipher set-up failed");
     Crypto::Bytes out(in.size() + 16);
     int n1 = 0, n2 = 0;
@@ -65,7 +66,8 @@ Crypto::Bytes Crypto::ConvertFromHex(std::string_view text) {
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
         throw CryptoError("Not a lowercase hexadecimal digit at position " + std::to_string(i));
     };
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(v(2 * i) * 16 + v(2 * i + 1));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<std::uint8_t>(v(2 * i) * 16 + v(2 * i + 1));
     return out;
 }
 
@@ -95,13 +97,16 @@ const std::string& Crypto::A_KEY() {
     auto& cached = CachedAKey();
     if (cached) return *cached;
     auto asset = Engine::Resources::LoadJson(SecurityKeyAsset);
-    if (!asset || !asset->is_object()) throw CryptoError(std::string("security key asset ") + SecurityKeyAsset + " is missing");
+    if (!asset || !asset->is_object())
+        throw CryptoError(std::string("security key asset ") + SecurityKeyAsset + " is missing");
     std::optional<std::string> key;
     if (auto it = asset->find("KEY"); it != asset->end() && it->is_string()) {
         key = it->get<std::string>();
     } else if (auto s = asset->find("KEYSetting"); s != asset->end() && s->is_string()) {
         key = Engine::Settings::Get(s->get<std::string>());
-        if (!key) throw CryptoError("setting " + s->get<std::string>() + " named by the security key asset is not set");
+        if (!key)
+            throw CryptoError("setting " + s->get<std::string>() +
+                              " named by the security key asset is not set");
     } else {
         throw CryptoError(std::string("security key asset ") + SecurityKeyAsset + " has no KEY");
     }
@@ -114,10 +119,13 @@ std::string Crypto::B_KEY() {
     auto key = Engine::Settings::Get(CipherKeySetting);
     if (!key) throw CryptoError(std::string("setting ") + CipherKeySetting + " is not set");
     if (!IsLowerHex(*key, 64))
-        throw CryptoError(std::string("setting ") + CipherKeySetting + " is not 64 lowercase hexadecimal digits");
+        throw CryptoError(std::string("setting ") + CipherKeySetting +
+                          " is not 64 lowercase hexadecimal digits");
     return *key;
 }
 
-void Crypto::ResetKeys() { CachedAKey().reset(); }
+void Crypto::ResetKeys() {
+    CachedAKey().reset();
+}
 
 }  // namespace Data

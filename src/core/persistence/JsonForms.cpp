@@ -10,17 +10,22 @@ namespace Data {
 
 DateTime DateTime::Now() {
     auto d = std::chrono::system_clock::now().time_since_epoch();
-    return DateTime{std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(d).count()};
+    return DateTime{
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(d).count()};
 }
 
-DateTime DateTime::FromUnixSeconds(double seconds) { return DateTime{static_cast<std::int64_t>(std::llround(seconds * 1e7))}; }
+DateTime DateTime::FromUnixSeconds(double seconds) {
+    return DateTime{static_cast<std::int64_t>(std::llround(seconds * 1e7))};
+}
 
 namespace JsonForms {
 namespace {
 
 constexpr std::int64_t kTicksPerSecond = 10000000;
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -112,8 +117,8 @@ std::optional<DateTime> ParseDateTime(std::string_view s) {
         if (n == 0) return std::nullopt;
         for (; n < 7; ++n) frac *= 10;
     }
-    std::int64_t local = (DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400) + h * 3600 +
-                         mi * 60 + se;
+    std::int64_t local = (DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400) +
+                         h * 3600 + mi * 60 + se;
     std::int64_t utc;
     if (i == s.size()) {
         // No zone: the device's local time.
@@ -133,18 +138,24 @@ std::optional<DateTime> ParseDateTime(std::string_view s) {
 }
 
 std::string FormatTimeSpan(TimeSpan t) {
-    std::uint64_t ticks = t.Ticks < 0 ? static_cast<std::uint64_t>(-(t.Ticks + 1)) + 1 : static_cast<std::uint64_t>(t.Ticks);
+    std::uint64_t ticks =
+        t.Ticks < 0 ? static_cast<std::uint64_t>(-(t.Ticks + 1)) + 1 : static_cast<std::uint64_t>(t.Ticks);
     std::uint64_t secs = ticks / kTicksPerSecond;
     std::uint64_t frac = ticks % kTicksPerSecond;
     std::uint64_t days = secs / 86400;
     char buf[64];
     int n = 0;
     if (t.Ticks < 0) buf[n++] = '-';
-    if (days) n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), "%llu.", static_cast<unsigned long long>(days));
+    if (days)
+        n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), "%llu.",
+                           static_cast<unsigned long long>(days));
     n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), "%02llu:%02llu:%02llu",
-                       static_cast<unsigned long long>(secs / 3600 % 24), static_cast<unsigned long long>(secs / 60 % 60),
+                       static_cast<unsigned long long>(secs / 3600 % 24),
+                       static_cast<unsigned long long>(secs / 60 % 60),
                        static_cast<unsigned long long>(secs % 60));
-    if (frac) std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), ".%07llu", static_cast<unsigned long long>(frac));
+    if (frac)
+        std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), ".%07llu",
+                      static_cast<unsigned long long>(frac));
     return buf;
 }
 

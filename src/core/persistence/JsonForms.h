@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 // The stored text forms of the profile sections: date-times in the ISO 8601 round-trip form with the
 // local offset, time spans as [-][d.]hh:mm:ss[.fffffff], and the number form "G15" of the bonus lists.

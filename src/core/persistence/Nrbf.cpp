@@ -8,9 +8,12 @@
 namespace Data::Nrbf {
 namespace {
 
-constexpr const char* kMscorlib = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
+constexpr const char* kMscorlib =
+    "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
 
-std::string Qualified(const char* type) { return std::string("[") + type + ", " + kMscorlib + "]"; }
+std::string Qualified(const char* type) {
+    return std::string("[") + type + ", " + kMscorlib + "]";
+}
 std::string DictionaryName() {
     return "System.Collections.Generic.Dictionary`2[" + Qualified("System.String") + "," +
            Qualified("System.Object") + "]";
@@ -207,17 +210,25 @@ public:
         switch (type) {
             case PBoolean:
             case PByte:
-            case PSByte: v.bits = Le(1); break;
+            case PSByte:
+                v.bits = Le(1);
+                break;
             case PInt16:
-            case PUInt16: v.bits = Le(2); break;
+            case PUInt16:
+                v.bits = Le(2);
+                break;
             case PInt32:
             case PUInt32:
-            case PSingle: v.bits = Le(4); break;
+            case PSingle:
+                v.bits = Le(4);
+                break;
             case PInt64:
             case PUInt64:
             case PDouble:
             case PTimeSpan:
-            case PDateTime: v.bits = Le(8); break;
+            case PDateTime:
+                v.bits = Le(8);
+                break;
             case PChar: {
                 std::uint8_t b = U8();
                 int extra = b < 0x80 ? 0 : b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : 1;
@@ -226,9 +237,15 @@ public:
                 break;
             }
             case PDecimal:
-            case PString: Str(); break;
-            case PNull: v.kind = Val::None; break;
-            default: throw Error("unknown primitive type " + std::to_string(type) + " at byte " + std::to_string(pos));
+            case PString:
+                Str();
+                break;
+            case PNull:
+                v.kind = Val::None;
+                break;
+            default:
+                throw Error("unknown primitive type " + std::to_string(type) + " at byte " +
+                            std::to_string(pos));
         }
         return v;
     }
@@ -239,18 +256,23 @@ public:
             case PSByte:
             case PChar:
             case PDecimal:
-            case PString: return 1;
+            case PString:
+                return 1;
             case PInt16:
-            case PUInt16: return 2;
+            case PUInt16:
+                return 2;
             case PInt32:
             case PUInt32:
-            case PSingle: return 4;
+            case PSingle:
+                return 4;
             case PInt64:
             case PUInt64:
             case PDouble:
             case PTimeSpan:
-            case PDateTime: return 8;
-            default: return 1;
+            case PDateTime:
+                return 8;
+            default:
+                return 1;
         }
     }
 
@@ -261,21 +283,27 @@ public:
         m.prims.assign(n, 0);
         for (std::size_t i = 0; i < n; ++i) {
             m.types[i] = U8();
-            if (m.types[i] > BPrimitiveArray) throw Error("unknown member type at byte " + std::to_string(pos - 1));
+            if (m.types[i] > BPrimitiveArray)
+                throw Error("unknown member type at byte " + std::to_string(pos - 1));
         }
         for (std::size_t i = 0; i < n; ++i) {
             switch (m.types[i]) {
                 case BPrimitive:
-                case BPrimitiveArray: m.prims[i] = U8(); break;
-                case BSystemClass: Str(); break;
+                case BPrimitiveArray:
+                    m.prims[i] = U8();
+                    break;
+                case BSystemClass:
+                    Str();
+                    break;
                 case BClass:
                     Str();
                     I32();
                     break;
-                default: break;
+                default:
+                    break;
             }
-            if (m.types[i] == BPrimitive && (m.prims[i] == PNull || m.prims[i] == PString || m.prims[i] == 0 ||
-                                             m.prims[i] == 4 || m.prims[i] > PString))
+            if (m.types[i] == BPrimitive && (m.prims[i] == PNull || m.prims[i] == PString ||
+                                             m.prims[i] == 0 || m.prims[i] == 4 || m.prims[i] > PString))
                 throw Error("bad primitive member type at byte " + std::to_string(pos - 1));
         }
     }
@@ -331,11 +359,13 @@ public:
         return m;
     }
 
-    Val NewArray(std::int32_t id, Obj o, std::size_t count, std::uint8_t elemBin, std::uint8_t elemPrim, int depth) {
+    Val NewArray(std::int32_t id, Obj o, std::size_t count, std::uint8_t elemBin, std::uint8_t elemPrim,
+                 int depth) {
         std::size_t index = objects.size();
         if (elemBin == BPrimitive) {
             std::size_t size = Reader::PrimSize(elemPrim);
-            if (count > Left() / size) throw Error("array length " + std::to_string(count) + " beyond the record's size");
+            if (count > Left() / size)
+                throw Error("array length " + std::to_string(count) + " beyond the record's size");
             o.kind = Obj::PrimArray;
             o.prim = elemPrim;
             o.count = count;
@@ -351,7 +381,8 @@ public:
         } else {
             // Every element takes at least one byte; runs of nulls are the only shorter form and
             // never belong to the values kept here.
-            if (count > Left()) throw Error("array length " + std::to_string(count) + " beyond the record's size");
+            if (count > Left())
+                throw Error("array length " + std::to_string(count) + " beyond the record's size");
             o.kind = Obj::Array;
             objects.push_back(std::move(o));
             Register(id, index);
@@ -380,7 +411,8 @@ public:
                     std::int32_t id = I32();
                     std::int32_t metaId = I32();
                     auto it = metas.find(metaId);
-                    if (it == metas.end()) throw Error("class record refers to unknown metadata " + std::to_string(metaId));
+                    if (it == metas.end())
+                        throw Error("class record refers to unknown metadata " + std::to_string(metaId));
                     return ClassBody(id, it->second, depth + 1);
                 }
                 case SystemClassWithMembers:
@@ -389,7 +421,8 @@ public:
                 case ClassWithMembersAndTypes: {
                     std::int32_t id = 0;
                     auto meta = ClassInfo(id);
-                    if (type == SystemClassWithMembersAndTypes || type == ClassWithMembersAndTypes) MemberTypes(*meta);
+                    if (type == SystemClassWithMembersAndTypes || type == ClassWithMembersAndTypes)
+                        MemberTypes(*meta);
                     if (type == ClassWithMembers || type == ClassWithMembersAndTypes) I32();  // library id
                     metas[id] = meta;
                     return ClassBody(id, meta, depth + 1);
@@ -412,11 +445,13 @@ public:
                     std::uint8_t shape = U8();
                     if (shape > 5) throw Error("unknown array shape at byte " + std::to_string(pos - 1));
                     std::int32_t rank = Count("array rank");
-                    if (rank < 1 || rank > 32) throw Error("bad array rank at byte " + std::to_string(pos - 4));
+                    if (rank < 1 || rank > 32)
+                        throw Error("bad array rank at byte " + std::to_string(pos - 4));
                     std::size_t count = 1;
                     for (std::int32_t r = 0; r < rank; ++r) {
                         auto len = static_cast<std::size_t>(Count("array length"));
-                        if (len != 0 && count > data.size() / len) throw Error("array length beyond the record's size");
+                        if (len != 0 && count > data.size() / len)
+                            throw Error("array length beyond the record's size");
                         count *= len;
                     }
                     if (shape >= 3)
@@ -425,14 +460,19 @@ public:
                     std::uint8_t prim = 0;
                     switch (bin) {
                         case BPrimitive:
-                        case BPrimitiveArray: prim = U8(); break;
-                        case BSystemClass: Str(); break;
+                        case BPrimitiveArray:
+                            prim = U8();
+                            break;
+                        case BSystemClass:
+                            Str();
+                            break;
                         case BClass:
                             Str();
                             I32();
                             break;
                         default:
-                            if (bin > BPrimitiveArray) throw Error("unknown array element type at byte " + std::to_string(pos - 1));
+                            if (bin > BPrimitiveArray)
+                                throw Error("unknown array element type at byte " + std::to_string(pos - 1));
                     }
                     if (bin == BPrimitive && (prim == 0 || prim == 4 || prim >= PNull))
                         throw Error("bad primitive array type at byte " + std::to_string(pos - 1));
@@ -451,8 +491,8 @@ public:
                         if (prim == 0 || prim == 4 || prim >= PNull)
                             throw Error("bad primitive array type at byte " + std::to_string(pos - 1));
                     }
-                    return NewArray(id, Obj{}, count, type == ArraySinglePrimitive ? BPrimitive : BObject, prim,
-                                    depth + 1);
+                    return NewArray(id, Obj{}, count, type == ArraySinglePrimitive ? BPrimitive : BObject,
+                                    prim, depth + 1);
                 }
                 case MemberPrimitiveTyped: {
                     std::uint8_t prim = U8();
@@ -466,17 +506,20 @@ public:
                     v.ref = I32();
                     return v;
                 }
-                case ObjectNull: return Val{};
+                case ObjectNull:
+                    return Val{};
                 case ObjectNullMultiple256:
                 case ObjectNullMultiple: {
                     if (!nulls) throw Error("null run outside an object at byte " + std::to_string(at));
-                    std::size_t n = type == ObjectNullMultiple256 ? U8() : static_cast<std::size_t>(Count("null count"));
+                    std::size_t n =
+                        type == ObjectNullMultiple256 ? U8() : static_cast<std::size_t>(Count("null count"));
                     if (n == 0) throw Error("empty null run at byte " + std::to_string(at));
                     *nulls = n;
                     return Val{};
                 }
                 default:
-                    throw Error("unexpected record type " + std::to_string(type) + " at byte " + std::to_string(at));
+                    throw Error("unexpected record type " + std::to_string(type) + " at byte " +
+                                std::to_string(at));
             }
         }
     }
@@ -495,7 +538,8 @@ public:
                 break;
             }
             Val v = Next(0);
-            if (v.kind != Val::Obj) throw Error("stray value at the top level before byte " + std::to_string(pos));
+            if (v.kind != Val::Obj)
+                throw Error("stray value at the top level before byte " + std::to_string(pos));
         }
         if (Left() != 0) throw Error("data after the end record");
     }
@@ -523,15 +567,18 @@ public:
 
     static std::optional<Value> Boxed(std::uint8_t prim, std::uint64_t bits) {
         switch (prim) {
-            case PInt32: return Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
-            case PInt64: return Value(static_cast<std::int64_t>(bits));
+            case PInt32:
+                return Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
+            case PInt64:
+                return Value(static_cast<std::int64_t>(bits));
             case PSingle: {
                 auto u = static_cast<std::uint32_t>(bits);
                 float f;
                 std::memcpy(&f, &u, 4);
                 return Value(f);
             }
-            default: return std::nullopt;
+            default:
+                return std::nullopt;
         }
     }
 
@@ -543,20 +590,23 @@ public:
         }
         const Obj* o = Deref(v);
         switch (o->kind) {
-            case Obj::String: return o->text;
+            case Obj::String:
+                return o->text;
             case Obj::PrimArray:
                 if (o->prim == PByte && o->rank == 1) return o->raw;
                 throw Error("array of unsupported element type " + std::to_string(o->prim));
             case Obj::Class: {
                 const std::string& n = o->meta->name;
-                if ((n == "System.Int32" || n == "System.Int64" || n == "System.Single") && o->items.size() == 1) {
+                if ((n == "System.Int32" || n == "System.Int64" || n == "System.Single") &&
+                    o->items.size() == 1) {
                     const Val& m = o->items[0];
                     if (m.kind == Val::Prim)
                         if (auto b = Boxed(m.prim, m.bits); b && TypeName(*b) == n) return *b;
                 }
                 throw Error("value of unsupported type " + n);
             }
-            case Obj::Array: throw Error("value is an array of objects");
+            case Obj::Array:
+                throw Error("value is an array of objects");
         }
         throw Error("unsupported value");
     }
@@ -566,20 +616,26 @@ public:
 
 const char* TypeName(const Value& v) {
     switch (v.index()) {
-        case 1: return "System.Int32";
-        case 2: return "System.Int64";
-        case 3: return "System.Single";
-        case 4: return "System.String";
-        case 5: return "System.Byte[]";
-        default: return "null";
+        case 1:
+            return "System.Int32";
+        case 2:
+            return "System.Int64";
+        case 3:
+            return "System.Single";
+        case 4:
+            return "System.String";
+        case 5:
+            return "System.Byte[]";
+        default:
+            return "null";
     }
 }
 
 std::int32_t HashSizeFor(std::size_t count) {
     if (count == 0) return 0;
-    static const std::int32_t primes[] = {3,      7,      17,     37,      89,      197,     431,     919,
-                                          1931,   4049,   8419,   17519,   36353,   75431,   156437,  324449,
-                                          672827, 1395263, 2893249, 5999471};
+    static const std::int32_t primes[] = {3,      7,      17,     37,      89,      197,    431,
+                                          919,    1931,   4049,   8419,    17519,   36353,  75431,
+                                          156437, 324449, 672827, 1395263, 2893249, 5999471};
     for (std::int32_t p : primes)
         if (count <= static_cast<std::size_t>(p)) return p;
     // Past the table the dictionary takes the next prime of at least twice its size.
@@ -756,13 +812,15 @@ Entries ReadDictionary(std::span<const std::uint8_t> stream) {
     Reader r(stream);
     r.Parse();
     const Obj& root = r.Root();
-    if (root.kind != Obj::Class || root.meta->name.rfind("System.Collections.Generic.Dictionary`2[[System.String,", 0) != 0)
+    if (root.kind != Obj::Class ||
+        root.meta->name.rfind("System.Collections.Generic.Dictionary`2[[System.String,", 0) != 0)
         throw Error("root is not a dictionary with text keys");
     Entries out;
     const Val* pairs = Reader::Member(root, "KeyValuePairs");
     if (!pairs || pairs->kind == Val::None) return out;
     const Obj* array = r.Deref(*pairs);
-    if (!array || array->kind != Obj::Array || array->rank != 1) throw Error("dictionary pairs are not an array");
+    if (!array || array->kind != Obj::Array || array->rank != 1)
+        throw Error("dictionary pairs are not an array");
     std::map<std::string, bool> seen;
     out.reserve(array->items.size());
     for (const Val& item : array->items) {

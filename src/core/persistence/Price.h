@@ -28,6 +28,8 @@ struct Price {
     constexpr bool operator==(const Price&) const = default;
 };
 
-constexpr Price operator*(double d, const Price& p) { return p * d; }
+constexpr Price operator*(double d, const Price& p) {
+    return p * d;
+}
 
 }  // namespace Data

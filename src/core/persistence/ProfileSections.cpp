@@ -49,7 +49,9 @@ DateTime DateMember(const nlohmann::json& j, const char* name, DateTime fallback
     auto text = Text(j, name);
     if (!text) return fallback;
     auto t = ParseDateTime(*text);
-    if (!t) throw nlohmann::json::other_error::create(501, std::string("\"") + name + "\" is not a date-time", nullptr);
+    if (!t)
+        throw nlohmann::json::other_error::create(501, std::string("\"") + name + "\" is not a date-time",
+                                                  nullptr);
     return *t;
 }
 }  // namespace
@@ -94,9 +96,12 @@ int StatisticsInfo::GetServiced(const std::string& key) const {
 
 void StatisticsInfo::AddServiced(const std::string& key, int value) {
     if (!customerServiced) customerServiced.emplace();
-    auto it = std::find_if(customerServiced->begin(), customerServiced->end(), [&](auto& p) { return p.first == key; });
-    if (it == customerServiced->end()) customerServiced->emplace_back(key, value);
-    else it->second += value;
+    auto it = std::find_if(customerServiced->begin(), customerServiced->end(),
+                           [&](auto& p) { return p.first == key; });
+    if (it == customerServiced->end())
+        customerServiced->emplace_back(key, value);
+    else
+        it->second += value;
     RaiseChanged();
 }
 
@@ -161,7 +166,9 @@ void StatisticsInfo::CheckFields() {
 
 // ---- market ----
 
-bool KeysInfo::KeyExist(const std::string& key) const { return Items && Items->count(key) > 0; }
+bool KeysInfo::KeyExist(const std::string& key) const {
+    return Items && Items->count(key) > 0;
+}
 
 int KeysInfo::KeyCount(const std::string& key) const {
     if (!Items) return 0;
@@ -231,7 +238,9 @@ std::string KeysInfo::SerializedData() const {
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void KeysInfo::ReadJson(const nlohmann::json& j) { SetItemsData(Text(j, "ItemsData")); }
+void KeysInfo::ReadJson(const nlohmann::json& j) {
+    SetItemsData(Text(j, "ItemsData"));
+}
 
 void KeysInfo::CheckFields() {
     if (Items) Items->erase("");

@@ -35,7 +35,13 @@ protected:
     void ReadJson(const nlohmann::json& j) override;
 };
 
-enum class ParamType { Session = 0, InAppsBought = 1, CustomersServiced = 2, RewardVideoWatched = 3, DriveInUsed = 4 };
+enum class ParamType {
+    Session = 0,
+    InAppsBought = 1,
+    CustomersServiced = 2,
+    RewardVideoWatched = 3,
+    DriveInUsed = 4
+};
 
 // "stats": counters and per-department customer counts.
 class StatisticsInfo : public StoredInfo {

@@ -29,8 +29,8 @@ OrderedJson EntryList(const std::optional<std::vector<std::pair<std::string, T>>
 
 // Entries "name|value"; malformed ones are skipped with a warning.
 template <class T, class Parse>
-std::optional<std::vector<std::pair<std::string, T>>> ReadEntries(const std::optional<std::string>& text, Parse parse,
-                                                                  const char* member) {
+std::optional<std::vector<std::pair<std::string, T>>> ReadEntries(const std::optional<std::string>& text,
+                                                                  Parse parse, const char* member) {
     if (!text || text->empty()) return std::nullopt;
     nlohmann::json list = ParseJson(*text);
     std::vector<std::pair<std::string, T>> out;
@@ -40,13 +40,16 @@ std::optional<std::vector<std::pair<std::string, T>>> ReadEntries(const std::opt
         std::optional<T> value;
         if (bar != std::string::npos && bar > 0) value = parse(s.substr(bar + 1));
         if (!value) {
-            Engine::Debug::LogWarning(std::string("Section \"bonuses\": entry of ") + member + " skipped: " + s);
+            Engine::Debug::LogWarning(std::string("Section \"bonuses\": entry of ") + member +
+                                      " skipped: " + s);
             continue;
         }
         std::string name = s.substr(0, bar);
         auto it = std::find_if(out.begin(), out.end(), [&](auto& p) { return p.first == name; });
-        if (it == out.end()) out.emplace_back(name, *value);
-        else it->second = *value;
+        if (it == out.end())
+            out.emplace_back(name, *value);
+        else
+            it->second = *value;
     }
     return out;
 }
@@ -70,16 +73,20 @@ std::optional<std::vector<int>> ReadIds(const std::optional<std::string>& text, 
 
 void BonusesInfo::AddTalent(const std::string& talentName) {
     if (!talents) talents.emplace();
-    if (int* level = FindIn(talents, talentName)) ++*level;
-    else talents->emplace_back(talentName, 1);
+    if (int* level = FindIn(talents, talentName))
+        ++*level;
+    else
+        talents->emplace_back(talentName, 1);
     RaiseChanged();
 }
 
 void BonusesInfo::AddBuff(const std::string& buffName, double seconds) {
     if (!buffs) buffs.emplace();
     double expiry = Clock::SyncedTime() + seconds;
-    if (double* e = FindIn(buffs, buffName)) *e = expiry;
-    else buffs->emplace_back(buffName, expiry);
+    if (double* e = FindIn(buffs, buffName))
+        *e = expiry;
+    else
+        buffs->emplace_back(buffName, expiry);
     RaiseChanged();
 }
 
@@ -112,9 +119,11 @@ std::string BonusesInfo::SerializedData() const {
 
 void BonusesInfo::ReadJson(const nlohmann::json& j) {
     if (j.contains("talentsData"))
-        talents = ReadEntries<int>(Text(j, "talentsData"), [](const std::string& s) { return ParseInt(s); }, "talentsData");
+        talents = ReadEntries<int>(
+            Text(j, "talentsData"), [](const std::string& s) { return ParseInt(s); }, "talentsData");
     if (j.contains("buffsData"))
-        buffs = ReadEntries<double>(Text(j, "buffsData"), [](const std::string& s) { return ParseDouble(s); }, "buffsData");
+        buffs = ReadEntries<double>(
+            Text(j, "buffsData"), [](const std::string& s) { return ParseDouble(s); }, "buffsData");
 }
 
 void BonusesInfo::CheckFields() {
@@ -128,8 +137,10 @@ void BonusesInfo::CheckFields() {
 // ---- quests ----
 
 void QuestsInfo::SetCurrentQuest(std::optional<int> id) {
-    if (id) currentQuest = QuestData{*id, 0, 0};
-    else currentQuest.reset();
+    if (id)
+        currentQuest = QuestData{*id, 0, 0};
+    else
+        currentQuest.reset();
     RaiseChanged();
 }
 
@@ -151,7 +162,8 @@ std::optional<int> QuestsInfo::FirstRewardQuest() const {
 }
 
 bool QuestsInfo::IsComplete(int id) const {
-    return completedQuests && std::find(completedQuests->begin(), completedQuests->end(), id) != completedQuests->end();
+    return completedQuests &&
+           std::find(completedQuests->begin(), completedQuests->end(), id) != completedQuests->end();
 }
 
 bool QuestsInfo::CompleteQuest() {
@@ -183,8 +195,9 @@ void QuestsInfo::SetValues(const StoredInfo* storedInfo) {
 
 std::string QuestsInfo::SerializedData() const {
     OrderedJson j;
-    j["currentQuestData"] = currentQuest ? std::to_string(currentQuest->ID) + "|" + std::to_string(currentQuest->Progress) +
-                                               "|" + std::to_string(currentQuest->AdditionalValue)
+    j["currentQuestData"] = currentQuest ? std::to_string(currentQuest->ID) + "|" +
+                                               std::to_string(currentQuest->Progress) + "|" +
+                                               std::to_string(currentQuest->AdditionalValue)
                                          : std::string();
     j["completedQuestsData"] = IdList(completedQuests);
     j["rewardQueueData"] = IdList(rewardQueue);
@@ -201,9 +214,12 @@ void QuestsInfo::ReadJson(const nlohmann::json& j) {
             bool ok = true;
             while (ok) {
                 auto bar = text->find('|', start);
-                auto n = ParseInt(std::string_view(*text).substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-                if (!n) ok = false;
-                else parts.push_back(*n);
+                auto n = ParseInt(std::string_view(*text).substr(
+                    start, bar == std::string::npos ? std::string::npos : bar - start));
+                if (!n)
+                    ok = false;
+                else
+                    parts.push_back(*n);
                 if (bar == std::string::npos) break;
                 start = bar + 1;
             }

@@ -51,7 +51,7 @@ public:
 
     std::optional<QuestData> currentQuest;
     std::optional<std::vector<int>> completedQuests;  // a set, in order of completion
-    std::optional<std::vector<int>> rewardQueue;       // oldest first
+    std::optional<std::vector<int>> rewardQueue;      // oldest first
 
     const std::optional<QuestData>& CurrentQuest() const { return currentQuest; }
     // A new active quest with progress 0 and baseline 0; nullopt clears it.
@@ -60,7 +60,9 @@ public:
     void SetCurrentQuestProgress(int value);
     int CurrentQuestAdditionalValue() const { return currentQuest ? currentQuest->AdditionalValue : 0; }
     void SetCurrentQuestAdditionalValue(int value);
-    int CompletedQuestsCount() const { return completedQuests ? static_cast<int>(completedQuests->size()) : 0; }
+    int CompletedQuestsCount() const {
+        return completedQuests ? static_cast<int>(completedQuests->size()) : 0;
+    }
     int RewardQueue() const { return rewardQueue ? static_cast<int>(rewardQueue->size()) : 0; }
     std::optional<int> FirstRewardQuest() const;
     bool CompleteQuest();

@@ -15,11 +15,20 @@ std::string Escape(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -35,11 +44,20 @@ std::string Unescape(std::string_view text) {
         }
         if (++i == text.size()) throw Nrbf::Error("a backslash ends the text");
         switch (text[i]) {
-            case '\\': out += '\\'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'n': out += '\n'; break;
-            default: throw Nrbf::Error(std::string("unknown escape \\") + text[i]);
+            case '\\':
+                out += '\\';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            default:
+                throw Nrbf::Error(std::string("unknown escape \\") + text[i]);
         }
     }
     return out;
@@ -122,7 +140,8 @@ Nrbf::Entry ParseLine(std::string_view line) {
 }
 
 std::string Decode(std::string_view hex) {
-    while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r' || hex.back() == ' ')) hex.remove_suffix(1);
+    while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r' || hex.back() == ' '))
+        hex.remove_suffix(1);
     Nrbf::Bytes bytes;
     try {
         bytes = Crypto::ConvertFromHex(hex);
@@ -157,7 +176,8 @@ std::string Encode(std::string_view lines) {
         if (line.empty() || line == "\r") continue;
         try {
             auto entry = ParseLine(line);
-            if (!keys.insert(entry.first).second) throw Nrbf::Error("duplicate key \"" + Escape(entry.first) + "\"");
+            if (!keys.insert(entry.first).second)
+                throw Nrbf::Error("duplicate key \"" + Escape(entry.first) + "\"");
             entries.push_back(std::move(entry));
         } catch (const Nrbf::Error& e) {
             throw Nrbf::Error("line " + std::to_string(number) + ": " + e.what());

@@ -79,7 +79,8 @@ Data::Preferences LoadPreferences() {
     text("StoreKey", p.StoreKey);
     text("VersionKey", p.VersionKey);
     text("GlobalVersionKey", p.GlobalVersionKey);
-    if (auto it = r.find("UseCryptoToKeys"); it != r.end() && it->is_boolean()) p.UseCryptoToKeys = it->get<bool>();
+    if (auto it = r.find("UseCryptoToKeys"); it != r.end() && it->is_boolean())
+        p.UseCryptoToKeys = it->get<bool>();
     return p;
 }
 
@@ -109,8 +110,9 @@ void KeepAside(const std::string& text, const std::string& reason) {
         out.flush();
         if (out) {
             s.damagedCopy = file.string();
-            Engine::Debug::LogWarning("SavePrefs: the saved record could not be read (" + reason + "); it was copied to " +
-                                      s.damagedCopy + " and the game starts with an empty store.");
+            Engine::Debug::LogWarning("SavePrefs: the saved record could not be read (" + reason +
+                                      "); it was copied to " + s.damagedCopy +
+                                      " and the game starts with an empty store.");
             return;
         }
     }
@@ -124,8 +126,9 @@ void KeepAside(const std::string& text, const std::string& reason) {
         return;
     }
     s.keepStoredRecord = true;
-    Engine::Debug::LogError("SavePrefs: the saved record could not be read (" + reason +
-                            ") and could not be copied aside; it is left in place and nothing will be saved over it.");
+    Engine::Debug::LogError(
+        "SavePrefs: the saved record could not be read (" + reason +
+        ") and could not be copied aside; it is left in place and nothing will be saved over it.");
 }
 
 std::string StoredKey(const std::string& key, bool useCrypto) {
@@ -157,7 +160,9 @@ std::optional<T> ReadTyped(const std::string& key, bool useCrypto) {
 
 }  // namespace
 
-bool SavePrefs::Initialized() { return S().initialized; }
+bool SavePrefs::Initialized() {
+    return S().initialized;
+}
 
 void SavePrefs::Init() {
     auto& s = S();
@@ -225,7 +230,8 @@ float SavePrefs::GetFloat(const std::string& key, float defaultValue, bool useCr
     return ReadTyped<float>(key, useCrypto).value_or(defaultValue);
 }
 
-std::optional<std::string> SavePrefs::GetString(const std::string& key, const std::optional<std::string>& defaultValue,
+std::optional<std::string> SavePrefs::GetString(const std::string& key,
+                                                const std::optional<std::string>& defaultValue,
                                                 bool useCrypto) {
     EnsureInit();
     const Nrbf::Value* v = Find(StoredKey(key, useCrypto));
@@ -286,14 +292,19 @@ void SavePrefs::VersionIncr() {
     const std::string& key = S().preferences.VersionKey;
     std::int64_t counter = 0;
     if (const Nrbf::Value* v = Find(key)) {
-        if (auto* p = std::get_if<std::int64_t>(v)) counter = *p;
-        else Engine::Debug::LogWarning("SavePrefs: the change counter was not a 64-bit integer; it restarts from 0.");
+        if (auto* p = std::get_if<std::int64_t>(v))
+            counter = *p;
+        else
+            Engine::Debug::LogWarning(
+                "SavePrefs: the change counter was not a 64-bit integer; it restarts from 0.");
     }
     // A record written elsewhere may lack the counter: start it rather than refuse every change.
     Assign(key, counter + 1);
 }
 
-const std::string& SavePrefs::DamagedCopy() { return S().damagedCopy; }
+const std::string& SavePrefs::DamagedCopy() {
+    return S().damagedCopy;
+}
 
 const Nrbf::Entries& SavePrefs::Entries() {
     EnsureInit();

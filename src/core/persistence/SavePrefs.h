@@ -43,7 +43,8 @@ public:
     static int GetInt(const std::string& key, int defaultValue = 0, bool useCrypto = false);
     static float GetFloat(const std::string& key, float defaultValue = 0.0f, bool useCrypto = false);
     // A stored absent text gives nullopt.
-    static std::optional<std::string> GetString(const std::string& key, const std::optional<std::string>& defaultValue = "",
+    static std::optional<std::string> GetString(const std::string& key,
+                                                const std::optional<std::string>& defaultValue = "",
                                                 bool useCrypto = false);
     template <class T>
     static T Get(const std::string& key, const T& defaultValue, bool useCrypto = false) {
@@ -54,7 +55,8 @@ public:
 
     static void SetInt(const std::string& key, int value, bool useCrypto = false);
     static void SetFloat(const std::string& key, float value, bool useCrypto = false);
-    static void SetString(const std::string& key, const std::optional<std::string>& value, bool useCrypto = false);
+    static void SetString(const std::string& key, const std::optional<std::string>& value,
+                          bool useCrypto = false);
     template <class T>
     static void Set(const std::string& key, const T& value, bool useCrypto = false) {
         Bytes bytes = Crypto::SerializeToBytes(value);

@@ -4,13 +4,16 @@
 
 namespace Data {
 
-nlohmann::json ParseJson(const std::string& text) { return nlohmann::json::parse(text); }
+nlohmann::json ParseJson(const std::string& text) {
+    return nlohmann::json::parse(text);
+}
 
 void StoredInfo::SetValues(const std::string& data) {
     std::unique_ptr<StoredInfo> fresh;
     try {
         nlohmann::json j = ParseJson(data);
-        if (!j.is_object()) throw nlohmann::json::type_error::create(302, "the section is not a JSON object", nullptr);
+        if (!j.is_object())
+            throw nlohmann::json::type_error::create(302, "the section is not a JSON object", nullptr);
         fresh = Fresh();
         fresh->ReadJson(j);
     } catch (const nlohmann::json::exception& e) {

@@ -1,8 +1,7 @@
 #pragma once
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "core/persistence/JsonForms.h"
 #include "engine/core/Event.h"

@@ -41,7 +41,8 @@ void UserInfo::LoadLocal() {
             auto text = SavePrefs::GetString(key, "", true);
             s->SetValues(text.value_or(""));
         } catch (const std::exception& e) {
-            Engine::Debug::LogError("Section \"" + s->Key() + "\" could not be loaded and keeps its values: " + e.what());
+            Engine::Debug::LogError("Section \"" + s->Key() +
+                                    "\" could not be loaded and keeps its values: " + e.what());
         }
     }
 }

@@ -40,12 +40,14 @@ public:
 
     // Store key of a section: "usersave_" + its key (hashed and encrypted by the store).
     static std::string StorageKey(const StoredInfo& section) { return "usersave_" + section.Key(); }
-    // Restores every stored section. One that cannot be decrypted or read keeps its values, with an error logged.
+    // Restores every stored section. One that cannot be decrypted or read keeps its values, with an error
+    // logged.
     void LoadLocal();
     // Writes every section and then the store's record; false when anything failed (logged).
     bool SaveLocal() const;
 
-    // The analytics user properties; `rewardedIncrement` is the count of rewarded videos since the last event.
+    // The analytics user properties; `rewardedIncrement` is the count of rewarded videos since the last
+    // event.
     std::vector<UserProperty> AnalyticsProperties(int rewardedIncrement = 0) const;
     // Hands the properties to the analytics service through this sink (set by the services kit).
     static inline std::function<void(const std::vector<UserProperty>&)> AnalyticsSink;

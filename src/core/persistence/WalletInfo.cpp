@@ -9,7 +9,8 @@ WalletInfo::WalletInfo() {
     defaultValues = {{MoneyType::Coins, 1.0}, {MoneyType::Hearts, 0.0}, {MoneyType::Hard, 0.0}};
     values.assign(Count, 0.0);
     for (std::size_t i = 0; i < Count; ++i)
-        if (auto it = defaultValues.find(static_cast<MoneyType>(i)); it != defaultValues.end()) values[i] = it->second;
+        if (auto it = defaultValues.find(static_cast<MoneyType>(i)); it != defaultValues.end())
+            values[i] = it->second;
 }
 
 std::size_t WalletInfo::Index(MoneyType type) const {
@@ -45,7 +46,9 @@ std::string WalletInfo::SerializedData() const {
     OrderedJson list = OrderedJson::array();
     // A balance that is not a number would be written as null; keep the text readable as a number.
     for (double v : values)
-        list.push_back(std::isnan(v) ? 0.0 : std::isinf(v) ? (v > 0 ? 1.0 : -1.0) * std::numeric_limits<double>::max() : v);
+        list.push_back(std::isnan(v)   ? 0.0
+                       : std::isinf(v) ? (v > 0 ? 1.0 : -1.0) * std::numeric_limits<double>::max()
+                                       : v);
     j["values"] = std::move(list);
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -58,8 +61,10 @@ void WalletInfo::CheckFields() {
     if (values.size() == Count) return;
     std::vector<double> repaired(Count, 0.0);
     for (std::size_t i = 0; i < Count; ++i) {
-        if (i < values.size()) repaired[i] = values[i];
-        else if (auto it = defaultValues.find(static_cast<MoneyType>(i)); it != defaultValues.end()) repaired[i] = it->second;
+        if (i < values.size())
+            repaired[i] = values[i];
+        else if (auto it = defaultValues.find(static_cast<MoneyType>(i)); it != defaultValues.end())
+            repaired[i] = it->second;
     }
     values = std::move(repaired);
 }

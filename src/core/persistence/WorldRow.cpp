@@ -13,7 +13,8 @@ namespace Data {
 
 bool SameBuildingName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -37,9 +38,12 @@ bool BuildingState::GetAutoGenerate(const std::vector<int>* levels) const {
     return b ? b->GetAutoGenerate(levels) : false;
 }
 
-WorldRow::WorldRow(std::string worldName) : WorldName(std::move(worldName)), LastMoneyGain(Clock::SyncedTime()) {}
+WorldRow::WorldRow(std::string worldName)
+    : WorldName(std::move(worldName)), LastMoneyGain(Clock::SyncedTime()) {}
 
-std::shared_ptr<Data::World> WorldRow::World() const { return Worlds::Instance().Get(WorldName); }
+std::shared_ptr<Data::World> WorldRow::World() const {
+    return Worlds::Instance().Get(WorldName);
+}
 
 const BuildingState* WorldRow::GetBuildingState(const Data::BuildingInfo* b) const {
     if (!b || !Buildings) return nullptr;
@@ -64,7 +68,8 @@ void WorldRow::BuyBuilding(const Data::BuildingInfo* b) {
 }
 
 void WorldRow::BuyUpgrade(const Data::BuildingInfo* b, int upgradeType) {
-    if (!b || !Buildings || upgradeType < 0 || static_cast<std::size_t>(upgradeType) >= b->Upgrades.size()) return;
+    if (!b || !Buildings || upgradeType < 0 || static_cast<std::size_t>(upgradeType) >= b->Upgrades.size())
+        return;
     BuildingState* s = GetBuildingState(b);
     if (!s) return;
     if (!s->Upgrades) s->Upgrades.emplace(b->Upgrades.size(), 0);
@@ -115,7 +120,8 @@ template nlohmann::ordered_json WorldRow::ToJson<nlohmann::ordered_json>() const
 WorldRow WorldRow::FromJson(const nlohmann::json& j) {
     using namespace JsonForms;
     WorldRow row;
-    if (!j.is_object()) throw nlohmann::json::type_error::create(302, "a world row is not an object", nullptr);
+    if (!j.is_object())
+        throw nlohmann::json::type_error::create(302, "a world row is not an object", nullptr);
     if (auto v = Text(j, "WorldName")) row.WorldName = *v;
     if (auto v = Member(j, "LastMoneyGain")) row.LastMoneyGain = v->get<double>();
     if (auto v = Member(j, "Buildings")) {

@@ -1,10 +1,9 @@
 #pragma once
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/persistence/Price.h"
 
@@ -17,8 +16,10 @@ class World;
 class BuildingState {
 public:
     BuildingState() = default;
-    BuildingState(std::string name, std::size_t upgradesCount) : Name(std::move(name)), Upgrades(std::vector<int>(upgradesCount, 0)) {}
-    BuildingState(std::string name, std::vector<int> upgrades) : Name(std::move(name)), Upgrades(std::move(upgrades)) {}
+    BuildingState(std::string name, std::size_t upgradesCount)
+        : Name(std::move(name)), Upgrades(std::vector<int>(upgradesCount, 0)) {}
+    BuildingState(std::string name, std::vector<int> upgrades)
+        : Name(std::move(name)), Upgrades(std::move(upgrades)) {}
 
     std::string Name;
     std::optional<std::vector<int>> Upgrades;

@@ -5,7 +5,9 @@
 
 namespace Data {
 
-std::shared_ptr<Data::World> WorldsInfo::CurrentWorld() const { return Worlds::Instance().Get(currentWorld); }
+std::shared_ptr<Data::World> WorldsInfo::CurrentWorld() const {
+    return Worlds::Instance().Get(currentWorld);
+}
 
 std::shared_ptr<WorldRow> WorldsInfo::Row(const std::string& worldName) const {
     for (const auto& [name, row] : worlds)
@@ -13,7 +15,9 @@ std::shared_ptr<WorldRow> WorldsInfo::Row(const std::string& worldName) const {
     return nullptr;
 }
 
-std::shared_ptr<WorldRow> WorldsInfo::CurrentWorldsState() const { return Row(currentWorld); }
+std::shared_ptr<WorldRow> WorldsInfo::CurrentWorldsState() const {
+    return Row(currentWorld);
+}
 
 std::vector<std::shared_ptr<WorldRow>> WorldsInfo::AllWorldsState() const {
     std::vector<std::shared_ptr<WorldRow>> rows;
@@ -39,15 +43,18 @@ void WorldsInfo::CheckFields() {
         }
         // No catalogue to choose from: keep what is stored.
     }
-    if (!currentWorld.empty() && !Row(currentWorld)) worlds.emplace_back(currentWorld, std::make_shared<WorldRow>(currentWorld));
+    if (!currentWorld.empty() && !Row(currentWorld))
+        worlds.emplace_back(currentWorld, std::make_shared<WorldRow>(currentWorld));
 }
 
 void WorldsInfo::SetValues(const StoredInfo* storedInfo) {
     auto* o = dynamic_cast<const WorldsInfo*>(storedInfo);
     if (!o) return;
     for (const auto& [name, row] : o->worlds) {
-        if (auto mine = Row(name)) mine->SetValues(*row);
-        else worlds.emplace_back(name, std::make_shared<WorldRow>(*row));
+        if (auto mine = Row(name))
+            mine->SetValues(*row);
+        else
+            worlds.emplace_back(name, std::make_shared<WorldRow>(*row));
     }
     currentWorld = o->currentWorld;
     CheckFields();
@@ -65,12 +72,14 @@ void WorldsInfo::SetWorldsData(const std::optional<std::string>& data) {
     if (!data || data->empty()) return;
     try {
         nlohmann::json list = ParseJson(*data);
-        if (!list.is_array()) throw nlohmann::json::type_error::create(302, "worldsData is not an array", nullptr);
+        if (!list.is_array())
+            throw nlohmann::json::type_error::create(302, "worldsData is not an array", nullptr);
         for (const auto& e : list) {
             WorldRow row = WorldRow::FromJson(e);
             if (Row(row.WorldName)) {
                 // The stored data is at fault; the first row wins rather than the whole profile failing.
-                Engine::Debug::LogError("Section \"worlds\": a second row for world \"" + row.WorldName + "\" is ignored.");
+                Engine::Debug::LogError("Section \"worlds\": a second row for world \"" + row.WorldName +
+                                        "\" is ignored.");
                 continue;
             }
             std::string name = row.WorldName;
