@@ -30,6 +30,11 @@ void BuildList(int rows) {
     Loop::ResetAll();
     Screen::SetSize(1080, 1920);
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    // The store around it: the UI must not pay for the world's objects.
+    for (int i = 0; i < 40; ++i) {
+        auto* group = GameObject::Create("Building");
+        for (int k = 0; k < 50; ++k) GameObject::Create("Part", group);
+    }
     auto* canvas = GameObject::Create("Canvas");
     canvas->AddComponent<RectTransform>();
     canvas->AddComponent<Canvas>();

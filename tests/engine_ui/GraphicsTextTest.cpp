@@ -217,6 +217,9 @@ TEST_F(GraphicsTextTest, DrawListFollowsCanvasOrderThenHierarchyWithAlphaAndClip
     MakeImage("n1", popup->gameObject(), {0, 0}, {50, 50});
     Image* b3 = MakeImage("b3", back, {0, 0}, {100, 100});
     b3->color.a = 0;  // invisible: not drawn
+    // Same order as Back but later in the scene: drawn after it.
+    GameObject* later = MakeCanvas("Later", 0);
+    MakeImage("l1", later, {0, 0}, {10, 10});
 
     // A group fades b1's subtree; a hidden mask clips b2 without drawing itself.
     auto* group = b1->gameObject()->AddComponent<CanvasGroup>();
@@ -228,8 +231,9 @@ TEST_F(GraphicsTextTest, DrawListFollowsCanvasOrderThenHierarchyWithAlphaAndClip
     auto items = BuildDrawList();
     std::vector<std::string> names;
     for (auto& i : items) names.push_back(i.graphic->gameObject()->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"b2", "f1", "n1"}));
-    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(names, (std::vector<std::string>{"b2", "l1", "f1", "n1"}));
+    ASSERT_EQ(items.size(), 4u);
+    items.erase(items.begin() + 1);
     EXPECT_NEAR(items[0].color.a, 0.5f, 1e-6);
     EXPECT_EQ(items[0].tint, Color(1, 0, 0, 0.5f));
     EXPECT_TRUE(items[0].clipped);

@@ -113,21 +113,32 @@ void Canvas::ForceUpdateCanvases() {
 }
 
 std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
-    std::vector<Canvas*> out;
-    for (Scene* scene : SceneManager::LoadedScenes()) {
-        for (GameObject* root : scene->GetRootGameObjects()) {
-            root->Walk(false, [&](const GameObject* go) {
-                if (auto* c = FirstLive(PartsOf(go).canvases)) {
-                    if (Live(c)) out.push_back(c);
-                    return true;  // nested canvases belong to this one; the walk goes on for siblings
-                }
-                return true;
-            });
-        }
+    // From the registry, not a walk of every scene: the world holds far more objects than canvases.
+    struct Keyed {
+        Canvas* canvas;
+        std::vector<int> order;  // scene, then sibling indices from the root down
+    };
+    std::vector<Keyed> roots;
+    const auto scenes = SceneManager::LoadedScenes();
+    for (Canvas* c : Registry()) {
+        if (!Live(c) || !c->isRootCanvas()) continue;
+        Keyed k{c, {}};
+        for (const GameObject* go = c->gameObject(); go; go = go->parent())
+            k.order.push_back(go->GetSiblingIndex());
+        const Scene* scene = c->gameObject()->scene();
+        const auto it = std::find(scenes.begin(), scenes.end(), scene);
+        k.order.push_back(int(it - scenes.begin()));
+        std::reverse(k.order.begin(), k.order.end());
+        roots.push_back(std::move(k));
     }
-    std::erase_if(out, [](Canvas* c) { return !c->isRootCanvas(); });
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::sort(roots.begin(), roots.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.canvas->sortingOrder != b.canvas->sortingOrder)
+            return a.canvas->sortingOrder < b.canvas->sortingOrder;
+        return a.order < b.order;
+    });
+    std::vector<Canvas*> out;
+    out.reserve(roots.size());
+    for (auto& k : roots) out.push_back(k.canvas);
     return out;
 }
 

@@ -320,16 +320,20 @@ void EventSystem::Process(const std::vector<InputEvent>& events) {
                 PointerEventData& p = Pointer(MouseId(e.button), false);
                 p.button = ToButton(e.button);
                 if (p.pressed) Release(p, true);  // a lost release
-                if (p.position != e.position || !p.pointerCurrentRaycast.isValid()) Move(p, e.position);
-                p.pointerCurrentRaycast = RaycastTop(e.position);
+                if (p.position != e.position)
+                    Move(p, e.position);
+                else
+                    p.pointerCurrentRaycast = RaycastTop(e.position);
                 Press(p);
                 break;
             }
             case T::MouseUp: {
                 PointerEventData& p = Pointer(MouseId(e.button), false);
                 p.button = ToButton(e.button);
-                if (p.position != e.position) Move(p, e.position);
-                p.pointerCurrentRaycast = RaycastTop(e.position);
+                if (p.position != e.position)
+                    Move(p, e.position);
+                else
+                    p.pointerCurrentRaycast = RaycastTop(e.position);
                 Release(p, false);
                 break;
             }
@@ -364,8 +368,10 @@ void EventSystem::Process(const std::vector<InputEvent>& events) {
                 auto it = pointers_.find(e.fingerId);
                 if (it == pointers_.end() || !it->second.isTouch || it->second.released) break;
                 PointerEventData& p = it->second;
-                if (p.position != e.position) Move(p, e.position);
-                p.pointerCurrentRaycast = RaycastTop(e.position);
+                if (p.position != e.position)
+                    Move(p, e.position);
+                else
+                    p.pointerCurrentRaycast = RaycastTop(e.position);
                 Release(p, e.type == T::TouchCancel);
                 Hover(p, RaycastResult{});
                 p.released = true;

@@ -21,8 +21,10 @@
 //    FreeType measurer with TextMeasurer::SetCurrent so layout measures what you draw.
 //  - Clipping: when `clipped`, draw only inside clipRect (screen pixels; a scissor rect works). The
 //    nearest Mask's graphic is in `stencil` for renderers that want exact shapes.
-//  - The platform sets Engine::Screen::SetSize on start and resize and pushes Engine::InputEvent into
-//    Engine::Input (Input.h; y flipped to point up), and calls Engine::Input::Install() once.
+//  - The platform sets Engine::Screen::SetSize (and SetDpi) on start and resize, pushes Engine::InputEvent
+//    into Engine::Input (Input.h; y flipped to point up, wheel in notches) and calls Input::Install() once.
+//    Pointer events need one EventSystem component in a loaded scene; it delivers them in the frame
+//    loop's input step, before any Update.
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
