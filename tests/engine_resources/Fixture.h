@@ -50,6 +50,7 @@ public:
     std::vector<Engine::Ref<Engine::GameObject>> targets;
     std::map<std::string, int> prices;
     std::optional<float> limit;
+    std::optional<Engine::Ref<Engine::GameObject>> maybe;
 
     // What the references looked like when the component woke up.
     bool awake = false;
@@ -59,7 +60,7 @@ public:
     void Serialize(Engine::FieldReader& f) {
         f("label", label)("count", count)("speed", speed)("flag", flag)("kind", kind)("offset", offset);
         f("turn", turn)("tint", tint)("list", list)("nested", nested)("asset", asset)("range", range);
-        f("other", other)("target", target)("point", point)("targets", targets)("prices", prices)("limit", limit);
+        f("other", other)("target", target)("point", point)("targets", targets)("prices", prices)("limit", limit)("maybe", maybe);
     }
     void Awake() override {
         awake = true;

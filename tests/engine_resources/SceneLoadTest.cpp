@@ -288,7 +288,7 @@ TEST_F(SceneLoadTest, ALaterOverrideOfTheSameFieldWins) {
         {"prefab": "prefabs/Crate", "overrides": [
             {"path": "", "components": [{"type": "Probe", "fields": {"targets": [{"ref": "a"}],
                                                                       "nested": {"owner": {"ref": "a"}}}}]},
-            {"path": "", "components": [{"type": "Probe", "fields": {"targets": [{"ref": "b"}, null, {"ref": "b"}],
+            {"path": "", "components": [{"type": "Probe", "fields": {"targets": [{"ref": "b"}, null, {"ref": "b"}], "maybe": {"ref": "b"},
                                                                       "nested": {"owner": {"ref": "b"}}}}]}]}]})"));
     EXPECT_TRUE(log.Texts(LogLevel::Warning).empty()) << Dump(log);
     Scene& scene = SceneManager::ActiveScene();
@@ -298,6 +298,8 @@ TEST_F(SceneLoadTest, ALaterOverrideOfTheSameFieldWins) {
     EXPECT_FALSE(p->targets[1]);
     EXPECT_EQ(p->targets[2].get(), scene.Find("B"));
     EXPECT_EQ(p->nested.owner.get(), scene.Find("B"));
+    ASSERT_TRUE(p->maybe.has_value());
+    EXPECT_EQ(p->maybe->get(), scene.Find("B"));
     EXPECT_EQ(p->target, scene.Find("Crate/Lid"));  // the prefab's own, untouched
 }
 

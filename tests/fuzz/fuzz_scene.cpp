@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,11 +56,13 @@ public:
     Engine::GameObject* target = nullptr;
     Engine::Transform* point = nullptr;
     std::vector<Engine::Ref<Engine::GameObject>> targets;
+    std::map<std::string, Part> byName;
+    std::optional<Engine::Ref<Everything>> maybe;
 
     void Serialize(Engine::FieldReader& r) {
         r("b", b)("i", i)("small", small)("big", big)("f", f)("d", d)("s", s)("mode", mode)("v2", v2)("v3", v3);
         r("color", color)("q", q)("asset", asset)("ir", ir)("fr", fr)("flags", flags)("parts", parts)("part", part);
-        r("other", other)("target", target)("point", point)("targets", targets);
+        r("other", other)("target", target)("point", point)("targets", targets)("byName", byName)("maybe", maybe);
     }
     void Update() override {
         // Touch what the references point at.

@@ -485,10 +485,12 @@ bool FieldReader::Read(const nlohmann::json& j, T& out, const std::string& where
             out.reset();
             return true;
         }
-        typename detail::IsOptional<T>::Element value{};
-        if (!Read(j, value, where)) return false;
-        out = std::move(value);
-        return true;
+        // In place: a deferred reference keeps pointing at the field itself.
+        if (out) return Read(j, *out, where);
+        out.emplace();
+        if (Read(j, *out, where)) return true;
+        out.reset();
+        return false;
     } else if constexpr (detail::IsRef<T>::value || detail::IsObjectPointer<T> || std::is_same_v<T, Transform*>) {
         return ReadReference(j, out, where);
     } else if constexpr (detail::HasSerialize<T>) {
