@@ -6,6 +6,7 @@
 #include "engine/render/Color.h"
 #include "engine/render/Ray.h"
 #include "engine/render/Rect.h"
+#include "engine/resources/FieldReader.h"
 
 namespace Engine {
 
@@ -37,6 +38,14 @@ public:
     Color backgroundColor = Colors::Hex(0x9FD8F0);
     bool isMainCamera = true;
 
+    void Serialize(FieldReader& f) {
+        Vector4 viewport{rect.x, rect.y, rect.width, rect.height};
+        f("orthographic", orthographic)("fieldOfView", fieldOfView)("orthographicSize", orthographicSize)(
+            "nearClipPlane", nearClipPlane)("farClipPlane", farClipPlane)("depth", depth)("clearFlags", clearFlags)(
+            "backgroundColor", backgroundColor)("isMainCamera", isMainCamera)("viewport", viewport);
+        rect = {viewport.x, viewport.y, viewport.z, viewport.w};
+    }
+
     // The camera's rect on the screen, in pixels.
     Rect pixelRect() const;
     int pixelWidth() const;
@@ -64,5 +73,8 @@ private:
     // Camera-space point at the viewport point (x, y in 0..1) and distance z along forward.
     Vector3 ViewportToCamera(const Vector3& viewport) const;
 };
+
+ENGINE_ENUM_NAMES(Camera::ClearFlags, {"Color", Camera::ClearFlags::Color}, {"Depth", Camera::ClearFlags::Depth},
+                  {"Nothing", Camera::ClearFlags::Nothing})
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 namespace Engine {
 
@@ -63,6 +64,86 @@ Light* Light::main() {
     for (Light* l : LightList())
         if (l->gameObject() && !l->IsDestroying() && l->isActiveAndEnabled() && l->type == Type::Directional) return l;
     return nullptr;
+}
+
+}  // namespace Engine
+
+#include <map>
+
+#include "engine/resources/ComponentRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprites.h"
+
+namespace Engine {
+
+std::shared_ptr<Mesh> PrimitiveShape::Build() const {
+    static std::map<std::string, std::weak_ptr<Mesh>> cache;
+    if (type == Type::None) return nullptr;
+    Vector3 s = glm::max(size, Vector3(1e-4f));
+    int seg = std::clamp(segments, 3, 64);
+    std::string key = std::to_string(int(type)) + ":" + std::to_string(s.x) + "," + std::to_string(s.y) + "," +
+                      std::to_string(s.z) + ":" + std::to_string(radius) + ":" + std::to_string(seg) + ":" +
+                      std::to_string(Colors::ToRGBA8(vertexColor));
+    if (auto m = cache[key].lock()) return m;
+    std::shared_ptr<Mesh> m;
+    switch (type) {
+    case Type::Box: m = Mesh::Box(s, vertexColor); break;
+    case Type::RoundedBox: m = Mesh::RoundedBox(s, radius, std::clamp(seg / 4, 1, 6), vertexColor); break;
+    case Type::Cylinder: m = Mesh::Cylinder(s.x * 0.5f, s.y, seg, vertexColor); break;
+    case Type::Cone: m = Mesh::Cone(s.x * 0.5f, s.y, seg, vertexColor); break;
+    case Type::Capsule: m = Mesh::Capsule(s.x * 0.5f, s.y, seg, vertexColor); break;
+    case Type::Sphere: m = Mesh::Sphere(s.x * 0.5f, seg, vertexColor); break;
+    case Type::Plane: m = Mesh::Plane(s.x, s.z, vertexColor); break;
+    case Type::Quad: m = Mesh::Quad(s.x, s.y, vertexColor); break;
+    case Type::None: break;
+    }
+    cache[key] = m;
+    return m;
+}
+
+std::shared_ptr<Material> MaterialDescription::Build() const {
+    static std::map<std::string, std::weak_ptr<Material>> cache;
+    std::string key = std::to_string(int(shader)) + ":" + std::to_string(Colors::ToRGBA8(color)) + ":" +
+                      (transparent ? "t" : "o") + (doubleSided ? "2" : "1") + ":" + texture;
+    if (auto m = cache[key].lock()) return m;
+    auto m = Material::Create(shader, color, "Material " + key);
+    m->transparent = transparent || shader == Material::Shader::Sprite;
+    m->doubleSided = doubleSided;
+    if (!texture.empty()) {
+        if (auto sprite = Sprites::Find(texture)) m->SetTexture("_BaseMap", *sprite);
+        else Debug::LogWarning("Sprite not found for a material: " + texture);
+    }
+    cache[key] = m;
+    return m;
+}
+
+void Renderer::Awake() {
+    if (!sharedMaterial && materialDescription) sharedMaterial = materialDescription->Build();
+}
+
+void MeshRenderer::Awake() {
+    Renderer::Awake();
+    if (!mesh) mesh = primitive.Build();
+    if (!sharedMaterial) {
+        static std::shared_ptr<Material> fallback = Material::Create(Material::Shader::Lit, Colors::White(), "Default");
+        sharedMaterial = fallback;
+    }
+}
+
+void SpriteRenderer::Awake() {
+    Renderer::Awake();
+    if (!sprite && !spriteName.empty()) {
+        sprite = Sprites::Find(spriteName);
+        if (!sprite) Debug::LogWarning("Sprite not found: " + spriteName);
+    }
+}
+
+void RegisterRenderComponents() {
+    ComponentRegistry::Register<Camera>();
+    ComponentRegistry::Register<Light>();
+    ComponentRegistry::Register<MeshRenderer>();
+    ComponentRegistry::Register<SpriteRenderer>();
+    ComponentRegistry::Register<TextMesh>();
 }
 
 }  // namespace Engine

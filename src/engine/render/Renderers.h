@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,47 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
+#include "engine/resources/FieldReader.h"
 
 namespace Engine {
+
+// A procedural mesh as a scene file names it; equal descriptions share one mesh (and batch together).
+// `size`: Box/RoundedBox extents; Cylinder, Cone, Capsule: x = diameter, y = height; Sphere: x = diameter;
+// Plane: x by z; Quad: x by y. `radius` rounds a RoundedBox's edges.
+struct PrimitiveShape {
+    enum class Type { None, Box, RoundedBox, Cylinder, Cone, Capsule, Sphere, Plane, Quad };
+    Type type = Type::None;
+    Vector3 size{1, 1, 1};
+    float radius = 0.15f;
+    int segments = 16;
+    Color vertexColor{1, 1, 1, 1};
+    void Serialize(FieldReader& f) {
+        f("type", type)("size", size)("radius", radius)("segments", segments)("vertexColor", vertexColor);
+    }
+    // The shared mesh of this description (null for None).
+    std::shared_ptr<Mesh> Build() const;
+};
+ENGINE_ENUM_NAMES(PrimitiveShape::Type, {"None", PrimitiveShape::Type::None}, {"Box", PrimitiveShape::Type::Box},
+                  {"RoundedBox", PrimitiveShape::Type::RoundedBox}, {"Cylinder", PrimitiveShape::Type::Cylinder},
+                  {"Cone", PrimitiveShape::Type::Cone}, {"Capsule", PrimitiveShape::Type::Capsule},
+                  {"Sphere", PrimitiveShape::Type::Sphere}, {"Plane", PrimitiveShape::Type::Plane},
+                  {"Quad", PrimitiveShape::Type::Quad})
+ENGINE_ENUM_NAMES(Material::Shader, {"Lit", Material::Shader::Lit}, {"Unlit", Material::Shader::Unlit},
+                  {"Sprite", Material::Shader::Sprite})
+
+// A material as a scene file names it; equal descriptions share one material.
+struct MaterialDescription {
+    Material::Shader shader = Material::Shader::Lit;
+    Color color{1, 1, 1, 1};
+    bool transparent = false;
+    bool doubleSided = false;
+    std::string texture;  // a sprite name for "_BaseMap"
+    void Serialize(FieldReader& f) {
+        f("shader", shader)("color", color)("transparent", transparent)("doubleSided", doubleSided)("texture", texture);
+    }
+    std::shared_ptr<Material> Build() const;
+};
+
 
 // Base of everything the renderer draws in the world. Every renderer is known from construction to
 // destruction; inactive objects and disabled renderers are skipped when drawing.
@@ -21,6 +61,9 @@ public:
     ~Renderer() override;
 
     std::shared_ptr<Material> sharedMaterial;
+    // Scene files: the material, made (shared between equal descriptions) when the renderer wakes.
+    std::optional<MaterialDescription> materialDescription;
+    void Awake() override;
     // A private copy of the shared material, made on first use (the shared one stays as it was).
     Material& material();
     bool hasPrivateMaterial() const { return privateMaterial_; }
@@ -55,6 +98,14 @@ public:
         bool operator<(const BatchKey& o) const { return mesh != o.mesh ? mesh < o.mesh : material < o.material; }
     };
     BatchKey batchKey() const;
+
+    // Scene files: the mesh, made (shared between equal descriptions) when the renderer wakes.
+    PrimitiveShape primitive;
+    void Awake() override;
+    void Serialize(FieldReader& f) {
+        f("primitive", primitive)("color", color)("castShadows", castShadows)("receiveShadows", receiveShadows)(
+            "material", materialDescription);
+    }
 };
 
 // A flat sprite. With `billboard` it always faces the camera (upright); otherwise it lies in the object's
@@ -70,8 +121,14 @@ public:
     Vector2 size{0, 0};
     bool flipX = false, flipY = false;
     int sortingOrder = 0;
+    std::string spriteName;  // scene files: the sprite by name ("icons/coin"), found when it wakes
 
     Vector2 worldSize() const;
+    void Awake() override;
+    void Serialize(FieldReader& f) {
+        f("sprite", spriteName)("color", color)("billboard", billboard)("size", size)("flipX", flipX)("flipY", flipY)(
+            "sortingOrder", sortingOrder)("material", materialDescription);
+    }
 };
 
 // Text in the world, drawn with the UI font. `characterSize` is the world height of one line.
@@ -93,7 +150,20 @@ public:
     // A soft dark copy behind the text keeps it readable on any background; alpha 0 turns it off.
     Color shadowColor{0, 0, 0, 0.45f};
     int sortingOrder = 0;
+
+    void Serialize(FieldReader& f) {
+        f("text", text)("characterSize", characterSize)("color", color)("anchor", anchor)("alignment", alignment)(
+            "richText", richText)("bold", bold)("billboard", billboard)("shadowColor", shadowColor)(
+            "sortingOrder", sortingOrder)("material", materialDescription);
+    }
 };
+ENGINE_ENUM_NAMES(TextMesh::Anchor, {"UpperLeft", TextMesh::Anchor::UpperLeft},
+                  {"UpperCenter", TextMesh::Anchor::UpperCenter}, {"UpperRight", TextMesh::Anchor::UpperRight},
+                  {"MiddleLeft", TextMesh::Anchor::MiddleLeft}, {"MiddleCenter", TextMesh::Anchor::MiddleCenter},
+                  {"MiddleRight", TextMesh::Anchor::MiddleRight}, {"LowerLeft", TextMesh::Anchor::LowerLeft},
+                  {"LowerCenter", TextMesh::Anchor::LowerCenter}, {"LowerRight", TextMesh::Anchor::LowerRight})
+ENGINE_ENUM_NAMES(TextMesh::Alignment, {"Left", TextMesh::Alignment::Left}, {"Center", TextMesh::Alignment::Center},
+                  {"Right", TextMesh::Alignment::Right})
 
 // A directional light: it shines along its transform's forward.
 class Light : public Component {
@@ -114,7 +184,15 @@ public:
     float intensity = 1.f;
     Shadows shadows = Shadows::Soft;
     float shadowStrength = 0.55f;
+
+    void Serialize(FieldReader& f) {
+        f("color", color)("intensity", intensity)("shadows", shadows)("shadowStrength", shadowStrength);
+    }
 };
+ENGINE_ENUM_NAMES(Light::Shadows, {"None", Light::Shadows::None}, {"Soft", Light::Shadows::Soft})
+
+// Makes Camera, Light, MeshRenderer, SpriteRenderer and TextMesh known to scene and prefab files.
+void RegisterRenderComponents();
 
 // Scene-wide look.
 struct RenderSettings {
