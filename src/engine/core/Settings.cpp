@@ -36,7 +36,7 @@ void Flatten(const nlohmann::json& j, const std::string& prefix, std::map<std::s
 void ReadFile(const std::string& path, bool required) {
     std::ifstream in(path);
     if (!in) {
-        if (required) Debug::LogWarning("Settings file " + path + " is missing; built-in defaults apply.");
+        if (required) Debug::Log("Settings file " + path + " is missing; built-in defaults apply.");
         return;
     }
     std::stringstream ss;
