@@ -40,10 +40,12 @@
 //
 // Supported field types: bool, integers, float, double, std::string, enums (numbers, or names when the
 // enum has ENGINE_ENUM_NAMES), Vector2/3/4, Quaternion (euler degrees), colours (Color is Vector4: a
-// "#RRGGBB(AA)" text or numbers 0..1), AssetPath, IntRange,
-// FloatRange, std::vector of any of these, std::map<std::string, ..> (a JSON object), std::optional (null is
-// none), Ref<T> / T* to a GameObject or a component, Transform*, and nested plain structs that have their
-// own Serialize.
+// "#RRGGBB(AA)" text or numbers 0..1), AssetPath, IntRange, FloatRange, std::vector of any of these,
+// std::map<std::string, ..> (a JSON object), std::optional (null is none), Ref<T> / T* to a GameObject or
+// a component, Transform*, and nested plain structs that have their own Serialize. The JSON forms are in
+// content/scenes/README.md.
+//
+// Declare ENGINE_ENUM_NAMES in the header beside the enum, so every file that reads the enum sees it.
 namespace Engine {
 
 class FieldReader;
