@@ -16,9 +16,11 @@ void ExpectRect(const Rect& r, float x, float y, float w, float h, const std::st
 }  // namespace
 
 TEST_F(RectLayoutTest, AnchorsAndPivotsGiveTheSameLayoutAtEveryScreenSize) {
+    using Mode = CanvasScaler::ScreenMatchMode;
     struct Screen_ {
         int w, h;
         float match, scale;
+        Mode mode = Mode::MatchWidthOrHeight;
     };
     const Screen_ screens[] = {
         {1080, 1920, 0, 1},
@@ -26,11 +28,14 @@ TEST_F(RectLayoutTest, AnchorsAndPivotsGiveTheSameLayoutAtEveryScreenSize) {
         {1080, 2340, 0, 1},              // taller phone, width matched: the canvas grows taller
         {1080, 2340, 1, 2340 / 1920.f},  // height matched: the canvas grows narrower
         {720, 1600, 0.5f, std::sqrt((720 / 1080.f) * (1600 / 1920.f))},
+        {1280, 720, 0, 720 / 1920.f, Mode::Expand},  // a desktop window: all of the reference fits
+        {1280, 720, 0, 1280 / 1080.f, Mode::Shrink},
     };
     for (const auto& s : screens) {
         Loop::ResetAll();
         Screen::SetSize(s.w, s.h);
         GameObject* canvas = MakeCanvas("Canvas", 0, s.match);
+        canvas->GetComponent<CanvasScaler>()->screenMatchMode = s.mode;
         auto* corner = MakeRect("corner", canvas, {1, 1}, {1, 1}, {1, 1}, {-20, -30}, {200, 100});
         auto* stretch = MakeRect("stretch", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
         stretch->SetOffsetMin({10, 20});
@@ -43,7 +48,8 @@ TEST_F(RectLayoutTest, AnchorsAndPivotsGiveTheSameLayoutAtEveryScreenSize) {
         const float k = s.scale;
         const float W = float(s.w) / k, H = float(s.h) / k;  // the canvas in reference units
         const std::string at =
-            std::to_string(s.w) + "x" + std::to_string(s.h) + " match " + std::to_string(s.match);
+            std::to_string(s.w) + "x" + std::to_string(s.h) + " match " + std::to_string(s.match) +
+                               " mode " + std::to_string(int(s.mode));
         EXPECT_NEAR(canvas->GetComponent<Canvas>()->scaleFactor(), k, 1e-4) << at;
         ExpectRect(canvas->GetComponent<RectTransform>()->worldRect(), 0, 0, float(s.w), float(s.h),
                    at + " canvas");
