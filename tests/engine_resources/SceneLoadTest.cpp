@@ -326,6 +326,17 @@ TEST_F(SceneLoadTest, AThrowingReaderSkipsItsFieldsOnly) {
     EXPECT_EQ(scene.Find("B")->GetComponent<Strict>()->code, 12);
 }
 
+TEST_F(SceneLoadTest, LoadsOfAnEarlierRunAreDroppedAfterAReset) {
+    Frames(5);
+    auto op = SceneLoader::LoadSceneAsync("Big");
+    Frames(1);
+    Loop::ResetAll();
+    Frames(10);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_FALSE(SceneLoader::isLoading());
+    EXPECT_NE(SceneManager::ActiveScene().name(), "Big");
+}
+
 // Loads a scene from its own Update: the swap waits for the end of the frame.
 class LoadFromUpdate : public Component {
     ENGINE_COMPONENT(LoadFromUpdate)

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/core/Time.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneBuilder.h"
 
@@ -16,6 +17,7 @@ struct Job {
     std::shared_ptr<SceneLoadOperation> op;
     std::unique_ptr<detail::SceneBuild> build;
     enum class Stage { Read, Build, Wait } stage = Stage::Read;
+    std::uint64_t startFrame = 0;
 };
 
 struct LoaderState {
@@ -57,6 +59,12 @@ void StopSystemIfIdle() {
 // One step of the load at the head of the queue per frame.
 void Tick() {
     auto& s = S();
+    if (s.queue.empty()) {
+        StopSystemIfIdle();
+        return;
+    }
+    // The frame counter went back: the engine was reset (tests) and these loads belong to the old run.
+    while (!s.queue.empty() && Time::frameCount() < s.queue.front().startFrame) s.queue.pop_front();
     if (s.queue.empty()) {
         StopSystemIfIdle();
         return;
@@ -107,7 +115,7 @@ std::string SceneLoader::ScenePath(const std::string& name) { return "scenes/" +
 std::shared_ptr<SceneLoadOperation> SceneLoader::LoadSceneAsync(const std::string& name) {
     auto& s = S();
     auto op = std::make_shared<SceneLoadOperation>(name);
-    s.queue.push_back(Job{op, nullptr});
+    s.queue.push_back(Job{op, nullptr, Job::Stage::Read, Time::frameCount()});
     if (!s.system) s.system = Loop::AddSystem(Loop::Phase::EarlyUpdate, "SceneLoader", [] { Tick(); });
     return op;
 }
