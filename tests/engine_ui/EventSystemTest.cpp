@@ -374,6 +374,32 @@ TEST_F(EventSystemTest, PolledMouseButtonsLastOneFrame) {
     EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
 }
 
+TEST_F(EventSystemTest, TheFirstFingerStandsInForTheMouseInThePolledState) {
+    using T = InputEvent::Type;
+    Input::Push(InputEvent::Touch(T::TouchDown, 5, {100, 200}));
+    Input::Push(InputEvent::Touch(T::TouchDown, 6, {300, 300}));
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition(), Vector2(100, 200)) << "the second finger does not take over";
+    Input::Push(InputEvent::Touch(T::TouchMove, 5, {110, 210}));
+    Input::Push(InputEvent::Touch(T::TouchUp, 6, {300, 300}));
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::mousePosition(), Vector2(110, 210));
+    Input::Push(InputEvent::Touch(T::TouchUp, 5, {120, 220}));
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::mousePosition(), Vector2(120, 220));
+    EXPECT_FALSE(es->IsPointerOverGameObject(kMouseLeftId)) << "the event system keeps fingers apart";
+
+    Input::SetSimulateMouseWithTouches(false);
+    Input::Push(InputEvent::Touch(T::TouchDown, 1, {5, 5}));
+    Frame();
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::touchCount(), 1);
+}
+
 namespace {
 // Game code deciding in its Update whether a lifted finger tapped the world or a panel.
 class TapDecider : public Component {

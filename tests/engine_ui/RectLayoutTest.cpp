@@ -47,9 +47,8 @@ TEST_F(RectLayoutTest, AnchorsAndPivotsGiveTheSameLayoutAtEveryScreenSize) {
 
         const float k = s.scale;
         const float W = float(s.w) / k, H = float(s.h) / k;  // the canvas in reference units
-        const std::string at =
-            std::to_string(s.w) + "x" + std::to_string(s.h) + " match " + std::to_string(s.match) +
-                               " mode " + std::to_string(int(s.mode));
+        const std::string at = std::to_string(s.w) + "x" + std::to_string(s.h) + " match " +
+                               std::to_string(s.match) + " mode " + std::to_string(int(s.mode));
         EXPECT_NEAR(canvas->GetComponent<Canvas>()->scaleFactor(), k, 1e-4) << at;
         ExpectRect(canvas->GetComponent<RectTransform>()->worldRect(), 0, 0, float(s.w), float(s.h),
                    at + " canvas");

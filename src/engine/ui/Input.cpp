@@ -28,6 +28,8 @@ struct State {
     std::vector<Touch> touches;
     std::set<int> keys, keysDown, keysUp;
     bool installed = false;
+    bool simulateMouse = true;
+    int mouseFinger = -1;  // the finger standing in for the mouse
     bool overflowReported = false;
 };
 
@@ -38,6 +40,12 @@ State& S() {
 
 int ButtonIndex(int b) {
     return b >= 0 && b < 3 ? b : -1;
+}
+
+bool FindAnyDown(const std::vector<Touch>& touches) {
+    for (auto& t : touches)
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return true;
+    return false;
 }
 
 Touch* FindTouch(std::vector<Touch>& touches, int id) {
@@ -111,6 +119,11 @@ void Input::NewFrame() {
                 break;
             case T::TouchDown: {
                 if (Touch* old = FindTouch(s.touches, e.fingerId)) old->phase = TouchPhase::Canceled;
+                if (s.simulateMouse && s.mouseFinger < 0 && !FindAnyDown(s.touches)) {
+                    s.mouseFinger = e.fingerId;
+                    s.mouse = e.position;
+                    s.buttons[0] = s.buttonsDown[0] = true;
+                }
                 Touch t;
                 t.fingerId = e.fingerId;
                 t.position = t.startPosition = e.position;
@@ -124,6 +137,7 @@ void Input::NewFrame() {
                     t->position = e.position;
                     if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
                 }
+                if (e.fingerId == s.mouseFinger) s.mouse = e.position;
                 break;
             case T::TouchUp:
             case T::TouchCancel:
@@ -131,6 +145,12 @@ void Input::NewFrame() {
                     t->deltaPosition += e.position - t->position;
                     t->position = e.position;
                     t->phase = e.type == T::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled;
+                }
+                if (e.fingerId == s.mouseFinger) {
+                    s.mouse = e.position;
+                    s.buttons[0] = false;
+                    s.buttonsUp[0] = true;
+                    s.mouseFinger = -1;
                 }
                 break;
             case T::KeyDown:
@@ -150,6 +170,7 @@ void Input::NewFrame() {
                 s.keys.clear();
                 for (auto& t : s.touches)
                     if (t.phase != TouchPhase::Ended) t.phase = TouchPhase::Canceled;
+                s.mouseFinger = -1;
                 break;
         }
     }
@@ -234,6 +255,13 @@ bool Input::anyKeyDown() {
     return !s.keysDown.empty() || s.buttonsDown[0] || s.buttonsDown[1] || s.buttonsDown[2];
 }
 
+bool Input::simulateMouseWithTouches() {
+    return S().simulateMouse;
+}
+void Input::SetSimulateMouseWithTouches(bool value) {
+    S().simulateMouse = value;
+}
+
 void Input::Install() {
     auto& s = S();
     if (s.installed) return;
@@ -256,6 +284,8 @@ void Input::Reset() {
     std::fill(std::begin(s.buttonsUp), std::end(s.buttonsUp), false);
     s.scroll = {0, 0};
     s.touches.clear();
+    s.mouseFinger = -1;
+    s.simulateMouse = true;
     s.keys.clear();
     s.keysDown.clear();
     s.keysUp.clear();

@@ -186,6 +186,11 @@ public:
     static bool anyKey();
     static bool anyKeyDown();
 
+    // The first finger also drives mouse button 0 and the mouse position of the polled state, so code
+    // written for the mouse works on a phone (the event system keeps fingers and mouse apart).
+    static bool simulateMouseWithTouches();
+    static void SetSimulateMouseWithTouches(bool value);
+
     // Hooks the input step into the frame loop's EarlyUpdate (idempotent; the platform calls it).
     static void Install();
     // Drops every queued event and all state (tests, focus loss).
