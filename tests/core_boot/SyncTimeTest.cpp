@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Settings.h"
+#include "engine/resources/ComponentRegistry.h"
 
 using Game::SyncTime;
 
@@ -195,6 +196,12 @@ TEST_F(SyncTimeTest, LosingFocusCancelsTheRequestAndRegainingItStartsAtOnce) {
     ASSERT_TRUE(Until([&] { return SyncTime::IsSynced; }));
     EXPECT_EQ(service.hits, 2);
     EXPECT_NEAR(Delta(), 40.0, 1.0);
+}
+
+TEST_F(SyncTimeTest, SceneFilesCanNameTheComponent) {
+    SyncTime::Register();
+    auto* go = Engine::GameObject::Create("FromScene");
+    EXPECT_NE(dynamic_cast<SyncTime*>(Engine::ComponentRegistry::AddTo(*go, "SyncTime")), nullptr);
 }
 
 TEST_F(SyncTimeTest, NoServiceSetMeansNoRequests) {

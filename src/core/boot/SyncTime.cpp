@@ -8,6 +8,7 @@
 #include "core/persistence/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/resources/ComponentRegistry.h"
 #include "engine/web/WebRequest.h"
 
 namespace Game {
@@ -28,6 +29,10 @@ double SyncTime::SyncedTime() {
 }
 void SyncTime::SetSyncedTime(double value) {
     Data::Clock::SetSyncedTime(value);
+}
+
+void SyncTime::Register() {
+    Engine::ComponentRegistry::Register<SyncTime>();
 }
 
 void SyncTime::ResetState() {

@@ -47,6 +47,9 @@ public:
     void OnApplicationFocus(bool focused) override;
     void OnDisable() override;
 
+    // Lets scene files name the component "SyncTime" (the scene author places it in the first scene).
+    static void Register();
+
     // Back to the state of a fresh start (tests).
     static void ResetState();
 
