@@ -60,7 +60,8 @@ public:
     void Serialize(Engine::FieldReader& f) {
         f("label", label)("count", count)("speed", speed)("flag", flag)("kind", kind)("offset", offset);
         f("turn", turn)("tint", tint)("list", list)("nested", nested)("asset", asset)("range", range);
-        f("other", other)("target", target)("point", point)("targets", targets)("prices", prices)("limit", limit)("maybe", maybe);
+        f("other", other)("target", target)("point", point)("targets", targets)("prices", prices)(
+            "limit", limit)("maybe", maybe);
     }
     void Awake() override {
         awake = true;
@@ -82,7 +83,9 @@ inline void RegisterTestComponents() {
     Engine::ComponentRegistry::Register<Tag>();
 }
 
-inline std::string FixtureContent() { return std::string(CARTS_SOURCE_DIR) + "/tests/engine_resources/content"; }
+inline std::string FixtureContent() {
+    return std::string(CARTS_SOURCE_DIR) + "/tests/engine_resources/content";
+}
 
 // Every test starts from an empty engine, reading the fixture content.
 class ResourcesTest : public ::testing::Test {
@@ -93,8 +96,8 @@ protected:
         Engine::Resources::Reload();
         Engine::Application::SetContentPath(FixtureContent());
         temp_ = std::filesystem::temp_directory_path() /
-                ("carts-resources-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("carts-resources-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(temp_);
         Engine::Application::SetPersistentDataPath(temp_.string());
         RegisterTestComponents();

@@ -8,9 +8,15 @@ using namespace Engine;
 namespace Tests {
 namespace {
 
-bool Near(const Vector3& a, const Vector3& b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
-bool Near(const Vector4& a, const Vector4& b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
-bool Near(const Quaternion& a, const Quaternion& b) { return std::abs(glm::dot(a, b)) > 1 - 1e-5f; }
+bool Near(const Vector3& a, const Vector3& b) {
+    return glm::all(glm::epsilonEqual(a, b, 1e-4f));
+}
+bool Near(const Vector4& a, const Vector4& b) {
+    return glm::all(glm::epsilonEqual(a, b, 1e-4f));
+}
+bool Near(const Quaternion& a, const Quaternion& b) {
+    return std::abs(glm::dot(a, b)) > 1 - 1e-5f;
+}
 
 std::vector<std::string> Names(const std::vector<GameObject*>& list) {
     std::vector<std::string> out;
@@ -138,14 +144,18 @@ TEST_F(SceneLoadTest, BadContentIsReportedAndTheRestLoads) {
         {probe + ", field 'other': no object with id 'ghost'", LogLevel::Warning},
         {probe + ", field 'target': object 'keep' has no child 'Missing'", LogLevel::Warning},
         {probe + ", field 'point': no object at path 'Nowhere'", LogLevel::Warning},
-        {probe + ", field 'asset': asset path \"../../etc/passwd\" leaves the content folder", LogLevel::Warning},
+        {probe + ", field 'asset': asset path \"../../etc/passwd\" leaves the content folder",
+         LogLevel::Warning},
         {probe + ": unknown field 'nested.colour'", LogLevel::Warning},
         {"Resources: cannot load 'prefabs/Missing.json': the file does not exist", LogLevel::Error},
         {at + ": the instance of prefab 'prefabs/Missing' is skipped", LogLevel::Warning},
-        {"prefabs/LoopInner.json: object 'LoopInner': prefab 'prefabs/Loop' includes itself", LogLevel::Error},
-        {"scenes/Bad.json: object 'Root/Wrong', transform, field 'position': expected 3 numbers", LogLevel::Warning},
+        {"prefabs/LoopInner.json: object 'LoopInner': prefab 'prefabs/Loop' includes itself",
+         LogLevel::Error},
+        {"scenes/Bad.json: object 'Root/Wrong', transform, field 'position': expected 3 numbers",
+         LogLevel::Warning},
         {"scenes/Bad.json: object 'Root/Wrong': unknown key 'colour'", LogLevel::Warning},
-        {"scenes/Bad.json: object 'Root/Twin': the id 'keep' is already used by object 'Keep'", LogLevel::Warning},
+        {"scenes/Bad.json: object 'Root/Twin': the id 'keep' is already used by object 'Keep'",
+         LogLevel::Warning},
         {"scenes/Bad.json: object 'Root/Onlytag', component 'Probe', field 'other': object 'Keep' has no "
          "component 'Probe'",
          LogLevel::Warning},
@@ -186,8 +196,8 @@ TEST_F(SceneLoadTest, UnreadableScenesLeaveTheActiveSceneAlone) {
         LogCapture log;
         EXPECT_FALSE(SceneLoader::LoadScene(c.scene)) << c.scene;
         EXPECT_TRUE(log.Contains(c.error, LogLevel::Error)) << c.scene << "\n" << Dump(log);
-        EXPECT_TRUE(log.Contains("SceneLoader: scene '" + c.scene + "' was not loaded; the active scene stays",
-                                 LogLevel::Error));
+        EXPECT_TRUE(log.Contains(
+            "SceneLoader: scene '" + c.scene + "' was not loaded; the active scene stays", LogLevel::Error));
         EXPECT_TRUE(alive) << c.scene;
         EXPECT_EQ(SceneManager::ActiveScene().Find("Marker"), marker);
         GameObject::DestroyImmediate(marker);
@@ -274,7 +284,8 @@ TEST_F(SceneLoadTest, AsyncLoadsRunInTurnAndFailuresComplete) {
     EXPECT_TRUE(missing->isDone);
     EXPECT_TRUE(missing->failed);
     EXPECT_FLOAT_EQ(missing->progress, 1.0f);
-    EXPECT_TRUE(log.Contains("SceneLoader: scene 'Nowhere' was not loaded; the active scene stays", LogLevel::Error));
+    EXPECT_TRUE(
+        log.Contains("SceneLoader: scene 'Nowhere' was not loaded; the active scene stays", LogLevel::Error));
     EXPECT_TRUE(store->isDone && !store->failed);
     EXPECT_TRUE(big->isDone && !big->failed);
     EXPECT_EQ(order, (std::vector<std::string>{"Store", "Big"}));
@@ -319,7 +330,8 @@ TEST_F(SceneLoadTest, AThrowingReaderSkipsItsFieldsOnly) {
     ASSERT_TRUE(SceneLoader::LoadSceneFromText("inline", R"({"objects": [
         {"name": "A", "components": [{"type": "Strict", "fields": {"code": "x"}}, {"type": "Tag", "fields": {"text": "t"}}]},
         {"name": "B", "components": [{"type": "Strict", "fields": {"code": "12"}}]}]})"));
-    EXPECT_TRUE(log.Contains("inline.json: object 'A', component 'Strict': reading the fields failed", LogLevel::Warning))
+    EXPECT_TRUE(log.Contains("inline.json: object 'A', component 'Strict': reading the fields failed",
+                             LogLevel::Warning))
         << Dump(log);
     Scene& scene = SceneManager::ActiveScene();
     EXPECT_EQ(scene.Find("A")->GetComponent<Tag>()->text, "t");

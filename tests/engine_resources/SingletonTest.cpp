@@ -169,7 +169,8 @@ TEST_F(SingletonTest, LaterDuplicateDestroysItsOwnObject) {
 
     // A scene that brings its own copy of a kept one: the scene's copy goes.
     ComponentRegistry::Register<Scratch>();
-    ASSERT_TRUE(SceneLoader::LoadSceneFromText("Dup", R"({"objects": [{"name": "S", "components": [{"type": "Scratch"}]}]})"));
+    ASSERT_TRUE(SceneLoader::LoadSceneFromText(
+        "Dup", R"({"objects": [{"name": "S", "components": [{"type": "Scratch"}]}]})"));
     EXPECT_EQ(log.Count("Scratch instance duplication.", LogLevel::Warning), 2u);
     Frames(1);
     EXPECT_EQ(SceneManager::ActiveScene().Find("S"), nullptr);

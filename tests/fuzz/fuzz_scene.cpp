@@ -60,9 +60,12 @@ public:
     std::optional<Engine::Ref<Everything>> maybe;
 
     void Serialize(Engine::FieldReader& r) {
-        r("b", b)("i", i)("small", small)("big", big)("f", f)("d", d)("s", s)("mode", mode)("v2", v2)("v3", v3);
-        r("color", color)("q", q)("asset", asset)("ir", ir)("fr", fr)("flags", flags)("parts", parts)("part", part);
-        r("other", other)("target", target)("point", point)("targets", targets)("byName", byName)("maybe", maybe);
+        r("b", b)("i", i)("small", small)("big", big)("f", f)("d", d)("s", s)("mode", mode)("v2", v2)("v3",
+                                                                                                      v3);
+        r("color", color)("q", q)("asset", asset)("ir", ir)("fr", fr)("flags", flags)("parts", parts)("part",
+                                                                                                      part);
+        r("other", other)("target", target)("point", point)("targets", targets)("byName", byName)("maybe",
+                                                                                                  maybe);
     }
     void Update() override {
         // Touch what the references point at.
@@ -80,7 +83,8 @@ void WritePrefabs(const std::filesystem::path& dir) {
     std::ofstream(dir / "prefabs/Box.json") << R"({"name": "Box", "components": [{"type": "Everything",
         "fields": {"target": {"ref": "lid"}, "point": {"path": "Lid"}}}],
         "children": [{"id": "lid", "name": "Lid"}, {"prefab": "prefabs/Ball"}]})";
-    std::ofstream(dir / "prefabs/Ball.json") << R"({"name": "Ball", "children": [{"prefab": "prefabs/Box"}]})";
+    std::ofstream(dir / "prefabs/Ball.json")
+        << R"({"name": "Ball", "children": [{"prefab": "prefabs/Box"}]})";
     std::ofstream(dir / "prefabs/Broken.json") << R"({"name": )";
 }
 

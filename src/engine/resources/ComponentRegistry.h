@@ -34,7 +34,8 @@ public:
     template <class T>
     static void Register(std::string_view typeName = {}) {
         static_assert(std::is_base_of_v<Component, T>, "only components can be registered");
-        static_assert(std::is_default_constructible_v<T>, "a registered component needs a default constructor");
+        static_assert(std::is_default_constructible_v<T>,
+                      "a registered component needs a default constructor");
         Entry e;
         e.typeName = typeName.empty() ? std::string(T::StaticTypeName()) : std::string(typeName);
         e.type = typeid(T);

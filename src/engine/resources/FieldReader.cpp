@@ -13,10 +13,14 @@ namespace detail {
 std::string Describe(const nlohmann::json& value) {
     std::string text;
     switch (value.type()) {
-        case nlohmann::json::value_t::object: return "an object";
-        case nlohmann::json::value_t::array: return "a list";
-        case nlohmann::json::value_t::null: return "null";
-        default: text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        case nlohmann::json::value_t::object:
+            return "an object";
+        case nlohmann::json::value_t::array:
+            return "a list";
+        case nlohmann::json::value_t::null:
+            return "null";
+        default:
+            text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     if (text.size() > 40) text = text.substr(0, 37) + "...";
     return text;
@@ -32,7 +36,8 @@ std::string CheckAssetPath(std::string_view path) {
     size_t start = 0;
     while (start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string_view part = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+        std::string_view part =
+            path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
         if (part == "..") return refuse("leaves the content folder");
         if (slash == std::string_view::npos) break;
         start = slash + 1;
@@ -44,7 +49,11 @@ std::string CheckAssetPath(std::string_view path) {
 
 FieldReader::FieldReader(const nlohmann::json& fields, std::string context, detail::ReferenceSink* refs,
                          std::string prefix)
-    : mode_(Mode::Read), fields_(&fields), context_(std::move(context)), prefix_(std::move(prefix)), refs_(refs) {}
+    : mode_(Mode::Read),
+      fields_(&fields),
+      context_(std::move(context)),
+      prefix_(std::move(prefix)),
+      refs_(refs) {}
 
 FieldReader::FieldReader(const CloneMap& map) : mode_(Mode::Remap), map_(&map) {}
 
@@ -84,7 +93,8 @@ void FieldReader::ReportUnknownFields() const {
     if (mode_ != Mode::Read || !fields_) return;
     if (!fields_->is_object()) {
         if (!fields_->is_null()) {
-            Debug::LogWarning(context_ + ": expected the fields as an object {..}, got " + detail::Describe(*fields_));
+            Debug::LogWarning(context_ + ": expected the fields as an object {..}, got " +
+                              detail::Describe(*fields_));
         }
         return;
     }

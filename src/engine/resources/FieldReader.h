@@ -71,29 +71,35 @@ struct EnumName {
 //     enum class MoneyType { Coins = 0, Hearts = 1, Energy = 2, Hard = 3 };
 //     ENGINE_ENUM_NAMES(MoneyType, {"Coins", MoneyType::Coins}, {"Hearts", MoneyType::Hearts}, ...)
 // Files may then write the value as "Hearts" or as 1.
-#define ENGINE_ENUM_NAMES(E, ...)                                          \
+#define ENGINE_ENUM_NAMES(E, ...)                                                 \
     [[maybe_unused]] inline std::span<const ::Engine::EnumName<E>> EnumNames(E) { \
-        static const ::Engine::EnumName<E> names[] = {__VA_ARGS__};        \
-        return names;                                                       \
+        static const ::Engine::EnumName<E> names[] = {__VA_ARGS__};               \
+        return names;                                                             \
     }
 
 // Inside a component class: RemapReferences through Serialize, so Instantiate'd copies refer to the
 // copied objects.
-#define ENGINE_SERIALIZED_REFERENCES                                                \
-public:                                                                             \
-    void RemapReferences(const ::Engine::CloneMap& map) override {                  \
-        ::Engine::RemapFields(*this, map);                                          \
-    }                                                                               \
-                                                                                    \
+#define ENGINE_SERIALIZED_REFERENCES                               \
+public:                                                            \
+    void RemapReferences(const ::Engine::CloneMap& map) override { \
+        ::Engine::RemapFields(*this, map);                         \
+    }                                                              \
+                                                                   \
 private:
 
 namespace detail {
 template <class E>
-concept HasEnumNames = std::is_enum_v<E> && requires(E e) { EnumNames(e); };
+concept HasEnumNames = std::is_enum_v<E> && requires(E e) {
+    EnumNames(e);
+};
 template <class T>
-concept HasSerialize = requires(T& t, FieldReader& r) { t.Serialize(r); };
+concept HasSerialize = requires(T& t, FieldReader& r) {
+    t.Serialize(r);
+};
 template <class T>
-concept HasStaticTypeName = requires { T::StaticTypeName(); };
+concept HasStaticTypeName = requires {
+    T::StaticTypeName();
+};
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -136,7 +142,7 @@ struct IsFloatVec<glm::vec<N, float, Q>> : std::true_type {
 };
 template <class T>
 inline constexpr bool IsObjectPointer =
-    std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>;
+    std::is_pointer_v<T>&& std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>;
 template <class>
 inline constexpr bool AlwaysFalse = false;
 
@@ -147,8 +153,8 @@ public:
     // `where` is the field for messages ("file: object 'A', component 'B', field 'c'"); `assign` gets the
     // object the spec names and returns a problem, or an empty text when it took it. `key` is the address
     // of the top-level field the reference lies in.
-    virtual void Defer(const nlohmann::json& spec, std::string where, std::function<std::string(GameObject*)> assign,
-                       const void* key) = 0;
+    virtual void Defer(const nlohmann::json& spec, std::string where,
+                       std::function<std::string(GameObject*)> assign, const void* key) = 0;
     // The field at `key` is read again: references deferred into its old contents are dropped (they may
     // point into storage the new read replaced).
     virtual void Forget(const void* key) = 0;
@@ -207,7 +213,8 @@ private:
     template <class T>
     void Remap(T& value);
     void WarnAt(const std::string& where, std::string_view problem) const;
-    bool ReadFloats(const nlohmann::json& j, float* out, int count, const char* axes, const std::string& where);
+    bool ReadFloats(const nlohmann::json& j, float* out, int count, const char* axes,
+                    const std::string& where);
     static bool ParseHexColor(std::string_view text, float rgba[4]);
     template <class T>
     bool ReadRange(const nlohmann::json& j, T& lo, T& hi, const std::string& where);
@@ -217,8 +224,8 @@ private:
     FieldReader Sub(const nlohmann::json& fields, const std::string& prefix) const;
 
     Mode mode_;
-    bool top_ = true;             // reads a component's or asset's own fields, not a nested struct's
-    const void* key_ = nullptr;   // the top-level field being read
+    bool top_ = true;            // reads a component's or asset's own fields, not a nested struct's
+    const void* key_ = nullptr;  // the top-level field being read
     const nlohmann::json* fields_ = nullptr;
     const CloneMap* map_ = nullptr;
     std::string context_;
@@ -291,30 +298,34 @@ bool FieldReader::ReadReference(const nlohmann::json& j, T& out, const std::stri
         return true;
     }
     if (!j.is_object() || !(j.contains("ref") || j.contains("path"))) {
-        WarnAt(where, "expected a reference {\"ref\": \"id\"} or {\"path\": \"A/B\"}, got " + detail::Describe(j));
+        WarnAt(where,
+               "expected a reference {\"ref\": \"id\"} or {\"path\": \"A/B\"}, got " + detail::Describe(j));
         return false;
     }
     if (!refs_) {
         WarnAt(where, "references are only resolved in scenes and prefabs");
         return false;
     }
-    refs_->Defer(j, context_ + ", field '" + where + "'", [&out](GameObject* go) -> std::string {
-        if constexpr (std::is_same_v<T, Transform*>) {
-            out = &go->transform();
-            return {};
-        } else {
-            using U = typename detail::RefTarget<T>::Type;
-            if constexpr (std::is_base_of_v<U, GameObject>) {
-                out = go;
+    refs_->Defer(
+        j, context_ + ", field '" + where + "'",
+        [&out](GameObject* go) -> std::string {
+            if constexpr (std::is_same_v<T, Transform*>) {
+                out = &go->transform();
                 return {};
             } else {
-                U* c = go->GetComponent<U>();
-                if (!c) return "object '" + go->name + "' has no " + detail::TypeLabel<U>();
-                out = c;
-                return {};
+                using U = typename detail::RefTarget<T>::Type;
+                if constexpr (std::is_base_of_v<U, GameObject>) {
+                    out = go;
+                    return {};
+                } else {
+                    U* c = go->GetComponent<U>();
+                    if (!c) return "object '" + go->name + "' has no " + detail::TypeLabel<U>();
+                    out = c;
+                    return {};
+                }
             }
-        }
-    }, key_);
+        },
+        key_);
     return true;
 }
 
@@ -349,8 +360,8 @@ bool FieldReader::Read(const nlohmann::json& j, T& out, const std::string& where
             double v = j.get<double>();
             // max + 1 as a double without rounding: (max / 2 + 1) * 2
             const double limit = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
-            if (std::isfinite(v) && std::floor(v) == v && v >= static_cast<double>(std::numeric_limits<T>::min()) &&
-                v < limit) {
+            if (std::isfinite(v) && std::floor(v) == v &&
+                v >= static_cast<double>(std::numeric_limits<T>::min()) && v < limit) {
                 out = static_cast<T>(v);
                 return true;
             }
@@ -422,7 +433,8 @@ bool FieldReader::Read(const nlohmann::json& j, T& out, const std::string& where
             if (j.is_string()) {
                 float c[4];
                 if (!ParseHexColor(j.get_ref<const std::string&>(), c)) {
-                    WarnAt(where, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + detail::Describe(j));
+                    WarnAt(where,
+                           "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + detail::Describe(j));
                     return false;
                 }
                 for (int i = 0; i < 4; ++i) out[i] = c[i];
@@ -493,7 +505,8 @@ bool FieldReader::Read(const nlohmann::json& j, T& out, const std::string& where
         if (Read(j, *out, where)) return true;
         out.reset();
         return false;
-    } else if constexpr (detail::IsRef<T>::value || detail::IsObjectPointer<T> || std::is_same_v<T, Transform*>) {
+    } else if constexpr (detail::IsRef<T>::value || detail::IsObjectPointer<T> ||
+                         std::is_same_v<T, Transform*>) {
         return ReadReference(j, out, where);
     } else if constexpr (detail::HasSerialize<T>) {
         if (!j.is_object()) {

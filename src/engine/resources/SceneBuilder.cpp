@@ -24,9 +24,13 @@ constexpr int kMaxDepth = 64;
 // Prefabs inside prefabs inside ...
 constexpr size_t kMaxPrefabNesting = 16;
 
-void Warn(const std::string& text) { Debug::LogWarning(text); }
+void Warn(const std::string& text) {
+    Debug::LogWarning(text);
+}
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
 
 std::string ObjectContext(const std::string& file, const std::string& path) {
     return file + ": object " + Quote(path);
@@ -61,8 +65,8 @@ public:
         auto [it, added] = ids.try_emplace(id, go);
         if (!added) {
             if (it->second) {
-                Warn(context + ": the id " + Quote(id) + " is already used by object " + Quote(it->second->name) +
-                     " (the first one keeps it)");
+                Warn(context + ": the id " + Quote(id) + " is already used by object " +
+                     Quote(it->second->name) + " (the first one keeps it)");
             } else {
                 it->second = Ref<GameObject>(go);
             }
@@ -92,7 +96,8 @@ public:
         }
         auto it = spec.find("path");
         if (it == spec.end() || !it->is_string()) {
-            Warn(where + ": \"path\" must be a text, got " + (it == spec.end() ? std::string("nothing") : Describe(*it)));
+            Warn(where + ": \"path\" must be a text, got " +
+                 (it == spec.end() ? std::string("nothing") : Describe(*it)));
             return nullptr;
         }
         const std::string& path = it->get_ref<const std::string&>();
@@ -125,8 +130,8 @@ public:
         const void* key = nullptr;
     };
     std::string file;
-    Scene* scene = nullptr;      // scene files: paths start at its roots
-    Ref<GameObject> root;        // prefabs: paths start below their root
+    Scene* scene = nullptr;  // scene files: paths start at its roots
+    Ref<GameObject> root;    // prefabs: paths start below their root
     std::unordered_map<std::string, Ref<GameObject>> ids;
     std::vector<Pending> pending;
     std::unordered_set<const void*> keys;  // fields with pending references
@@ -134,7 +139,8 @@ public:
 
 bool IsPrefabDocument(const json& doc, const std::string& file) {
     if (!doc.is_object() || doc.contains("objects")) {
-        Debug::LogError(file + ": a prefab is one object at the top level ({\"name\": .., \"components\": [..]})");
+        Debug::LogError(file +
+                        ": a prefab is one object at the top level ({\"name\": .., \"components\": [..]})");
         return false;
     }
     return true;
@@ -196,7 +202,8 @@ private:
     }
 
     GameObject* Create(const std::string& name, const Task& t) {
-        GameObject* go = t.parent ? GameObject::Create(name, t.parent) : GameObject::CreateInScene(name, target_);
+        GameObject* go =
+            t.parent ? GameObject::Create(name, t.parent) : GameObject::CreateInScene(name, target_);
         // Tops sleep until the whole file is built; everything below them sleeps with them.
         if (t.top) go->SetActive(false);
         return go;
@@ -223,7 +230,9 @@ private:
         auto it = spec.find("transform");
         if (it == spec.end()) return;
         if (!it->is_object()) {
-            Warn(context + ": \"transform\" must be an object {\"position\": .., \"rotation\": .., \"scale\": ..}, got " +
+            Warn(context +
+                 ": \"transform\" must be an object {\"position\": .., \"rotation\": .., \"scale\": ..}, "
+                 "got " +
                  Describe(*it));
             return;
         }
@@ -260,7 +269,8 @@ private:
         reader.ReportUnknownFields();
     }
 
-    static void CheckKeys(const json& spec, std::initializer_list<const char*> known, const std::string& context) {
+    static void CheckKeys(const json& spec, std::initializer_list<const char*> known,
+                          const std::string& context) {
         for (auto it = spec.begin(); it != spec.end(); ++it) {
             if (std::none_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; }))
                 Warn(context + ": unknown key " + Quote(it.key()));
@@ -311,7 +321,8 @@ private:
 
     void BuildOne(const Task& t) {
         const json& spec = *t.spec;
-        const std::string where = t.parentPath.empty() ? scope_.file : ObjectContext(scope_.file, t.parentPath);
+        const std::string where =
+            t.parentPath.empty() ? scope_.file : ObjectContext(scope_.file, t.parentPath);
         if (!spec.is_object()) {
             Warn(where + ": an object must be {..}, got " + Describe(spec));
             return;
@@ -343,14 +354,16 @@ private:
                 Warn(context + ": \"id\" must be a text, got " + Describe(*id));
         }
         ApplyTransform(go, spec, context);
-        if (auto c = spec.find("components"); c != spec.end()) AddComponents(go, *c, scope_.file, path, scope_, false);
+        if (auto c = spec.find("components"); c != spec.end())
+            AddComponents(go, *c, scope_.file, path, scope_, false);
         Place(go, t, ReadBool(spec, "active", true, context));
         if (auto c = spec.find("children"); c != spec.end()) PushChildren(*c, go, path, t.depth + 1, context);
     }
 
     void BuildInstance(const Task& t) {
         const json& spec = *t.spec;
-        const std::string where = t.parentPath.empty() ? scope_.file : ObjectContext(scope_.file, t.parentPath);
+        const std::string where =
+            t.parentPath.empty() ? scope_.file : ObjectContext(scope_.file, t.parentPath);
         const json& prefab = spec["prefab"];
         if (!prefab.is_string()) {
             Warn(where + ": \"prefab\" must be an asset path, got " + Describe(prefab));
@@ -358,7 +371,8 @@ private:
         }
         const std::string prefabPath = prefab.get<std::string>();
         if (std::find(prefabStack_.begin(), prefabStack_.end(), prefabPath) != prefabStack_.end()) {
-            Debug::LogError(where + ": prefab " + Quote(prefabPath) + " includes itself; the instance is skipped");
+            Debug::LogError(where + ": prefab " + Quote(prefabPath) +
+                            " includes itself; the instance is skipped");
             return;
         }
         if (prefabStack_.size() >= kMaxPrefabNesting) {
@@ -399,7 +413,8 @@ private:
         root->name = name;
         const std::string path = Join(t.parentPath, name);
         const std::string context = ObjectContext(scope_.file, path);
-        CheckKeys(spec, {"prefab", "id", "name", "active", "transform", "overrides", "components", "children"},
+        CheckKeys(spec,
+                  {"prefab", "id", "name", "active", "transform", "overrides", "components", "children"},
                   context);
         if (auto id = spec.find("id"); id != spec.end()) {
             if (id->is_string())
@@ -410,12 +425,15 @@ private:
         ApplyTransform(root, spec, context);
         active = ReadBool(spec, "active", active, context);
         if (auto o = spec.find("overrides"); o != spec.end()) ApplyOverrides(root, *o, path, context);
-        if (auto c = spec.find("components"); c != spec.end()) AddComponents(root, *c, scope_.file, path, scope_, false);
+        if (auto c = spec.find("components"); c != spec.end())
+            AddComponents(root, *c, scope_.file, path, scope_, false);
         Place(root, t, active);
-        if (auto c = spec.find("children"); c != spec.end()) PushChildren(*c, root, path, t.depth + 1, context);
+        if (auto c = spec.find("children"); c != spec.end())
+            PushChildren(*c, root, path, t.depth + 1, context);
     }
 
-    void ApplyOverrides(GameObject* root, const json& list, const std::string& rootPath, const std::string& context) {
+    void ApplyOverrides(GameObject* root, const json& list, const std::string& rootPath,
+                        const std::string& context) {
         if (!list.is_array()) {
             Warn(context + ": \"overrides\" must be a list, got " + Describe(list));
             return;
@@ -456,7 +474,8 @@ private:
                 else
                     Warn(octx + ": set the root's \"active\" on the instance itself");
             }
-            if (auto c = o.find("components"); c != o.end()) AddComponents(go, *c, scope_.file, path, scope_, true);
+            if (auto c = o.find("components"); c != o.end())
+                AddComponents(go, *c, scope_.file, path, scope_, true);
         }
     }
 
@@ -495,7 +514,9 @@ void Wake(const std::vector<Builder::Top>& tops) {
 class SceneBuildImpl {
 public:
     SceneBuildImpl(const std::string& sceneName, const std::string& file, json doc)
-        : document(std::move(doc)), scene(std::make_unique<Scene>(sceneName)), scope(file),
+        : document(std::move(doc)),
+          scene(std::make_unique<Scene>(sceneName)),
+          scope(file),
           builder(scope, *scene, {}) {
         scope.scene = scene.get();
         scene->updatesEnabled = false;
@@ -528,7 +549,8 @@ std::unique_ptr<SceneBuild> SceneBuild::Start(const std::string& sceneName, cons
     }
     for (auto it = document.begin(); it != document.end(); ++it)
         if (it.key() != "objects") Warn(file + ": unknown key " + Quote(it.key()));
-    return std::unique_ptr<SceneBuild>(new SceneBuild(std::make_unique<SceneBuildImpl>(sceneName, file, std::move(document))));
+    return std::unique_ptr<SceneBuild>(
+        new SceneBuild(std::make_unique<SceneBuildImpl>(sceneName, file, std::move(document))));
 }
 
 bool SceneBuild::Step(size_t budget) {
@@ -546,9 +568,15 @@ bool SceneBuild::Step(size_t budget) {
     return false;
 }
 
-size_t SceneBuild::total() const { return impl_->total; }
-size_t SceneBuild::built() const { return impl_->builder.built(); }
-void SceneBuild::Resolve() { impl_->scope.Resolve(); }
+size_t SceneBuild::total() const {
+    return impl_->total;
+}
+size_t SceneBuild::built() const {
+    return impl_->builder.built();
+}
+void SceneBuild::Resolve() {
+    impl_->scope.Resolve();
+}
 
 void SceneBuild::Activate() {
     struct Ready {

@@ -38,7 +38,9 @@ void Finish(Job& job, bool failed) {
     op.completed.Invoke(op);
 }
 
-std::string FileOf(const std::string& name) { return SceneLoader::ScenePath(name) + ".json"; }
+std::string FileOf(const std::string& name) {
+    return SceneLoader::ScenePath(name) + ".json";
+}
 
 std::unique_ptr<detail::SceneBuild> StartBuild(const std::string& name) {
     auto doc = Resources::LoadJsonUncached(SceneLoader::ScenePath(name));
@@ -75,7 +77,8 @@ void Tick() {
         case Job::Stage::Read:
             job.build = StartBuild(op.sceneName);
             if (!job.build) {
-                Debug::LogError("SceneLoader: scene '" + op.sceneName + "' was not loaded; the active scene stays");
+                Debug::LogError("SceneLoader: scene '" + op.sceneName +
+                                "' was not loaded; the active scene stays");
                 Job done = std::move(job);
                 s.queue.pop_front();
                 Finish(done, true);
@@ -86,7 +89,8 @@ void Tick() {
         case Job::Stage::Build: {
             bool all = job.build->Step(static_cast<size_t>(s.objectsPerFrame));
             const size_t total = std::max<size_t>(job.build->total(), 1);
-            op.progress = 0.9f * static_cast<float>(std::min(job.build->built(), total)) / static_cast<float>(total);
+            op.progress =
+                0.9f * static_cast<float>(std::min(job.build->built(), total)) / static_cast<float>(total);
             if (all) {
                 job.build->Resolve();
                 op.progress = 0.9f;
@@ -110,7 +114,9 @@ void Tick() {
 
 }  // namespace
 
-std::string SceneLoader::ScenePath(const std::string& name) { return "scenes/" + name; }
+std::string SceneLoader::ScenePath(const std::string& name) {
+    return "scenes/" + name;
+}
 
 std::shared_ptr<SceneLoadOperation> SceneLoader::LoadSceneAsync(const std::string& name) {
     auto& s = S();
@@ -149,9 +155,15 @@ bool SceneLoader::LoadSceneFromText(const std::string& name, std::string_view te
     return true;
 }
 
-int SceneLoader::objectsPerFrame() { return S().objectsPerFrame; }
-void SceneLoader::SetObjectsPerFrame(int count) { S().objectsPerFrame = std::max(count, 1); }
-bool SceneLoader::isLoading() { return !S().queue.empty(); }
+int SceneLoader::objectsPerFrame() {
+    return S().objectsPerFrame;
+}
+void SceneLoader::SetObjectsPerFrame(int count) {
+    S().objectsPerFrame = std::max(count, 1);
+}
+bool SceneLoader::isLoading() {
+    return !S().queue.empty();
+}
 
 void SceneLoader::CancelAll() {
     auto& s = S();

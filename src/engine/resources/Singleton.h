@@ -177,12 +177,12 @@ private:
         try {
             if constexpr (detail::HasSerialize<T>) {
                 ReadFields(*json, *instance_, path + ".json");
-            } else if constexpr (requires(T& t, const nlohmann::json& j) { t.Load(j); }) {
+            } else if constexpr (requires(T & t, const nlohmann::json& j) { t.Load(j); }) {
                 instance_->Load(*json);
             } else {
                 static_assert(detail::AlwaysFalse<T>, "a SingletonAsset needs Serialize or Load(json)");
             }
-            if constexpr (requires(T& t) { t.OnLoaded(); }) instance_->OnLoaded();
+            if constexpr (requires(T & t) { t.OnLoaded(); }) instance_->OnLoaded();
             loaded_ = true;
         } catch (const std::exception& e) {
             // A reader of its own met something it did not expect: keep the defaults.
