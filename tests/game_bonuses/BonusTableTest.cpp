@@ -53,16 +53,16 @@ protected:
     void SetUp() override {
         Engine::Loop::ResetAll();
         content = fs::temp_directory_path() / ("carts-bonuses-" + std::to_string(::getpid()));
-        fs::create_directories(content / "Data");
-        Write("Data/Buffs.json", R"({"Items": [
+        fs::create_directories(content / "Data" / "Bonuses");
+        Write("Data/Bonuses/Buffs.json", R"({"Items": [
             {"type": "ParamBuff", "Name": "IncomeBoost", "Icon": "coin", "TimeSeconds": 300,
              "Values": [{"Type": "IncomeCoins", "Value": 0.5}]},
             {"type": "ParamBuff", "Name": "SecondIncome", "TimeSeconds": 600,
              "Values": [{"Type": "IncomeCoins", "Value": 0.5}]},
-            {"type": "ParamBuff", "Name": "FastCash", "TimeSeconds": 120,
-             "Values": [{"Type": "CashSpeed", "Value": -0.25}]}]})");
-        Write("Data/Talents.json", R"({"TalentsList": "Data/TalentsList"})");
-        Write("Data/TalentsList.json", R"({"type": "TalentsList", "fetchBehaviour": "Manual", "Talents": [
+            "Data/Bonuses/FastCash"]})");
+        Write("Data/Bonuses/Talents.json", R"({"list": "Data/Bonuses/TalentsList"})");
+        Write("Data/Bonuses/FastCash.json", R"({"type": "ParamBuff", "TimeSeconds": 120, "Values": [{"Type": 3, "Value": -0.25}]})");
+        Write("Data/Bonuses/TalentsList.json", R"({"type": "TalentsList", "fetchBehaviour": "Manual", "Talents": [
             {"type": "ParamTalent", "Name": "Income", "prices": [{"Type": "Hard", "Value": 10}, {"Type": "Hard", "Value": 20}],
              "Values": [{"Values": [{"Type": "IncomeCoins", "Value": 1}]}, {"Values": [{"Type": "IncomeCoins", "Value": 2}]}]},
             {"type": "ParamTalent", "Name": "MoneyBox", "prices": [{"Type": "Hard", "Value": 5}, {"Type": "Hard", "Value": 9}],
@@ -225,4 +225,31 @@ TEST(TalentImportTest, PricesAndBlocks) {
     one.Load("TalentsList", nlohmann::json::parse(R"({"Talents": [{"Name": "a"}]})"));
     one.OnData(std::string("id\tvalue\tprice\na\t1\t1\n"));
     EXPECT_TRUE(log.Contains("TalentsList table is empty", Engine::LogLevel::Warning));
+}
+
+TEST(ShippedBonusesTest, TheShippedBuffsAndTalentsLoadCleanly) {
+    Engine::Application::SetContentPath(CARTS_CONTENT_DIR_DEFAULT);
+    Engine::Resources::Reload();
+    Data::Buffs::Reset();
+    Data::Talents::Reset();
+    Engine::LogCapture log;
+    const auto& buffs = Data::Buffs::Instance().Items;
+    const auto& talents = Data::Talents::Instance().AllTalents();
+    EXPECT_TRUE(log.Texts(Engine::LogLevel::Warning).empty()) << log.Texts(Engine::LogLevel::Warning).front();
+    EXPECT_GE(buffs.size(), 2u);
+    EXPECT_GE(talents.size(), 2u);
+    bool moneyBox = false;
+    for (auto& t : talents) {
+        auto* p = dynamic_cast<Data::ParamTalent*>(t.get());
+        ASSERT_NE(p, nullptr) << t->Name;
+        EXPECT_EQ(p->Values.size(), p->prices.size()) << t->Name;
+        EXPECT_GE(p->MaxLevel(), 1) << t->Name;
+        for (auto& lv : p->Values)
+            for (auto& v : lv.Values) moneyBox |= v.Type == ParamTypes::MoneyBoxSize;
+    }
+    EXPECT_TRUE(moneyBox);
+    for (auto& b : buffs) EXPECT_GT(b->TimeSeconds, 0) << b->Name;
+    Data::Buffs::Reset();
+    Data::Talents::Reset();
+    Engine::Application::SetContentPath("");
 }

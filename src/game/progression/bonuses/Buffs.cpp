@@ -47,7 +47,7 @@ Buffs& Buffs::Instance() {
     auto& s = Slot();
     if (!s) {
         s = std::make_unique<Buffs>();
-        if (auto json = Engine::Resources::LoadJson("Data/Buffs"))
+        if (auto json = Engine::Resources::LoadJson("Data/Bonuses/Buffs"))
             s->Load(*json);
         else
             Engine::Debug::LogError("Buffs cannot be instanced.");
@@ -62,17 +62,28 @@ BaseBuff* Buffs::Get(const std::string& name) const {
 }
 
 void Buffs::Load(const nlohmann::json& asset, const std::string& context) {
+    // Items are asset paths (the buff is named after its file) or inline objects with a Name.
     Items.clear();
     auto it = asset.find("Items");
     if (!asset.is_object() || it == asset.end() || !it->is_array()) {
         Engine::Debug::LogError(context + ": \"Items\" must be a list of buffs.");
         return;
     }
-    for (const auto& item : *it) {
+    for (const auto& entry : *it) {
+        nlohmann::json item = entry;
+        std::string assetName;
+        if (entry.is_string()) {
+            const std::string path = entry.get<std::string>();
+            auto loaded = Engine::Resources::LoadJson(path);
+            if (!loaded) continue;  // Resources logged what is wrong with it
+            item = *loaded;
+            assetName = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+        }
         if (!item.is_object()) {
             Engine::Debug::LogWarning(context + ": a buff entry is not an object; skipped.");
             continue;
         }
+        if (!assetName.empty() && !item.contains("Name")) item["Name"] = assetName;
         std::string type = item.value("type", std::string("ParamBuff"));
         std::shared_ptr<BaseBuff> buff;
         if (type == "ParamBuff")

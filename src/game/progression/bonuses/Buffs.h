@@ -34,7 +34,7 @@ public:
     void Read(const nlohmann::json& j, const std::string& context) override;
 };
 
-// The buff catalogue: content/Data/Buffs.json, {"Items": [{"type": "ParamBuff", "Name": ..., ...}]}.
+// The buff catalogue: content/Data/Bonuses/Buffs.json, {"Items": [asset path or {"type": "ParamBuff", "Name": ...}]}.
 class Buffs {
 public:
     std::vector<std::shared_ptr<BaseBuff>> Items;
@@ -43,7 +43,7 @@ public:
     // First item whose name equals `name`, ignoring case; nullptr when none.
     BaseBuff* Get(const std::string& name) const;
 
-    void Load(const nlohmann::json& asset, const std::string& context = "Data/Buffs.json");
+    void Load(const nlohmann::json& asset, const std::string& context = "Data/Bonuses/Buffs.json");
     static void Reset();  // tests: the next Instance() loads again
 };
 

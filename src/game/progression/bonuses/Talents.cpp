@@ -209,7 +209,17 @@ void TalentsList::ReadAsset(const nlohmann::json& asset) {
         return;
     }
     const std::string context = name + ".json";
-    for (const auto& item : *it) {
+    for (const auto& entry : *it) {
+        // Asset paths (the talent is named after its file) or inline objects with a Name.
+        nlohmann::json item = entry;
+        if (entry.is_string()) {
+            const std::string path = entry.get<std::string>();
+            auto loaded = Engine::Resources::LoadJson(path);
+            if (!loaded || !loaded->is_object()) continue;
+            item = *loaded;
+            if (!item.contains("Name"))
+                item["Name"] = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+        }
         if (!item.is_object()) continue;
         std::string type = item.value("type", std::string("ParamTalent"));
         std::shared_ptr<BaseTalent> t;
@@ -288,10 +298,11 @@ Talents& Talents::Instance() {
     auto& s = Slot();
     if (!s) {
         s = std::make_unique<Talents>();
-        std::string listPath = "Data/TalentsList";
-        if (auto json = Engine::Resources::LoadJson("Data/Talents")) {
-            if (json->is_object() && json->contains("TalentsList") && (*json)["TalentsList"].is_string())
-                listPath = (*json)["TalentsList"].get<std::string>();
+        std::string listPath = "Data/Bonuses/TalentsList";
+        if (auto json = Engine::Resources::LoadJson("Data/Bonuses/Talents")) {
+            for (const char* key : {"list", "TalentsList"})
+                if (json->is_object() && json->contains(key) && (*json)[key].is_string())
+                    listPath = (*json)[key].get<std::string>();
         } else {
             Engine::Debug::LogError("Talents cannot be instanced.");
         }

@@ -65,7 +65,7 @@ protected:
     void ReadAsset(const nlohmann::json& asset) override;
 };
 
-// The talent catalogue: content/Data/Talents.json names its TalentsList asset ({"TalentsList": "Data/TalentsList"}).
+// The talent catalogue: content/Data/Bonuses/Talents.json names its TalentsList asset ({"list": "Data/Bonuses/TalentsList"}).
 class Talents {
 public:
     std::shared_ptr<TalentsList> List;
