@@ -28,7 +28,8 @@ namespace Engine {
 //
 // Instance(): the registered instance; else (unless the application is quitting) the first one in the
 // loaded scenes, inactive ones included; else the prefab at the type's asset path (TypeAssetPath<T>);
-// else a new object named after the type carrying the component.
+// else a new object named after the type carrying the component. A type that overrides Awake or
+// OnDestroy calls the base's first: that is where the instance registers and unregisters.
 template <class T>
 class SingletonBehaviour : public Component {
 public:
