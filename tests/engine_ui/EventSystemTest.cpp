@@ -442,3 +442,43 @@ TEST_F(EventSystemTest, AFloodOfEventsIsCappedWithAWarning) {
     Frame();
     EXPECT_EQ(Input::frameEvents().size(), 1u);
 }
+
+namespace {
+// A button that also fades a group with its state, as the game's windows do.
+class GroupFadeButton : public Button {
+    ENGINE_COMPONENT(GroupFadeButton)
+public:
+    std::vector<std::string> states;
+
+protected:
+    void DoStateTransition(State state, bool instant) override {
+        Button::DoStateTransition(state, instant);
+        const char* names[] = {"normal", "highlighted", "pressed", "selected", "disabled"};
+        states.push_back(names[int(state)]);
+        if (auto* g = GetComponent<CanvasGroup>()) g->alpha = StateColor(state).a;
+    }
+    void InstantClearState() override {
+        Button::InstantClearState();
+        states.push_back("clear");
+        if (auto* g = GetComponent<CanvasGroup>()) g->alpha = 1;
+    }
+};
+}  // namespace
+
+TEST_F(EventSystemTest, ButtonSubclassesSeeEveryStateTransition) {
+    GameObject* canvas = MakeCanvas();
+    Image* img = MakeImage("button", canvas, {0, 0}, {200, 200});
+    auto* group = img->gameObject()->AddComponent<CanvasGroup>();
+    auto* button = img->gameObject()->AddComponent<GroupFadeButton>();
+    Frame();
+    Input::Push(InputEvent::MouseMove(At(0)));
+    Input::Push(InputEvent::MouseDown(At(0)));
+    Input::Push(InputEvent::MouseUp(At(0)));
+    Frame();
+    button->interactable = false;
+    Frame();
+    EXPECT_NEAR(group->alpha, button->colors.disabledColor.a, 1e-6);
+    img->gameObject()->SetActive(false);
+    EXPECT_EQ(group->alpha, 1);
+    EXPECT_EQ(button->states, (V{"normal", "highlighted", "pressed", "highlighted", "disabled", "clear"}));
+}

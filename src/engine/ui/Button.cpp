@@ -21,15 +21,9 @@ Selectable::State Selectable::currentState() const {
     return State::Normal;
 }
 
-void Selectable::ApplyState(bool instant) {
-    const State s = currentState();
-    appliedState_ = s;
-    applied_ = true;
-    if (transition != Transition::ColorTint) return;
-    Graphic* g = Target();
-    if (!g) return;
+Color Selectable::StateColor(State state) const {
     Color c = colors.normalColor;
-    switch (s) {
+    switch (state) {
         case State::Normal:
             c = colors.normalColor;
             break;
@@ -46,9 +40,26 @@ void Selectable::ApplyState(bool instant) {
             c = colors.disabledColor;
             break;
     }
-    c = Color{c.r * colors.colorMultiplier, c.g * colors.colorMultiplier, c.b * colors.colorMultiplier,
-              c.a * colors.colorMultiplier};
-    g->CrossFadeColor(c, instant ? 0.0f : colors.fadeDuration, true);
+    const float k = colors.colorMultiplier;
+    return Color{c.r * k, c.g * k, c.b * k, c.a * k};
+}
+
+void Selectable::ApplyState(bool instant) {
+    const State s = currentState();
+    appliedState_ = s;
+    applied_ = true;
+    DoStateTransition(s, instant);
+}
+
+void Selectable::DoStateTransition(State state, bool instant) {
+    if (transition != Transition::ColorTint) return;
+    if (Graphic* g = Target())
+        g->CrossFadeColor(StateColor(state), instant ? 0.0f : colors.fadeDuration, true);
+}
+
+void Selectable::InstantClearState() {
+    if (transition == Transition::ColorTint)
+        if (Graphic* g = Target()) g->CrossFadeColor(Color{1, 1, 1, 1}, 0, true);
 }
 
 void Selectable::OnPointerDown(PointerEventData& e) {
@@ -77,8 +88,7 @@ void Selectable::OnEnable() {
 void Selectable::OnDisable() {
     pointerDown_ = pointerInside_ = false;
     applied_ = false;
-    if (transition == Transition::ColorTint)
-        if (Graphic* g = Target()) g->CrossFadeColor(Color{1, 1, 1, 1}, 0, true);
+    InstantClearState();
 }
 
 void Selectable::Update() {

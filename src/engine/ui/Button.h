@@ -46,6 +46,8 @@ public:
     // interactable and every canvas group above allows interaction.
     bool IsInteractable() const;
     State currentState() const;
+    // The state's colour from `colors`, with the multiplier applied.
+    Color StateColor(State state) const;
 
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;
@@ -58,6 +60,10 @@ public:
     void RemapReferences(const CloneMap& map) override { map.Remap(targetGraphic); }
 
 protected:
+    // A new state to show (subclasses add to the tint, calling the base).
+    virtual void DoStateTransition(State state, bool instant);
+    // Back to the plain look when disabled or hidden.
+    virtual void InstantClearState();
     Graphic* Target() const;
     void ApplyState(bool instant);
     bool pointerInside_ = false;
