@@ -1,0 +1,31 @@
+#include <memory>
+
+#include "core/persistence/User.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "game/startup/Initializer.h"
+#include "game/world/WorldController.h"
+
+namespace Game {
+
+WorldController* ShowWorld(const Engine::Component& from) {
+    WorldController* world = nullptr;
+    for (Engine::GameObject* root : Engine::SceneManager::ActiveScene().GetRootGameObjects())
+        if ((world = root->GetComponentInChildren<WorldController>(true))) break;
+    const std::string sceneName = Engine::SceneManager::ActiveScene().name();
+    if (!world) {
+        Engine::Debug::LogWarning("Initializer: scene \"" + sceneName + "\" has no WorldController; no world is shown.");
+        return nullptr;
+    }
+    Data::User* user = Data::User::Current;
+    if (!user || !user->UserInfo) {
+        Engine::Debug::LogError("Initializer: no player profile; the world of scene \"" + sceneName + "\" is not shown.");
+        return world;
+    }
+    Data::UserInfo& info = *user->UserInfo;
+    world->Show(info.Worlds->CurrentWorldsState(), info.Bonuses.get());
+    return world;
+}
+
+}  // namespace Game
