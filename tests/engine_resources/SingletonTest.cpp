@@ -5,6 +5,10 @@
 
 using namespace Engine;
 
+namespace Game::UI {
+struct Hud {};
+}  // namespace Game::UI
+
 namespace Tests {
 
 // Kept across scene loads (the default).
@@ -109,6 +113,15 @@ TEST_F(SingletonTest, FromScratchWhenNothingElseHasOne) {
     Scratch* again = Scratch::Instance();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(log.Count("Scratch instanced from scratch."), 2u);
+}
+
+TEST_F(SingletonTest, AssetPathsFollowTheFullName) {
+    EXPECT_EQ(TypeAssetPath<Game::UI::Hud>(), "Game/UI/Hud");  // from the compiler's name
+    EXPECT_EQ(TypeShortName<Game::UI::Hud>(), "Hud");
+    EXPECT_EQ(TypeAssetPath<Catalog>(), "Tests/Catalog");  // FullName "Tests.Catalog"
+    EXPECT_EQ(TypeShortName<Catalog>(), "Catalog");
+    EXPECT_EQ(TypeAssetPath<StrictAsset>(), "Tests/Catalog");  // AssetPath()
+    EXPECT_EQ(TypeShortName<Scratch>(), "Scratch");            // ENGINE_COMPONENT name
 }
 
 TEST_F(SingletonTest, FromResourceAtTheTypesAssetPath) {
