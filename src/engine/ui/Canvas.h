@@ -43,7 +43,9 @@ public:
     void UpdateCanvas();
     // Only the scaler and the mapping of the root rect onto the screen.
     void ApplyScreenMapping();
-    void LateUpdate() override { UpdateCanvas(); }
+    void LateUpdate() override {
+        if (isRootCanvas()) UpdateCanvas();  // nested canvases are laid out with their root
+    }
 
     // Every active root canvas brought up to date.
     static void ForceUpdateCanvases();
