@@ -248,6 +248,13 @@ TEST_F(ProfileTest, SectionOperations) {
     EXPECT_EQ(bonusChanges, 1);
     EXPECT_EQ(u.Bonuses->buffs->size(), 1u);
     EXPECT_EQ(u.Bonuses->GetTalent("none"), 0);
+    // A buff that ran out while the game was closed is not restored.
+    const std::string saved = u.Bonuses->SerializedData();
+    Clock::SetDelta(3600);
+    BonusesInfo later;
+    later.SetValues(saved);
+    EXPECT_TRUE(later.buffs && later.buffs->empty());
+    Clock::SetDelta(0);
 
     u.Quests->SetCurrentQuest(1);
     EXPECT_TRUE(u.Quests->CompleteQuest());

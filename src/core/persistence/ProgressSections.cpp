@@ -107,6 +107,7 @@ void BonusesInfo::SetValues(const StoredInfo* storedInfo) {
     if (!o) return;
     talents = o->talents;
     buffs = o->buffs;
+    CheckFields();  // a buff that ran out while the game was closed is not restored
     RaiseChanged();
 }
 
@@ -190,6 +191,7 @@ void QuestsInfo::SetValues(const StoredInfo* storedInfo) {
     currentQuest = o->currentQuest;
     completedQuests = o->completedQuests;
     rewardQueue = o->rewardQueue;
+    CheckFields();
     RaiseChanged();
 }
 
