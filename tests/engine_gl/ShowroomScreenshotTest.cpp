@@ -12,7 +12,11 @@
 #include "engine/gl/Renderer.h"
 #include "engine/platform/Desktop.h"
 #include "engine/showroom/Showroom.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/resources/SceneLoader.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
 
 using namespace Engine;
 
@@ -45,23 +49,36 @@ bool Near(const Color& a, const Color& b, float tol) {
     return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
 }
 
-class ShowroomScreenshot : public ::testing::TestWithParam<const char*> {
+// A temporary profile folder and a window closed again after each test.
+class WindowTest {
 protected:
-    void SetUp() override {
+    void Prepare(const std::string& name) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        dir_ = std::filesystem::temp_directory_path() / ("carts-gl-" + std::to_string(::getpid()) + "-" + GetParam());
+        dir_ = std::filesystem::temp_directory_path() / ("carts-gl-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::create_directories(dir_);
         Application::SetPersistentDataPath(dir_.string());
         Loop::ResetAll();
     }
-    void TearDown() override {
+    void Finish() {
         Desktop::Close();
         Loop::ResetAll();
         unsetenv("CARTS_GL");
         std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        if (!std::getenv("CARTS_KEEP_SHOTS")) std::filesystem::remove_all(dir_, ec);
     }
     std::filesystem::path dir_;
+};
+
+class ShowroomScreenshot : public ::testing::TestWithParam<const char*>, protected WindowTest {
+protected:
+    void SetUp() override { Prepare(GetParam()); }
+    void TearDown() override { Finish(); }
+};
+
+class ShowroomFile : public ::testing::Test, protected WindowTest {
+protected:
+    void SetUp() override { Prepare("file"); }
+    void TearDown() override { Finish(); }
 };
 
 }  // namespace
@@ -138,3 +155,44 @@ TEST_P(ShowroomScreenshot, ShowsPanelLitBoxTextAndIconWhereTheyAre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ShowroomScreenshot, ::testing::Values("gl", "es"));
+
+// The same showroom as a scene file: every component type and field is known, and it draws.
+TEST_F(ShowroomFile, LoadsWithoutWarningsAndDraws) {
+    Desktop::Options options;
+    options.vsync = false;
+    options.targetFrameRate = -1;
+    options.cacheDir = (dir_ / "cache").string();
+    if (!Desktop::Open(options)) GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
+    Application::SetContentPath(std::string(CARTS_SOURCE_DIR) + "/content");
+    RegisterRenderComponents();
+    UI::RegisterComponents();
+    LogCapture log;
+    ASSERT_TRUE(SceneLoader::LoadScene("showroom"));
+    Desktop::RunFrames(3);
+    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
+    std::string path = (dir_ / "showroom-file.png").string();
+    ASSERT_TRUE(Desktop::Screenshot(path));
+    Picture pic;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &pic.width, &pic.height, &n, 4);
+    ASSERT_NE(data, nullptr);
+    pic.rgba.assign(data, data + size_t(pic.width) * size_t(pic.height) * 4);
+    stbi_image_free(data);
+
+    Scene& scene = SceneManager::ActiveScene();
+    GameObject* bar = scene.Find("Canvas/Top Bar");
+    ASSERT_NE(bar, nullptr);
+    Rect panel = bar->GetComponent<UI::RectTransform>()->worldRect();
+    EXPECT_TRUE(Near(pic.At(int(panel.x + panel.width * 0.75f), int(panel.center().y)), Colors::Hex(0x24304F), 0.05f));
+    GameObject* desk = scene.Find("World/Store/Cash Desk");
+    ASSERT_NE(desk, nullptr);
+    Vector3 s = Camera::main()->WorldToScreenPoint(desk->transform().TransformPoint({0, 0.5f, 0}));
+    Color box = pic.At(int(s.x), int(s.y));
+    EXPECT_GT(box.r, 0.55f);
+    EXPECT_GT(box.r, 2.f * box.g);
+    Rect icon = scene.Find("Canvas/Top Bar/Coins/Icon")->GetComponent<UI::RectTransform>()->worldRect();
+    EXPECT_GT(pic.Share(icon, [](const Color& c) { return c.r > 0.75f && c.g > 0.55f && c.b < 0.45f; }), 0.3f);
+    EXPECT_GE(Engine::Renderer::All<MeshRenderer>().size(), 2000u) << "the crowd";
+    EXPECT_GT(Desktop::renderer()->stats().instances, 500);
+    EXPECT_LT(Desktop::renderer()->stats().drawCalls, 200);
+}

@@ -105,10 +105,12 @@ std::shared_ptr<Material> MaterialDescription::Build() const {
     static std::map<std::string, std::weak_ptr<Material>> cache;
     std::string key = std::to_string(int(shader)) + ":" + std::to_string(Colors::ToRGBA8(color)) + ":" +
                       (transparent ? "t" : "o") + (doubleSided ? "2" : "1") + ":" + texture;
+    for (auto& [name, value] : floats) key += ":" + name + "=" + std::to_string(value);
     if (auto m = cache[key].lock()) return m;
     auto m = Material::Create(shader, color, "Material " + key);
     m->transparent = transparent || shader == Material::Shader::Sprite;
     m->doubleSided = doubleSided;
+    for (auto& [name, value] : floats) m->SetFloat(name, value);
     if (!texture.empty()) {
         if (auto sprite = Sprites::Find(texture)) m->SetTexture("_BaseMap", *sprite);
         else Debug::LogWarning("Sprite not found for a material: " + texture);

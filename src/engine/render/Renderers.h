@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,9 +45,11 @@ struct MaterialDescription {
     Color color{1, 1, 1, 1};
     bool transparent = false;
     bool doubleSided = false;
-    std::string texture;  // a sprite name for "_BaseMap"
+    std::string texture;                  // a sprite name for "_BaseMap"
+    std::map<std::string, float> floats;  // "FillAmount", ...
     void Serialize(FieldReader& f) {
-        f("shader", shader)("color", color)("transparent", transparent)("doubleSided", doubleSided)("texture", texture);
+        f("shader", shader)("color", color)("transparent", transparent)("doubleSided", doubleSided)("texture", texture)(
+            "floats", floats);
     }
     std::shared_ptr<Material> Build() const;
 };
