@@ -173,7 +173,8 @@ def buildings_table():
                      ("building " + previous) if previous else ""]
                     + up("speed", name, "coef", "time"))
         previous = name
-    return rows
+    # every line as long as the header: a short line is an error of the table
+    return [row + [""] * (len(row0) - len(row)) for row in rows]
 
 
 def main():
