@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "UiFixture.h"
+#include "engine/render/Sprites.h"
 
 using namespace UiTest;
 
@@ -246,4 +247,27 @@ TEST_F(GraphicsTextTest, DrawListFollowsCanvasOrderThenHierarchyWithAlphaAndClip
     const Vector4 corner = items[1].localToWorld * Vector4(items[1].rect.x, items[1].rect.y, 0, 1);
     EXPECT_NEAR(corner.x, 490, 1e-3);
     EXPECT_NEAR(corner.y, 910, 1e-3);
+}
+
+TEST_F(GraphicsTextTest, ImagesTakeSizeAndBordersFromTheSpriteRegistry) {
+    Sprites::Register("test/panel", std::make_shared<Sprite>(nullptr, Rect(0, 0, 64, 32), Vector2(0.5f, 0.5f),
+                                                             100.f, Vector4(8, 8, 8, 8)));
+    GameObject* canvas = MakeCanvas();
+    Image* img = MakeImage("img", canvas, {0, 0}, {10, 10});
+    img->sprite = "test/panel";
+    img->SetNativeSize();
+    EXPECT_EQ(img->rectTransform()->rect().size(), Vector2(64, 32));
+    EXPECT_EQ(img->preferredWidth(), 64);
+    img->type = Image::Type::Sliced;
+    UIMesh mesh;
+    img->BuildMesh(mesh);
+    ASSERT_EQ(mesh.vertices.size(), 9u * 4);
+    EXPECT_EQ(mesh.vertices[2].position, Vector2(-32 + 8, -16 + 8));
+    EXPECT_NEAR(mesh.vertices[2].uv.x, 8 / 64.f, 1e-6);
+
+    img->sprite = "test/missing";
+    img->BuildMesh(mesh);
+    EXPECT_EQ(img->preferredWidth(), 0) << "an unknown sprite has no size of its own";
+    EXPECT_NEAR(Area(mesh), 64 * 32, 1e-2) << "and draws as a plain rect";
+    Sprites::Clear();
 }

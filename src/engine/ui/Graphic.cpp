@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/Sprites.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Parts.h"
 
@@ -106,6 +107,34 @@ void RadialFan(const Rect& r, Vector2 c, float startDeg, float sweepDeg, UIMesh&
     }
 }
 }  // namespace
+
+SpriteMetrics Image::spriteMetrics() const {
+    SpriteMetrics m;
+    if (sprite.empty()) return m;
+    if (SpritePtr s = Sprites::Find(sprite)) {
+        m.size = s->size();
+        m.border = s->border();
+    }
+    return m;
+}
+
+float Image::preferredWidth() const {
+    SpritePtr s = sprite.empty() ? nullptr : Sprites::Find(sprite);
+    return s ? s->size().x : 0;
+}
+
+float Image::preferredHeight() const {
+    SpritePtr s = sprite.empty() ? nullptr : Sprites::Find(sprite);
+    return s ? s->size().y : 0;
+}
+
+void Image::SetNativeSize() {
+    RectTransform* rt = rectTransform();
+    SpritePtr s = sprite.empty() ? nullptr : Sprites::Find(sprite);
+    if (!rt || !s) return;
+    rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, s->size().x);
+    rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, s->size().y);
+}
 
 void Image::BuildMesh(const SpriteMetrics& metrics, UIMesh& mesh) const {
     mesh.Clear();

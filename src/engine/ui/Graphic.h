@@ -101,10 +101,14 @@ public:
 
     // The triangles to draw, in local rect space with sprite UVs.
     void BuildMesh(const SpriteMetrics& sprite, UIMesh& mesh) const;
-    // The sprite's pixel size once the renderer told it (SetNativeSize).
-    Vector2 nativeSize{0, 0};
-    float preferredWidth() const override { return nativeSize.x; }
-    float preferredHeight() const override { return nativeSize.y; }
+    void BuildMesh(UIMesh& mesh) const { BuildMesh(spriteMetrics(), mesh); }
+    // Size and borders of `sprite` from the sprite registry (a plain square when it is not there).
+    SpriteMetrics spriteMetrics() const;
+    // The rect takes the sprite's pixel size.
+    void SetNativeSize();
+    // Layout: the sprite's pixel size (0 without one).
+    float preferredWidth() const override;
+    float preferredHeight() const override;
 };
 
 }  // namespace Engine::UI

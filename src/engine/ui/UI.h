@@ -11,7 +11,8 @@
 //  - Every item carries its Graphic, its local rect, localToWorld (local rect space to screen pixels,
 //    origin bottom-left, y up; rotation and scale of the Transforms included) and the final colour
 //    (graphic colour x tint x canvas-group alpha).
-//  - Image: Image::BuildMesh(metrics, mesh) gives triangles in local rect space with UVs 0..1 across the
+//  - Image: Image::BuildMesh(metrics, mesh) (or BuildMesh(mesh), metrics from Sprites) gives triangles in
+//  local rect space with UVs 0..1 across the
 //    sprite (Simple, Sliced with the sprite's borders, Filled for every fill method). Map the UVs into
 //    the sprite's atlas rect, pass the SpriteMetrics (pixel size and borders) of `sprite`, multiply the
 //    vertex colours by the item colour. An empty sprite name is a plain white quad.
