@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/persistence/User.h"
 #include "engine/storage/Preferences.h"
 
 namespace Game {
@@ -15,7 +16,25 @@ std::function<void()>& Provider() {
 void AnalyticsManager::SetUserPropertiesProvider(std::function<void()> provider) { Provider() = std::move(provider); }
 
 void AnalyticsManager::LogEvent(const std::string& key, const Kelvara::AnalyticsValues* values) {
-    if (Provider()) Provider()();
+    if (Provider()) {
+        Provider()();
+    } else if (Data::User::Current && Data::User::Current->UserInfo) {
+        if (!Data::UserInfo::AnalyticsSink) {
+            Data::UserInfo::AnalyticsSink = [](const std::vector<Data::UserProperty>& properties) {
+                for (const auto& p : properties)
+                    std::visit(
+                        [&](auto v) {
+                            if constexpr (std::is_integral_v<decltype(v)>)
+                                Kelvara::Analytics::SetUserProperty(p.Name, static_cast<std::int64_t>(v));
+                            else
+                                Kelvara::Analytics::SetUserProperty(p.Name, static_cast<double>(v));
+                        },
+                        p.Value);
+            };
+        }
+        Data::UserInfo::RewardedIncrement = VideoAdsWatched();
+        Data::User::Current->UserInfo->SetAnalyticsProperties();
+    }
     Kelvara::Analytics::SendEvent(key, values);
     SetVideoAdsWatched(0);
 }

@@ -22,7 +22,7 @@ public:
     // With the coin income per minute, after every income recalculation of the world.
     static void RefreshIncomeGrowth(double income);
 
-    // The profile pushes its user properties through this (set while a current profile exists).
+    // Replaces how user properties are pushed (by default: the current profile's, when there is one).
     static void SetUserPropertiesProvider(std::function<void()> provider);
 };
 
