@@ -734,10 +734,6 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     }
 
     for (MeshRenderer* mr : meshRenderers) {
-        Batch& b = batches[mr->batchKey()];
-        b.mesh = mr->mesh.get();
-        b.material = mr->sharedMaterial.get();
-        b.receiveShadows = mr->receiveShadows;
         const Matrix4& m = mr->transform().localToWorldMatrix();
         GpuMesh* g = Upload(*mr->mesh);
         if (!g) continue;
@@ -746,6 +742,15 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         bool inView = frustum.Visible(c, radius);
         bool caster = lightFrustum && mr->castShadows && lightFrustum->Visible(c, radius);
         if (!inView && !caster) continue;
+        Mesh* mesh = mr->mesh.get();
+        if (mesh->lod && mesh->lodDistance > 0 && glm::dot(c - camPos, c - camPos) > mesh->lodDistance * mesh->lodDistance &&
+            Upload(*mesh->lod))
+            mesh = mesh->lod.get();
+        MeshRenderer::BatchKey key{mesh->id(), mr->sharedMaterial ? mr->sharedMaterial->id() : 0};
+        Batch& b = batches[key];
+        b.mesh = mesh;
+        b.material = mr->sharedMaterial.get();
+        b.receiveShadows = mr->receiveShadows;
         Instance inst;
         ToInstance(m, mr->color, inst);
         if (inView) b.instances.push_back(inst);

@@ -23,6 +23,11 @@ public:
     std::vector<Vector2> uv;
     std::vector<std::uint32_t> indices;
 
+    // A simpler mesh drawn instead beyond `lodDistance` from the camera (software renderers shade every
+    // vertex on one thread: distant crowds need few).
+    std::shared_ptr<Mesh> lod;
+    float lodDistance = 0;
+
     std::uint64_t id() const { return id_; }
     std::uint64_t version() const { return version_; }
     void MarkChanged();

@@ -205,11 +205,13 @@ void BuildWorld(Scene& out, int crowdCount) {
 
     // The crowd: one mesh, one material, thousands of instances with their own colours.
     auto crowdMat = LitMaterial("Crowd");
-    auto crowdMesh = Mesh::Capsule(0.22f, 0.8f, 6);
+    auto crowdMesh = Mesh::Capsule(0.22f, 0.8f, 8);
+    crowdMesh->lod = Mesh::Capsule(0.22f, 0.8f, 4);
+    crowdMesh->lodDistance = 22;
     // Blob shadows for the crowd: a soft dark disc under everyone, one more instanced batch.
     auto blobMesh = std::make_shared<Mesh>();
     {
-        const int n = 12;
+        const int n = 8;
         blobMesh->vertices.push_back({0, 0, 0});
         blobMesh->colors.push_back({0, 0, 0, 0.42f});
         for (int k = 0; k < n; ++k) {
