@@ -1,7 +1,9 @@
 #include "engine/resources/FieldReader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/core/Log.h"
@@ -56,6 +58,20 @@ FieldReader::FieldReader(const nlohmann::json& fields, std::string context, deta
       refs_(refs) {}
 
 FieldReader::FieldReader(const CloneMap& map) : mode_(Mode::Remap), map_(&map) {}
+
+FieldReader::FieldReader(nlohmann::json& out, ReferenceNamer namer)
+    : mode_(Mode::Write), out_(&out), namer_(std::make_shared<ReferenceNamer>(std::move(namer))) {
+    if (!out_->is_object()) *out_ = nlohmann::json::object();
+}
+
+nlohmann::json FieldReader::WriteFloat(float v) {
+    // The shortest text that reads back as the same float, so 0.1f is written 0.1.
+    if (v == 0) v = 0;  // no "-0.0"
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    if (ec != std::errc() || !std::isfinite(v)) return nlohmann::json(static_cast<double>(v));
+    return nlohmann::json(std::strtod(std::string(buf, end).c_str(), nullptr));
+}
 
 FieldReader FieldReader::Sub(const nlohmann::json& fields, const std::string& prefix) const {
     FieldReader sub(fields, context_, refs_, prefix);

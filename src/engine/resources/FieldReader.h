@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -176,7 +177,9 @@ std::string TypeLabel() {
 
 class FieldReader {
 public:
-    enum class Mode { Read, Remap };
+    enum class Mode { Read, Remap, Write };
+    // How a written reference names its object ({"ref": ..} or {"path": ..}, or null).
+    using ReferenceNamer = std::function<nlohmann::json(const GameObject*)>;
 
     // Reads from `fields` (a JSON object). Messages start with `context`, e.g.
     // "scenes/World.json: object 'World/Cash', component 'Cash'". References go to `refs`; without one
@@ -185,9 +188,12 @@ public:
                 std::string prefix = "");
     // Points references into a cloned hierarchy at the clones.
     explicit FieldReader(const CloneMap& map);
+    // Writes the fields into `out` (a JSON object), references through `namer` (null without one).
+    FieldReader(nlohmann::json& out, ReferenceNamer namer);
 
     Mode mode() const { return mode_; }
     bool reading() const { return mode_ == Mode::Read; }
+    bool writing() const { return mode_ == Mode::Write; }
 
     template <class T>
     FieldReader& Field(std::string_view name, T& value);
@@ -212,6 +218,9 @@ private:
     bool Read(const nlohmann::json& j, T& out, const std::string& where);
     template <class T>
     void Remap(T& value);
+    template <class T>
+    nlohmann::json Write(T& value);
+    static nlohmann::json WriteFloat(float v);
     void WarnAt(const std::string& where, std::string_view problem) const;
     bool ReadFloats(const nlohmann::json& j, float* out, int count, const char* axes,
                     const std::string& where);
@@ -228,6 +237,8 @@ private:
     const void* key_ = nullptr;  // the top-level field being read
     const nlohmann::json* fields_ = nullptr;
     const CloneMap* map_ = nullptr;
+    nlohmann::json* out_ = nullptr;
+    std::shared_ptr<ReferenceNamer> namer_;
     std::string context_;
     std::string prefix_;
     detail::ReferenceSink* refs_ = nullptr;
@@ -256,6 +267,10 @@ template <class T>
 FieldReader& FieldReader::Field(std::string_view name, T& value) {
     if (mode_ == Mode::Remap) {
         Remap(value);
+        return *this;
+    }
+    if (mode_ == Mode::Write) {
+        (*out_)[std::string(name)] = Write(value);
         return *this;
     }
     if (fields_ && fields_->is_object()) {
@@ -539,6 +554,77 @@ void FieldReader::Remap(T& value) {
         if (value) Remap(*value);
     } else if constexpr (detail::HasSerialize<T>) {
         value.Serialize(*this);
+    }
+}
+
+template <class T>
+nlohmann::json FieldReader::Write(T& value) {
+    using nlohmann::json;
+    if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T> || std::is_same_v<T, std::string>) {
+        return json(value);
+    } else if constexpr (std::is_same_v<T, float>) {
+        return WriteFloat(value);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return json(static_cast<double>(value));
+    } else if constexpr (std::is_enum_v<T>) {
+        if constexpr (detail::HasEnumNames<T>)
+            for (const auto& n : EnumNames(T{}))
+                if (n.value == value) return json(n.name);
+        return json(static_cast<std::underlying_type_t<T>>(value));
+    } else if constexpr (std::is_same_v<T, Quaternion>) {
+        const Vector3 e = EulerFromQuaternion(value);
+        return json::array({WriteFloat(e.x), WriteFloat(e.y), WriteFloat(e.z)});
+    } else if constexpr (detail::IsFloatVec<T>::value) {
+        json a = json::array();
+        for (int i = 0; i < detail::IsFloatVec<T>::size; ++i) a.push_back(WriteFloat(value[i]));
+        return a;
+    } else if constexpr (std::is_same_v<T, AssetPath>) {
+        return json(value.path);
+    } else if constexpr (std::is_same_v<T, IntRange>) {
+        return json::array({value.min, value.max});
+    } else if constexpr (std::is_same_v<T, FloatRange>) {
+        return json::array({WriteFloat(value.min), WriteFloat(value.max)});
+    } else if constexpr (detail::IsVector<T>::value) {
+        json a = json::array();
+        if constexpr (std::is_same_v<typename detail::IsVector<T>::Element, bool>) {
+            for (bool b : value) a.push_back(b);
+        } else {
+            for (auto& v : value) a.push_back(Write(v));
+        }
+        return a;
+    } else if constexpr (detail::IsStringMap<T>::value) {
+        json o = json::object();
+        for (auto& [k, v] : value) o[k] = Write(v);
+        return o;
+    } else if constexpr (detail::IsOptional<T>::value) {
+        return value ? Write(*value) : json(nullptr);
+    } else if constexpr (detail::IsRef<T>::value || detail::IsObjectPointer<T> ||
+                         std::is_same_v<T, Transform*>) {
+        const GameObject* go = nullptr;
+        if constexpr (std::is_same_v<T, Transform*>) {
+            go = value ? value->gameObject() : nullptr;
+        } else {
+            using U = typename detail::RefTarget<T>::Type;
+            U* p = nullptr;
+            if constexpr (detail::IsRef<T>::value)
+                p = value.get();
+            else
+                p = value;
+            if constexpr (std::is_base_of_v<U, GameObject>)
+                go = dynamic_cast<const GameObject*>(p);
+            else
+                go = p ? p->gameObject() : nullptr;
+        }
+        if (!go || !namer_ || !*namer_) return json(nullptr);
+        return (*namer_)(go);
+    } else if constexpr (detail::HasSerialize<T>) {
+        json o = json::object();
+        FieldReader sub(o, namer_ ? *namer_ : ReferenceNamer{});
+        value.Serialize(sub);
+        return o;
+    } else {
+        static_assert(detail::AlwaysFalse<T>, "FieldReader: unsupported field type (give it a Serialize)");
+        return {};
     }
 }
 
