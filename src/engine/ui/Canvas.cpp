@@ -76,7 +76,7 @@ int Canvas::effectiveSortingOrder() const {
 void Canvas::ApplyScreenMapping() {
     GameObject* go = gameObject();
     if (!go || !isRootCanvas()) return;
-    const Vector2 screen(float(Screen::width()), float(Screen::height()));
+    const Vector2 screen{float(Screen::width()), float(Screen::height())};
     float f = 1;
     if (auto* scaler = FirstLive(PartsOf(go).scalers)) f = scaler->ComputeScaleFactor(screen);
     if (!(f > 0) || !std::isfinite(f)) f = 1;

@@ -31,7 +31,8 @@ const UiParts& PartsOf(const GameObject* go) {
     const auto& comps = go->components();
     const Component* last = comps.empty() ? nullptr : comps.back().get();
     // UI objects carry their rect transform first: it holds the lookup, no map needed.
-    if (!comps.empty() && typeid(*comps.front()) == typeid(RectTransform)) {
+    const Component* first = comps.empty() ? nullptr : comps.front().get();
+    if (first && typeid(*first) == typeid(RectTransform)) {
         auto& pc = static_cast<RectTransform*>(comps.front().get())->partsCache();
         if (!pc.valid || pc.count != comps.size() || pc.last != last) {
             pc.valid = true;
