@@ -53,6 +53,10 @@ public:
 
 class IBuildingsController {
 public:
+    IBuildingsController() = default;
+    // A copied controller starts without the listeners of the original.
+    IBuildingsController(const IBuildingsController&) {}
+    IBuildingsController& operator=(const IBuildingsController&) { return *this; }
     virtual ~IBuildingsController() = default;
     // Raised after a building was bought or upgraded.
     Engine::Event<IBuildingsController&> OnRefresh;
