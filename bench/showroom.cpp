@@ -1,6 +1,8 @@
 // Frames per second of the showroom (2,000 instanced shoppers, shadows, sprites, 3D texts, the HUD) at
 // 1280x720 on whatever GL the machine has; on a machine without a GPU that is Mesa's llvmpipe, whose
 // thread count follows LP_NUM_THREADS (default: every core).
+#include "engine/showroom/Showroom.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include "engine/core/Loop.h"
 #include "engine/gl/Renderer.h"
 #include "engine/platform/Desktop.h"
-#include "engine/showroom/Showroom.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ void BM_ShowroomFrame(benchmark::State& state) {
     state.counters["instances"] = s.instances;
     state.counters["draws"] = s.drawCalls;
     state.counters["shadowCasters"] = s.shadowCasters;
-    state.SetLabel(std::to_string(Engine::Desktop::drawableWidth()) + "x" + std::to_string(Engine::Desktop::drawableHeight()) +
-                   ", " + std::to_string(cores) + " cores, LP_NUM_THREADS=" + (lp ? lp : "all") + ", " +
-                   Engine::Desktop::glInfo());
+    state.SetLabel(std::to_string(Engine::Desktop::drawableWidth()) + "x" +
+                   std::to_string(Engine::Desktop::drawableHeight()) + ", " + std::to_string(cores) +
+                   " cores, LP_NUM_THREADS=" + (lp ? lp : "all") + ", " + Engine::Desktop::glInfo());
 }
 BENCHMARK(BM_ShowroomFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

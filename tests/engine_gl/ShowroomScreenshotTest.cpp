@@ -1,20 +1,19 @@
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <stb_image.h>
-
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/core/Scene.h"
 #include "engine/gl/Renderer.h"
 #include "engine/platform/Desktop.h"
-#include "engine/showroom/Showroom.h"
-#include "engine/core/Log.h"
-#include "engine/core/Scene.h"
 #include "engine/resources/SceneLoader.h"
+#include "engine/showroom/Showroom.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
 
@@ -54,7 +53,8 @@ class WindowTest {
 protected:
     void Prepare(const std::string& name) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        dir_ = std::filesystem::temp_directory_path() / ("carts-gl-" + std::to_string(::getpid()) + "-" + name);
+        dir_ =
+            std::filesystem::temp_directory_path() / ("carts-gl-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::create_directories(dir_);
         Application::SetPersistentDataPath(dir_.string());
         Loop::ResetAll();
@@ -91,7 +91,8 @@ TEST_P(ShowroomScreenshot, ShowsPanelLitBoxTextAndIconWhereTheyAre) {
     options.vsync = false;
     options.targetFrameRate = -1;
     options.cacheDir = (dir_ / "cache").string();
-    if (!Desktop::Open(options)) GTEST_SKIP() << "No " << GetParam() << " context can be created on this machine (no GL driver)";
+    if (!Desktop::Open(options))
+        GTEST_SKIP() << "No " << GetParam() << " context can be created on this machine (no GL driver)";
     ASSERT_EQ(Desktop::drawableWidth(), 540);
     ASSERT_EQ(Desktop::drawableHeight(), 960);
 
@@ -162,7 +163,8 @@ TEST_F(ShowroomFile, LoadsWithoutWarningsAndDraws) {
     options.vsync = false;
     options.targetFrameRate = -1;
     options.cacheDir = (dir_ / "cache").string();
-    if (!Desktop::Open(options)) GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
+    if (!Desktop::Open(options))
+        GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
     Application::SetContentPath(std::string(CARTS_SOURCE_DIR) + "/content");
     RegisterRenderComponents();
     UI::RegisterComponents();
@@ -183,7 +185,8 @@ TEST_F(ShowroomFile, LoadsWithoutWarningsAndDraws) {
     GameObject* bar = scene.Find("Canvas/Top Bar");
     ASSERT_NE(bar, nullptr);
     Rect panel = bar->GetComponent<UI::RectTransform>()->worldRect();
-    EXPECT_TRUE(Near(pic.At(int(panel.x + panel.width * 0.75f), int(panel.center().y)), Colors::Hex(0x24304F), 0.05f));
+    EXPECT_TRUE(Near(pic.At(int(panel.x + panel.width * 0.75f), int(panel.center().y)), Colors::Hex(0x24304F),
+                     0.05f));
     GameObject* desk = scene.Find("World/Store/Cash Desk");
     ASSERT_NE(desk, nullptr);
     Vector3 s = Camera::main()->WorldToScreenPoint(desk->transform().TransformPoint({0, 0.5f, 0}));
@@ -191,7 +194,8 @@ TEST_F(ShowroomFile, LoadsWithoutWarningsAndDraws) {
     EXPECT_GT(box.r, 0.55f);
     EXPECT_GT(box.r, 2.f * box.g);
     Rect icon = scene.Find("Canvas/Top Bar/Coins/Icon")->GetComponent<UI::RectTransform>()->worldRect();
-    EXPECT_GT(pic.Share(icon, [](const Color& c) { return c.r > 0.75f && c.g > 0.55f && c.b < 0.45f; }), 0.3f);
+    EXPECT_GT(pic.Share(icon, [](const Color& c) { return c.r > 0.75f && c.g > 0.55f && c.b < 0.45f; }),
+              0.3f);
     EXPECT_GE(Engine::Renderer::All<MeshRenderer>().size(), 2000u) << "the crowd";
     EXPECT_GT(Desktop::renderer()->stats().instances, 500);
     EXPECT_LT(Desktop::renderer()->stats().drawCalls, 200);

@@ -21,9 +21,12 @@ TEST(Utf8, DecodesLatinCyrillicEmojiAndReplacesBrokenBytes) {
         {"Hi", U"Hi"},
         {"Привет", U"Привет"},
         {"\xF0\x9F\xAA\x99", U"\U0001FA99"},
-        {"a\xC3", U"a\uFFFD"},           // cut in the middle
-        {"\xC3(", U"\uFFFD("},           // bad continuation
-        {"\xFF" "b", U"\uFFFD" "b"},     // never valid
+        {"a\xC3", U"a\uFFFD"},  // cut in the middle
+        {"\xC3(", U"\uFFFD("},  // bad continuation
+        {"\xFF"
+         "b",
+         U"\uFFFD"
+         "b"},  // never valid
         {"", U""},
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeUtf8(c.in), c.out) << c.in;
@@ -67,7 +70,8 @@ protected:
 };
 
 TEST_F(IconAtlasTest, RendersOnceThenLoadsTheCachedImage) {
-    if (Fonts::FindFontFile("NotoColorEmoji.ttf").empty()) GTEST_SKIP() << "Noto Color Emoji is not installed";
+    if (Fonts::FindFontFile("NotoColorEmoji.ttf").empty())
+        GTEST_SKIP() << "Noto Color Emoji is not installed";
     ASSERT_TRUE(IconAtlas::Load(dir_.string()));
     EXPECT_FALSE(IconAtlas::loadedFromCache());
     ASSERT_TRUE(std::filesystem::exists(IconAtlas::PngPath(dir_.string())));
@@ -86,13 +90,16 @@ TEST_F(IconAtlasTest, RendersOnceThenLoadsTheCachedImage) {
     EXPECT_TRUE(IconAtlas::loadedFromCache());
     ASSERT_TRUE(IconAtlas::Get("coin"));
     EXPECT_EQ(IconAtlas::Get("coin")->rect(), rendered);
-    Color cached = IconAtlas::Get("coin")->texture()->GetPixel(int(rendered.center().x), int(rendered.center().y));
+    Color cached =
+        IconAtlas::Get("coin")->texture()->GetPixel(int(rendered.center().x), int(rendered.center().y));
     EXPECT_NEAR(cached.r, centre.r, 1.f / 255.f);
-    for (const char* name : {"gem", "heart", "happy", "sad", "apple", "cart"}) EXPECT_TRUE(IconAtlas::Get(name)) << name;
+    for (const char* name : {"gem", "heart", "happy", "sad", "apple", "cart"})
+        EXPECT_TRUE(IconAtlas::Get(name)) << name;
 }
 
 TEST_F(IconAtlasTest, DamagedCacheIsRenderedAgain) {
-    if (Fonts::FindFontFile("NotoColorEmoji.ttf").empty()) GTEST_SKIP() << "Noto Color Emoji is not installed";
+    if (Fonts::FindFontFile("NotoColorEmoji.ttf").empty())
+        GTEST_SKIP() << "Noto Color Emoji is not installed";
     std::filesystem::create_directories(dir_);
     for (const char* manifest : {"{not json", R"({"signature":"old","icons":{}})"}) {
         IconAtlas::Reset();

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <functional>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
@@ -16,7 +15,8 @@ namespace {
 double SignedVolume(const Mesh& m) {
     double v = 0;
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-        glm::dvec3 a = m.vertices[m.indices[i]], b = m.vertices[m.indices[i + 1]], c = m.vertices[m.indices[i + 2]];
+        glm::dvec3 a = m.vertices[m.indices[i]], b = m.vertices[m.indices[i + 1]],
+                   c = m.vertices[m.indices[i + 2]];
         v += glm::dot(a, glm::cross(b, c)) / 6.0;
     }
     return v;
@@ -31,8 +31,16 @@ TEST(Mesh, PrimitivesAreClosedOutwardAndSized) {
         double volume, tolerance;
     };
     const Case cases[] = {
-        {"box", [] { return Mesh::Box({2, 1, 3}); }, 6.0, 1e-6},
-        {"rounded box", [] { return Mesh::RoundedBox({2, 1, 3}, 0.2f, 4); }, 6.0 - 0.2 * 0.2 * (4 - pi) * 6 - 0.05, 0.1},
+        {"box",
+         [] {
+             return Mesh::Box({2, 1, 3});
+         },
+         6.0, 1e-6},
+        {"rounded box",
+         [] {
+             return Mesh::RoundedBox({2, 1, 3}, 0.2f, 4);
+         },
+         6.0 - 0.2 * 0.2 * (4 - pi) * 6 - 0.05, 0.1},
         {"cylinder", [] { return Mesh::Cylinder(0.5f, 2, 32); }, pi * 0.25 * 2, 0.02},
         {"cone", [] { return Mesh::Cone(0.5f, 3, 32); }, pi * 0.25 * 3 / 3, 0.02},
         {"sphere", [] { return Mesh::Sphere(1, 32); }, 4.0 / 3 * pi, 0.08},
@@ -49,7 +57,8 @@ TEST(Mesh, PrimitivesAreClosedOutwardAndSized) {
     auto plane = Mesh::Plane(4, 2);
     EXPECT_EQ(plane->boundsMax(), Vector3(2, 0, 1));
     auto a = plane->indices;
-    glm::vec3 n = glm::cross(plane->vertices[a[1]] - plane->vertices[a[0]], plane->vertices[a[2]] - plane->vertices[a[0]]);
+    glm::vec3 n = glm::cross(plane->vertices[a[1]] - plane->vertices[a[0]],
+                             plane->vertices[a[2]] - plane->vertices[a[0]]);
     EXPECT_GT(n.y, 0) << "the plane faces up";
 }
 

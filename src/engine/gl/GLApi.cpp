@@ -8,11 +8,11 @@ Api& gl() {
 }
 
 bool Api::Load(GetProcAddress getProc, const char** missing) {
-#define ENGINE_GL_LOAD(type, name)                                        \
-    name = reinterpret_cast<type>(getProc("gl" #name));                   \
-    if (!name) {                                                          \
-        if (missing) *missing = "gl" #name;                               \
-        return false;                                                     \
+#define ENGINE_GL_LOAD(type, name)                      \
+    name = reinterpret_cast<type>(getProc("gl" #name)); \
+    if (!name) {                                        \
+        if (missing) *missing = "gl" #name;             \
+        return false;                                   \
     }
     ENGINE_GL_FUNCTIONS(ENGINE_GL_LOAD)
 #undef ENGINE_GL_LOAD

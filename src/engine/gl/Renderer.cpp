@@ -4,11 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <unordered_map>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -220,8 +219,10 @@ struct Renderer::Impl {
             const Vector3& p = mesh.vertices[i];
             Vector3 n = i < mesh.normals.size() ? mesh.normals[i] : Vector3(0, 1, 0);
             std::uint32_t c = Colors::ToRGBA8(i < mesh.colors.size() ? mesh.colors[i] : Colors::White());
-            v[i] = MeshVertex{{p.x, p.y, p.z}, {n.x, n.y, n.z},
-                              {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), std::uint8_t(c >> 24)}};
+            v[i] = MeshVertex{
+                {p.x, p.y, p.z},
+                {n.x, n.y, n.z},
+                {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), std::uint8_t(c >> 24)}};
         }
         std::vector<std::uint32_t> idx;
         idx.reserve(mesh.indices.size());
@@ -232,9 +233,11 @@ struct Renderer::Impl {
         gl().BindBuffer(GL_ARRAY_BUFFER, g.vbo);
         gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
         gl().EnableVertexAttribArray(0);
-        gl().VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, pos));
+        gl().VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                 (void*)offsetof(MeshVertex, pos));
         gl().EnableVertexAttribArray(1);
-        gl().VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
+        gl().VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                 (void*)offsetof(MeshVertex, normal));
         gl().EnableVertexAttribArray(2);
         gl().VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
                                  (void*)offsetof(MeshVertex, color));
@@ -262,13 +265,15 @@ struct Renderer::Impl {
         gl().BindTexture(GL_TEXTURE_2D, g.id);
         gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         bool alpha = t->format() == Texture::Format::Alpha8;
-        gl().TexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, t->width(), t->height(), 0, alpha ? GL_RED : GL_RGBA,
-                        GL_UNSIGNED_BYTE, t->pixels().data());
+        gl().TexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, t->width(), t->height(), 0,
+                        alpha ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
         bool mips = t->filter == Texture::Filter::Trilinear;
         if (mips) gl().GenerateMipmap(GL_TEXTURE_2D);
-        GLint minF = t->filter == Texture::Filter::Point ? GL_NEAREST : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        GLint minF =
+            t->filter == Texture::Filter::Point ? GL_NEAREST : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minF);
-        gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->filter == Texture::Filter::Point ? GL_NEAREST : GL_LINEAR);
+        gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                           t->filter == Texture::Filter::Point ? GL_NEAREST : GL_LINEAR);
         GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -299,13 +304,14 @@ struct Renderer::Impl {
     }
 
     // ---- quads ----
-    void PushQuad(const Texture* tex, const Vector3 corners[4], const Vector2 uvs[4], const Color& c, float fill,
-                  bool alphaTex, bool scissor = false, const Rect& clip = {}) {
+    void PushQuad(const Texture* tex, const Vector3 corners[4], const Vector2 uvs[4], const Color& c,
+                  float fill, bool alphaTex, bool scissor = false, const Rect& clip = {}) {
         const Vector2 locals[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         PushPolygon(tex, corners, uvs, locals, c, fill, alphaTex, scissor, clip);
     }
-    void PushPolygon(const Texture* tex, const Vector3 corners[4], const Vector2 uvs[4], const Vector2 locals[4],
-                     const Color& c, float fill, bool alphaTex, bool scissor, const Rect& clip) {
+    void PushPolygon(const Texture* tex, const Vector3 corners[4], const Vector2 uvs[4],
+                     const Vector2 locals[4], const Color& c, float fill, bool alphaTex, bool scissor,
+                     const Rect& clip) {
         if (!tex) tex = Texture::White().get();
         if (quadDraws.empty() || quadDraws.back().texture != tex || quadDraws.back().scissor != scissor ||
             (scissor && !(quadDraws.back().clip == clip))) {
@@ -340,7 +346,8 @@ struct Renderer::Impl {
         size_t quadCount = quads.size() / 4;
         gl().BindVertexArray(quadVao);
         gl().BindBuffer(GL_ARRAY_BUFFER, quadVbo);
-        gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(QuadVertex)), quads.data(), GL_STREAM_DRAW);
+        gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(QuadVertex)), quads.data(),
+                        GL_STREAM_DRAW);
         if (quadCount * 6 > quadIndexCapacity) {
             std::vector<std::uint32_t> idx;
             size_t cap = std::max<size_t>(quadCount * 2, 1024);
@@ -360,8 +367,10 @@ struct Renderer::Impl {
             gl().BindTexture(GL_TEXTURE_2D, TextureId(d.texture));
             if (d.scissor) {
                 gl().Enable(GL_SCISSOR_TEST);
-                int x = int(std::floor(d.clip.x * scissorScale)), y = int(std::floor(d.clip.y * scissorScale));
-                int w = int(std::ceil(d.clip.width * scissorScale)), h = int(std::ceil(d.clip.height * scissorScale));
+                int x = int(std::floor(d.clip.x * scissorScale)),
+                    y = int(std::floor(d.clip.y * scissorScale));
+                int w = int(std::ceil(d.clip.width * scissorScale)),
+                    h = int(std::ceil(d.clip.height * scissorScale));
                 gl().Scissor(x, y, std::max(0, w), std::max(0, h));
             } else {
                 gl().Disable(GL_SCISSOR_TEST);
@@ -388,8 +397,8 @@ struct Renderer::Impl {
             instanceData.insert(instanceData.end(), src.begin(), src.end());
         }
         gl().BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceData.size() * sizeof(Instance)), instanceData.data(),
-                        GL_STREAM_DRAW);
+        gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceData.size() * sizeof(Instance)),
+                        instanceData.data(), GL_STREAM_DRAW);
         size_t offset = 0;
         for (auto* b : list) {
             auto& src = casters ? b->casters : b->instances;
@@ -412,13 +421,16 @@ struct Renderer::Impl {
                 gl().Uniform4f(prog.U("uMatColor"), c.r, c.g, c.b, c.a);
                 gl().Uniform1f(prog.U("uUnlit"), m && m->shader == Material::Shader::Unlit ? 1.f : 0.f);
                 bool two = m && m->doubleSided;
-                if (two) gl().Disable(GL_CULL_FACE);
-                else gl().Enable(GL_CULL_FACE);
+                if (two)
+                    gl().Disable(GL_CULL_FACE);
+                else
+                    gl().Enable(GL_CULL_FACE);
                 stats.instances += int(src.size());
             } else {
                 stats.shadowCasters += int(src.size());
             }
-            gl().DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(src.size()));
+            gl().DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
+                                       GLsizei(src.size()));
             ++stats.drawCalls;
             offset += src.size();
         }
@@ -497,7 +509,8 @@ struct Renderer::Impl {
         base.fontSize = fontSize;
         base.bold = tm.bold;
         std::vector<UI::TextRun> runs;
-        if (tm.richText) runs = UI::ParseRichText(tm.text, base);
+        if (tm.richText)
+            runs = UI::ParseRichText(tm.text, base);
         else {
             base.text = tm.text;
             runs.push_back(base);
@@ -528,7 +541,7 @@ struct Renderer::Impl {
         float totalH = lineH * float(lines.size());
         int a = int(tm.anchor);
         float ax = (a % 3) * 0.5f, ay = 1.f - float(a / 3) * 0.5f;  // 0 left/bottom .. 1 right/top
-        float originX = -ax * maxW, top = (1.f - ay) * totalH;        // block top in local y (y up)
+        float originX = -ax * maxW, top = (1.f - ay) * totalH;      // block top in local y (y up)
         float ascent = Fonts::Ascender(fontSize);
         float desc = -Fonts::Descender(fontSize);
         float pad = (lineH - (ascent + desc)) * 0.5f;
@@ -540,9 +553,9 @@ struct Renderer::Impl {
         for (int pass = tm.shadowColor.a > 0 ? 0 : 1; pass < 2; ++pass) {
             Vector2 shift = pass == 0 ? Vector2(0.04f, -0.05f) * lineH : Vector2(0);
             for (size_t li = 0; li < lines.size(); ++li) {
-                float align = tm.alignment == TextMesh::Alignment::Left ? 0.f
+                float align = tm.alignment == TextMesh::Alignment::Left     ? 0.f
                               : tm.alignment == TextMesh::Alignment::Center ? (maxW - widths[li]) * 0.5f
-                                                                             : maxW - widths[li];
+                                                                            : maxW - widths[li];
                 float penX = originX + align;
                 float baseline = top - float(li) * lineH - pad - ascent;
                 for (auto& r : lines[li]) {
@@ -559,7 +572,9 @@ struct Renderer::Impl {
                             Vector2 l[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
                             Vector3 corners[4];
                             for (int k = 0; k < 4; ++k) corners[k] = pos + right * l[k].x + up * l[k].y;
-                            Vector2 uvs[4] = {{g.uv.x, g.uv.y}, {g.uv.xMax(), g.uv.y}, {g.uv.xMax(), g.uv.yMax()},
+                            Vector2 uvs[4] = {{g.uv.x, g.uv.y},
+                                              {g.uv.xMax(), g.uv.y},
+                                              {g.uv.xMax(), g.uv.yMax()},
                                               {g.uv.x, g.uv.yMax()}};
                             const Vector2 locals[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
                             PushWorldQuad(corners, uvs, locals, c, 1.f, true);
@@ -575,8 +590,8 @@ struct Renderer::Impl {
     }
 
     std::vector<QuadVertex> worldQuads;
-    void PushWorldQuad(const Vector3 corners[4], const Vector2 uvs[4], const Vector2 locals[4], const Color& c,
-                       float fill, bool alphaTex) {
+    void PushWorldQuad(const Vector3 corners[4], const Vector2 uvs[4], const Vector2 locals[4],
+                       const Color& c, float fill, bool alphaTex) {
         for (int k = 0; k < 4; ++k) {
             QuadVertex v{};
             v.pos[0] = corners[k].x;
@@ -652,9 +667,12 @@ struct Renderer::Impl {
                                     Vector4 p = item.localToWorld * Vector4(l[k], 0, 1);
                                     corners[k] = Vector3(p.x, p.y, 0);
                                 }
-                                Vector2 uvs[4] = {{g.uv.x, g.uv.y}, {g.uv.xMax(), g.uv.y},
-                                                  {g.uv.xMax(), g.uv.yMax()}, {g.uv.x, g.uv.yMax()}};
-                                PushQuad(Fonts::atlas().get(), corners, uvs, c, 1.f, true, item.clipped, item.clipRect);
+                                Vector2 uvs[4] = {{g.uv.x, g.uv.y},
+                                                  {g.uv.xMax(), g.uv.y},
+                                                  {g.uv.xMax(), g.uv.yMax()},
+                                                  {g.uv.x, g.uv.yMax()}};
+                                PushQuad(Fonts::atlas().get(), corners, uvs, c, 1.f, true, item.clipped,
+                                         item.clipRect);
                                 ++stats.glyphs;
                             }
                             penX += g.advance * s;
@@ -687,7 +705,8 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
                                   Matrix4& lightVP, bool& shadowOn) {
     Rect r = cam.rect;
     int vx = int(std::lround(r.x * float(width))), vy = int(std::lround(r.y * float(height)));
-    int vw = std::max(1, int(std::lround(r.width * float(width)))), vh = std::max(1, int(std::lround(r.height * float(height))));
+    int vw = std::max(1, int(std::lround(r.width * float(width)))),
+        vh = std::max(1, int(std::lround(r.height * float(height))));
     Matrix4 viewProj = cam.viewProjectionMatrix();
     Frustum frustum(viewProj);
     Light* light = Light::main();
@@ -720,8 +739,8 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         Vector3 fl = Vector3(view * Vector4(focus, 1));
         fl.x = std::floor(fl.x / texel) * texel;
         fl.y = std::floor(fl.y / texel) * texel;
-        Matrix4 proj = glm::orthoLH_NO(fl.x - radius, fl.x + radius, fl.y - radius, fl.y + radius, fl.z - 120.f,
-                                       fl.z + 120.f);
+        Matrix4 proj = glm::orthoLH_NO(fl.x - radius, fl.x + radius, fl.y - radius, fl.y + radius,
+                                       fl.z - 120.f, fl.z + 120.f);
         lvp = proj * view;
         const float* e = glm::value_ptr(lvp);
         for (int k = 0; k < 16; ++k) {
@@ -743,8 +762,8 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         bool caster = lightFrustum && mr->castShadows && lightFrustum->Visible(c, radius);
         if (!inView && !caster) continue;
         Mesh* mesh = mr->mesh.get();
-        if (mesh->lod && mesh->lodDistance > 0 && glm::dot(c - camPos, c - camPos) > mesh->lodDistance * mesh->lodDistance &&
-            Upload(*mesh->lod))
+        if (mesh->lod && mesh->lodDistance > 0 &&
+            glm::dot(c - camPos, c - camPos) > mesh->lodDistance * mesh->lodDistance && Upload(*mesh->lod))
             mesh = mesh->lod.get();
         MeshRenderer::BatchKey key{mesh->id(), mr->sharedMaterial ? mr->sharedMaterial->id() : 0};
         Batch& b = batches[key];
@@ -756,15 +775,19 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         if (inView) b.instances.push_back(inst);
         if (caster) {
             b.casters.push_back(inst);
-            shadowSig = (shadowSig ^ (reinterpret_cast<std::uintptr_t>(mr) + mr->transform().Version() * 0x9E3779B97F4A7C15ull +
-                                      mr->mesh->version())) * 0x100000001B3ull;
+            shadowSig =
+                (shadowSig ^ (reinterpret_cast<std::uintptr_t>(mr) +
+                              mr->transform().Version() * 0x9E3779B97F4A7C15ull + mr->mesh->version())) *
+                0x100000001B3ull;
         }
     }
     std::vector<Batch*> opaque, transparent;
     for (auto& [key, b] : batches) {
         if (b.instances.empty() && b.casters.empty()) continue;
-        if (b.material && b.material->transparent) transparent.push_back(&b);
-        else opaque.push_back(&b);
+        if (b.material && b.material->transparent)
+            transparent.push_back(&b);
+        else
+            opaque.push_back(&b);
         // Near to far inside a crowd, so hidden fragments fail the depth test before shading.
         if (b.instances.size() > 16) {
             auto depthOf = [&](const Instance& i) {
@@ -781,7 +804,8 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         if (it == meshes.end() || b->instances.empty()) return 0.f;
         return glm::length(it->second.extent) * MaxScale(glm::make_mat4(b->instances[0].model));
     };
-    std::stable_sort(opaque.begin(), opaque.end(), [&](Batch* a, Batch* c) { return radiusOf(a) < radiusOf(c); });
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [&](Batch* a, Batch* c) { return radiusOf(a) < radiusOf(c); });
 
     // Switching to the shadow framebuffer costs software renderers much: the map is drawn again only
     // when a caster, the light or the shadowed area moved.
@@ -850,8 +874,10 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     gl().Uniform3f(lit.U("uCameraPos"), camPos.x, camPos.y, camPos.z);
     Color fog = RenderSettings::fogColor;
     gl().Uniform3f(lit.U("uFogColor"), fog.r, fog.g, fog.b);
-    if (RenderSettings::fog) gl().Uniform2f(lit.U("uFogRange"), RenderSettings::fogStart, RenderSettings::fogEnd);
-    else gl().Uniform2f(lit.U("uFogRange"), 1e9f, 2e9f);
+    if (RenderSettings::fog)
+        gl().Uniform2f(lit.U("uFogRange"), RenderSettings::fogStart, RenderSettings::fogEnd);
+    else
+        gl().Uniform2f(lit.U("uFogRange"), 1e9f, 2e9f);
     gl().ActiveTexture(GL_TEXTURE1);
     gl().BindTexture(GL_TEXTURE_2D, shadowTex);
     gl().Uniform1i(lit.U("uShadowMap"), 1);
@@ -869,8 +895,10 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     worldQuads.clear();
     for (Engine::Renderer* rr : Engine::Renderer::Registry()) {
         if (!rr->isVisible()) continue;
-        if (auto* sr = dynamic_cast<SpriteRenderer*>(rr)) AddSprite(*sr, cam, items);
-        else if (auto* tm = dynamic_cast<TextMesh*>(rr)) AddTextMesh(*tm, cam, items);
+        if (auto* sr = dynamic_cast<SpriteRenderer*>(rr))
+            AddSprite(*sr, cam, items);
+        else if (auto* tm = dynamic_cast<TextMesh*>(rr))
+            AddTextMesh(*tm, cam, items);
     }
     std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
         if (a.order != b.order) return a.order < b.order;
@@ -905,11 +933,13 @@ void Renderer::Impl::Render(int width, int height) {
     }
     std::vector<MeshRenderer*> meshRenderers;
     for (Engine::Renderer* r : Engine::Renderer::Registry())
-        if (auto* mr = dynamic_cast<MeshRenderer*>(r); mr && mr->mesh && mr->isVisible()) meshRenderers.push_back(mr);
+        if (auto* mr = dynamic_cast<MeshRenderer*>(r); mr && mr->mesh && mr->isVisible())
+            meshRenderers.push_back(mr);
     std::map<MeshRenderer::BatchKey, Batch> batches;
     bool shadowDone = false, shadowOn = false;
     Matrix4 lightVP(1.f);
-    for (Camera* cam : cameras) RenderCamera(*cam, width, height, batches, meshRenderers, shadowDone, lightVP, shadowOn);
+    for (Camera* cam : cameras)
+        RenderCamera(*cam, width, height, batches, meshRenderers, shadowDone, lightVP, shadowOn);
     DrawUI(width, height);
     CollectGarbage();
 }
@@ -946,11 +976,14 @@ bool Renderer::Initialize(GetProcAddress getProc, bool gles) {
     gl().EnableVertexAttribArray(1);
     gl().VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, uv));
     gl().EnableVertexAttribArray(2);
-    gl().VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, color));
+    gl().VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                             (void*)offsetof(QuadVertex, color));
     gl().EnableVertexAttribArray(3);
-    gl().VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, local));
+    gl().VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                             (void*)offsetof(QuadVertex, local));
     gl().EnableVertexAttribArray(4);
-    gl().VertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, params));
+    gl().VertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                             (void*)offsetof(QuadVertex, params));
     gl().BindVertexArray(0);
     d.CreateShadowMap(shadowMapSize);
     GLenum err = gl().GetError();
@@ -981,7 +1014,9 @@ void Renderer::Shutdown() {
     d = Impl{};
 }
 
-bool Renderer::initialized() const { return impl_->ok; }
+bool Renderer::initialized() const {
+    return impl_->ok;
+}
 
 void Renderer::Render(int width, int height) {
     if (!impl_->ok || width <= 0 || height <= 0) return;
@@ -997,7 +1032,11 @@ bool Renderer::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba
     return gl().GetError() == GL_NO_ERROR;
 }
 
-const FrameStats& Renderer::stats() const { return impl_->stats; }
-std::string Renderer::info() const { return impl_->info; }
+const FrameStats& Renderer::stats() const {
+    return impl_->stats;
+}
+std::string Renderer::info() const {
+    return impl_->info;
+}
 
 }  // namespace Engine::GL

@@ -1,5 +1,8 @@
 #include "engine/platform/Desktop.h"
 
+#include <SDL2/SDL.h>
+#include <stb_image_write.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -7,9 +10,6 @@
 #include <map>
 #include <memory>
 #include <thread>
-
-#include <SDL2/SDL.h>
-#include <stb_image_write.h>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -45,7 +45,9 @@ State& S() {
     return s;
 }
 
-void* GetProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* GetProc(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
 
 void UpdateSizes() {
     auto& s = S();
@@ -53,14 +55,16 @@ void UpdateSizes() {
     SDL_GetWindowSize(s.window, &s.windowW, &s.windowH);
     Screen::SetSize(s.drawableW, s.drawableH);
     float ddpi = 0;
-    if (SDL_GetDisplayDPI(std::max(0, SDL_GetWindowDisplayIndex(s.window)), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+    if (SDL_GetDisplayDPI(std::max(0, SDL_GetWindowDisplayIndex(s.window)), &ddpi, nullptr, nullptr) == 0 &&
+        ddpi > 0)
         Screen::SetDpi(ddpi * float(s.drawableW) / float(std::max(1, s.windowW)));
 }
 
 // Window points (y down) to screen pixels (y up).
 Vector2 ToScreen(int x, int y) {
     auto& s = S();
-    float sx = float(s.drawableW) / float(std::max(1, s.windowW)), sy = float(s.drawableH) / float(std::max(1, s.windowH));
+    float sx = float(s.drawableW) / float(std::max(1, s.windowW)),
+          sy = float(s.drawableH) / float(std::max(1, s.windowH));
     return {float(x) * sx, float(s.drawableH) - float(y) * sy};
 }
 
@@ -75,24 +79,42 @@ KeyCode ToKey(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_9) return KeyCode(int('0') + (k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12) return KeyCode(int(KeyCode::F1) + (k - SDLK_F1));
     switch (k) {
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_RETURN: return KeyCode::Return;
-    case SDLK_ESCAPE: return KeyCode::Escape;
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_DELETE: return KeyCode::Delete;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_UP: return KeyCode::UpArrow;
-    case SDLK_DOWN: return KeyCode::DownArrow;
-    case SDLK_LSHIFT: return KeyCode::LeftShift;
-    case SDLK_RSHIFT: return KeyCode::RightShift;
-    case SDLK_LCTRL: return KeyCode::LeftControl;
-    case SDLK_RCTRL: return KeyCode::RightControl;
-    case SDLK_LALT: return KeyCode::LeftAlt;
-    case SDLK_RALT: return KeyCode::RightAlt;
-    case SDLK_AC_BACK: return KeyCode::Back;
-    default: return KeyCode::None;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_RETURN:
+            return KeyCode::Return;
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_DELETE:
+            return KeyCode::Delete;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDLK_RSHIFT:
+            return KeyCode::RightShift;
+        case SDLK_LCTRL:
+            return KeyCode::LeftControl;
+        case SDLK_RCTRL:
+            return KeyCode::RightControl;
+        case SDLK_LALT:
+            return KeyCode::LeftAlt;
+        case SDLK_RALT:
+            return KeyCode::RightAlt;
+        case SDLK_AC_BACK:
+            return KeyCode::Back;
+        default:
+            return KeyCode::None;
     }
 }
 
@@ -110,69 +132,93 @@ int FingerId(SDL_FingerID id, bool create) {
 void Translate(const SDL_Event& e) {
     auto& s = S();
     switch (e.type) {
-    case SDL_QUIT: Application::Quit(); break;
-    case SDL_APP_WILLENTERBACKGROUND: Application::RaisePause(true); break;
-    case SDL_APP_DIDENTERFOREGROUND: Application::RaisePause(false); break;
-    case SDL_APP_TERMINATING: Application::Quit(); break;
-    case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: Application::RaiseFocus(true); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: {
-            InputEvent ev;
-            ev.type = InputEvent::Type::FocusLost;
-            Input::Push(ev);
-            s.fingers.clear();
-            Application::RaiseFocus(false);
+        case SDL_QUIT:
+            Application::Quit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            Application::RaisePause(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            Application::RaisePause(false);
+            break;
+        case SDL_APP_TERMINATING:
+            Application::Quit();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    Application::RaiseFocus(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: {
+                    InputEvent ev;
+                    ev.type = InputEvent::Type::FocusLost;
+                    Input::Push(ev);
+                    s.fingers.clear();
+                    Application::RaiseFocus(false);
+                    break;
+                }
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    Application::RaisePause(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    Application::RaisePause(false);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    UpdateSizes();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    Application::Quit();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger events carry it
+            Input::Push(
+                e.type == SDL_MOUSEBUTTONDOWN
+                    ? InputEvent::MouseDown(ToScreen(e.button.x, e.button.y), ToButton(e.button.button))
+                    : InputEvent::MouseUp(ToScreen(e.button.x, e.button.y), ToButton(e.button.button)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Input::Push(InputEvent::MouseMove(ToScreen(e.motion.x, e.motion.y)));
+            break;
+        case SDL_MOUSEWHEEL: {
+            float dir = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+            Input::Push(InputEvent::Wheel(Vector2(e.wheel.preciseX, e.wheel.preciseY) * dir));
             break;
         }
-        case SDL_WINDOWEVENT_MINIMIZED: Application::RaisePause(true); break;
-        case SDL_WINDOWEVENT_RESTORED: Application::RaisePause(false); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: UpdateSizes(); break;
-        case SDL_WINDOWEVENT_CLOSE: Application::Quit(); break;
-        default: break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Vector2 p{e.tfinger.x * float(s.drawableW), (1.f - e.tfinger.y) * float(s.drawableH)};
+            if (e.type == SDL_FINGERDOWN) {
+                Input::Push(
+                    InputEvent::Touch(InputEvent::Type::TouchDown, FingerId(e.tfinger.fingerId, true), p));
+            } else if (e.type == SDL_FINGERMOTION) {
+                int id = FingerId(e.tfinger.fingerId, false);
+                if (id >= 0) Input::Push(InputEvent::Touch(InputEvent::Type::TouchMove, id, p));
+            } else {
+                int id = FingerId(e.tfinger.fingerId, false);
+                if (id >= 0) Input::Push(InputEvent::Touch(InputEvent::Type::TouchUp, id, p));
+                s.fingers.erase(e.tfinger.fingerId);
+            }
+            break;
         }
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger events carry it
-        Input::Push(e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MouseDown(ToScreen(e.button.x, e.button.y), ToButton(e.button.button))
-                                                  : InputEvent::MouseUp(ToScreen(e.button.x, e.button.y), ToButton(e.button.button)));
-        break;
-    case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        Input::Push(InputEvent::MouseMove(ToScreen(e.motion.x, e.motion.y)));
-        break;
-    case SDL_MOUSEWHEEL: {
-        float dir = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
-        Input::Push(InputEvent::Wheel(Vector2(e.wheel.preciseX, e.wheel.preciseY) * dir));
-        break;
-    }
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        Vector2 p{e.tfinger.x * float(s.drawableW), (1.f - e.tfinger.y) * float(s.drawableH)};
-        if (e.type == SDL_FINGERDOWN) {
-            Input::Push(InputEvent::Touch(InputEvent::Type::TouchDown, FingerId(e.tfinger.fingerId, true), p));
-        } else if (e.type == SDL_FINGERMOTION) {
-            int id = FingerId(e.tfinger.fingerId, false);
-            if (id >= 0) Input::Push(InputEvent::Touch(InputEvent::Type::TouchMove, id, p));
-        } else {
-            int id = FingerId(e.tfinger.fingerId, false);
-            if (id >= 0) Input::Push(InputEvent::Touch(InputEvent::Type::TouchUp, id, p));
-            s.fingers.erase(e.tfinger.fingerId);
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            KeyCode k = ToKey(e.key.keysym.sym);
+            if (k != KeyCode::None)
+                Input::Push(InputEvent::Key(
+                    e.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, k));
+            break;
         }
-        break;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        if (e.key.repeat) break;
-        KeyCode k = ToKey(e.key.keysym.sym);
-        if (k != KeyCode::None)
-            Input::Push(InputEvent::Key(e.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, k));
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
 }
 
@@ -233,16 +279,18 @@ bool CreateWindowAndContext(const Options& o, bool es) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    Uint32 flags = SDL_WINDOW_OPENGL | (o.resizable ? SDL_WINDOW_RESIZABLE : 0) | (o.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
-    s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, o.width),
-                                std::max(1, o.height), flags);
+    Uint32 flags = SDL_WINDOW_OPENGL | (o.resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                   (o.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+    s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(1, o.width), std::max(1, o.height), flags);
     if (!s.window) {
         Debug::LogWarning(std::string("Window cannot be created: ") + SDL_GetError());
         return false;
     }
     s.context = SDL_GL_CreateContext(s.window);
     if (!s.context) {
-        Debug::LogWarning(std::string(es ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " context cannot be created: " + SDL_GetError());
+        Debug::LogWarning(std::string(es ? "OpenGL ES 3.0" : "OpenGL 3.3 core") +
+                          " context cannot be created: " + SDL_GetError());
         SDL_DestroyWindow(s.window);
         s.window = nullptr;
         return false;
@@ -269,7 +317,8 @@ bool Open(const Options& o) {
     if (api != "es") made = CreateWindowAndContext(o, false);
     if (!made && api != "gl") made = CreateWindowAndContext(o, true);
     if (!made) {
-        Debug::LogError("No OpenGL 3.3 core or OpenGL ES 3.0 context can be created; the game cannot show a window.");
+        Debug::LogError(
+            "No OpenGL 3.3 core or OpenGL ES 3.0 context can be created; the game cannot show a window.");
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
@@ -286,12 +335,14 @@ bool Open(const Options& o) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
-    Debug::Log("Window " + std::to_string(s.drawableW) + "x" + std::to_string(s.drawableH) + ", " + s.renderer->info());
+    Debug::Log("Window " + std::to_string(s.drawableW) + "x" + std::to_string(s.drawableH) + ", " +
+               s.renderer->info());
     Time::SetTargetFrameRate(o.targetFrameRate);
     Fonts::InstallMeasurer();
     Sprites::InstallBuiltins();
-    std::string cache = o.cacheDir.empty() ? (std::filesystem::path(Application::persistentDataPath()) / "cache").string()
-                                           : o.cacheDir;
+    std::string cache = o.cacheDir.empty()
+                            ? (std::filesystem::path(Application::persistentDataPath()) / "cache").string()
+                            : o.cacheDir;
     IconAtlas::Load(cache);
     Input::Install();
     s.quitRaised = false;
@@ -302,7 +353,9 @@ bool Open(const Options& o) {
     return true;
 }
 
-bool isOpen() { return S().window != nullptr; }
+bool isOpen() {
+    return S().window != nullptr;
+}
 
 void Close() {
     auto& s = S();
@@ -357,15 +410,25 @@ void ScreenshotAtFrame(const std::string& path, std::uint64_t frame) {
     S().pendingShotFrame = frame;
 }
 
-int drawableWidth() { return S().drawableW; }
-int drawableHeight() { return S().drawableH; }
+int drawableWidth() {
+    return S().drawableW;
+}
+int drawableHeight() {
+    return S().drawableH;
+}
 void SetWindowSize(int w, int h) {
     if (!S().window) return;
     SDL_SetWindowSize(S().window, std::max(1, w), std::max(1, h));
     UpdateSizes();
 }
-GL::Renderer* renderer() { return S().renderer.get(); }
-std::string glInfo() { return S().renderer ? S().renderer->info() : std::string(); }
-bool usingGles() { return S().gles; }
+GL::Renderer* renderer() {
+    return S().renderer.get();
+}
+std::string glInfo() {
+    return S().renderer ? S().renderer->info() : std::string();
+}
+bool usingGles() {
+    return S().gles;
+}
 
 }  // namespace Engine::Desktop

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
@@ -17,7 +16,9 @@ std::vector<Camera*>& Registry() {
 }
 }  // namespace
 
-Camera::Camera() { Registry().push_back(this); }
+Camera::Camera() {
+    Registry().push_back(this);
+}
 Camera::Camera(const Camera& other) : Component(other) {
     orthographic = other.orthographic;
     fieldOfView = other.fieldOfView;
@@ -54,8 +55,12 @@ Rect Camera::pixelRect() const {
     float w = float(Screen::width()), h = float(Screen::height());
     return {rect.x * w, rect.y * h, rect.width * w, rect.height * h};
 }
-int Camera::pixelWidth() const { return std::max(1, int(std::lround(pixelRect().width))); }
-int Camera::pixelHeight() const { return std::max(1, int(std::lround(pixelRect().height))); }
+int Camera::pixelWidth() const {
+    return std::max(1, int(std::lround(pixelRect().width)));
+}
+int Camera::pixelHeight() const {
+    return std::max(1, int(std::lround(pixelRect().height)));
+}
 float Camera::aspect() const {
     Rect r = pixelRect();
     return r.height > 0 ? r.width / r.height : 1.f;

@@ -12,7 +12,8 @@ namespace Engine {
 
 // A view into the world. It looks along its transform's forward (+Z), +X to the right, +Y up.
 // Screen points are pixels with the origin at the bottom-left of the screen (Screen::width/height) and
-// z = distance in world units in front of the camera; viewport points are the same in 0..1 of the camera's rect.
+// z = distance in world units in front of the camera; viewport points are the same in 0..1 of the camera's
+// rect.
 class Camera : public Component {
     ENGINE_COMPONENT(Camera)
 public:
@@ -28,12 +29,12 @@ public:
     static std::vector<Camera*> allCameras();
 
     bool orthographic = false;
-    float fieldOfView = 60.f;       // vertical, degrees
-    float orthographicSize = 5.f;   // half the view height in world units
+    float fieldOfView = 60.f;      // vertical, degrees
+    float orthographicSize = 5.f;  // half the view height in world units
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.f;
-    Rect rect{0, 0, 1, 1};          // normalized viewport on the screen
-    float depth = 0;                // cameras draw in ascending depth
+    Rect rect{0, 0, 1, 1};  // normalized viewport on the screen
+    float depth = 0;        // cameras draw in ascending depth
     ClearFlags clearFlags = ClearFlags::Color;
     Color backgroundColor = Colors::Hex(0x9FD8F0);
     bool isMainCamera = true;
@@ -41,8 +42,9 @@ public:
     void Serialize(FieldReader& f) {
         Vector4 viewport{rect.x, rect.y, rect.width, rect.height};
         f("orthographic", orthographic)("fieldOfView", fieldOfView)("orthographicSize", orthographicSize)(
-            "nearClipPlane", nearClipPlane)("farClipPlane", farClipPlane)("depth", depth)("clearFlags", clearFlags)(
-            "backgroundColor", backgroundColor)("isMainCamera", isMainCamera)("viewport", viewport);
+            "nearClipPlane", nearClipPlane)("farClipPlane", farClipPlane)("depth", depth)(
+            "clearFlags", clearFlags)("backgroundColor", backgroundColor)("isMainCamera", isMainCamera)(
+            "viewport", viewport);
         rect = {viewport.x, viewport.y, viewport.z, viewport.w};
     }
 
@@ -74,7 +76,7 @@ private:
     Vector3 ViewportToCamera(const Vector3& viewport) const;
 };
 
-ENGINE_ENUM_NAMES(Camera::ClearFlags, {"Color", Camera::ClearFlags::Color}, {"Depth", Camera::ClearFlags::Depth},
-                  {"Nothing", Camera::ClearFlags::Nothing})
+ENGINE_ENUM_NAMES(Camera::ClearFlags, {"Color", Camera::ClearFlags::Color},
+                  {"Depth", Camera::ClearFlags::Depth}, {"Nothing", Camera::ClearFlags::Nothing})
 
 }  // namespace Engine

@@ -16,8 +16,10 @@ int HexDigit(char c) {
 }  // namespace
 
 std::optional<Color> Colors::Parse(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '"' || text.front() == '\'')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '"' || text.back() == '\'')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '"' || text.front() == '\''))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '"' || text.back() == '\''))
+        text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
     if (text.front() == '#') {
         text.remove_prefix(1);
@@ -28,21 +30,25 @@ std::optional<Color> Colors::Parse(std::string_view text) {
             v = (v << 4) | std::uint32_t(d);
         }
         switch (text.size()) {
-        case 3: {
-            std::uint32_t r = (v >> 8) & 0xF, g = (v >> 4) & 0xF, b = v & 0xF;
-            return Hex((r * 17) << 16 | (g * 17) << 8 | (b * 17));
-        }
-        case 4: {
-            std::uint32_t r = (v >> 12) & 0xF, g = (v >> 8) & 0xF, b = (v >> 4) & 0xF, a = v & 0xF;
-            return Hex((r * 17) << 24 | (g * 17) << 16 | (b * 17) << 8 | (a * 17), true);
-        }
-        case 6: return Hex(v);
-        case 8: return Hex(v, true);
-        default: return std::nullopt;
+            case 3: {
+                std::uint32_t r = (v >> 8) & 0xF, g = (v >> 4) & 0xF, b = v & 0xF;
+                return Hex((r * 17) << 16 | (g * 17) << 8 | (b * 17));
+            }
+            case 4: {
+                std::uint32_t r = (v >> 12) & 0xF, g = (v >> 8) & 0xF, b = (v >> 4) & 0xF, a = v & 0xF;
+                return Hex((r * 17) << 24 | (g * 17) << 16 | (b * 17) << 8 | (a * 17), true);
+            }
+            case 6:
+                return Hex(v);
+            case 8:
+                return Hex(v, true);
+            default:
+                return std::nullopt;
         }
     }
     std::string name(text);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     struct Named {
         const char* name;
         std::uint32_t rgb;

@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string_view>
-
-#include <glm/glm.hpp>
 
 namespace Engine {
 
@@ -22,11 +21,21 @@ std::optional<Color> Parse(std::string_view text);
 // 8-bit RGBA packed little-endian (R in the lowest byte).
 std::uint32_t ToRGBA8(const Color& c);
 
-inline Color White() { return {1, 1, 1, 1}; }
-inline Color Black() { return {0, 0, 0, 1}; }
-inline Color Clear() { return {0, 0, 0, 0}; }
-inline Color Red() { return {1, 0, 0, 1}; }
-inline Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+inline Color White() {
+    return {1, 1, 1, 1};
+}
+inline Color Black() {
+    return {0, 0, 0, 1};
+}
+inline Color Clear() {
+    return {0, 0, 0, 0};
+}
+inline Color Red() {
+    return {1, 0, 0, 1};
+}
+inline Color WithAlpha(Color c, float a) {
+    return {c.r, c.g, c.b, a};
+}
 }  // namespace Colors
 
 }  // namespace Engine

@@ -14,8 +14,14 @@ std::uint64_t NextMaterialId() {
 Material::Material(Shader s, std::string n) : name(std::move(n)), shader(s), id_(NextMaterialId()) {}
 
 Material::Material(const Material& o)
-    : name(o.name), shader(o.shader), transparent(o.transparent), doubleSided(o.doubleSided), floats_(o.floats_),
-      colors_(o.colors_), textures_(o.textures_), id_(NextMaterialId()) {}
+    : name(o.name),
+      shader(o.shader),
+      transparent(o.transparent),
+      doubleSided(o.doubleSided),
+      floats_(o.floats_),
+      colors_(o.colors_),
+      textures_(o.textures_),
+      id_(NextMaterialId()) {}
 
 Material& Material::operator=(const Material& o) {
     if (this == &o) return *this;
@@ -57,7 +63,9 @@ void Material::SetTexture(const std::string& p, TexturePtr t, Rect uv) {
     textures_[p] = TextureSlot{std::move(t), uv};
     ++version_;
 }
-void Material::SetTexture(const std::string& p, const Sprite& s) { SetTexture(p, s.texture(), s.uvRect()); }
+void Material::SetTexture(const std::string& p, const Sprite& s) {
+    SetTexture(p, s.texture(), s.uvRect());
+}
 TexturePtr Material::GetTexture(const std::string& p) const {
     auto it = textures_.find(p);
     return it == textures_.end() ? nullptr : it->second.texture;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-
 #include <glm/gtc/constants.hpp>
 
 namespace Engine {
@@ -22,7 +21,9 @@ struct Builder {
         m.uv.push_back(uv);
         return std::uint32_t(m.vertices.size() - 1);
     }
-    void Tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) { m.indices.insert(m.indices.end(), {a, b, c}); }
+    void Tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        m.indices.insert(m.indices.end(), {a, b, c});
+    }
     void QuadIdx(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
         Tri(a, b, c);
         Tri(a, c, d);
@@ -73,7 +74,8 @@ void Mesh::Append(const Mesh& other, const Matrix4& m, const Color& tint) {
     glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
     for (size_t i = 0; i < other.vertices.size(); ++i) {
         vertices.push_back(Vector3(m * Vector4(other.vertices[i], 1)));
-        normals.push_back(i < other.normals.size() ? glm::normalize(nm * other.normals[i]) : Vector3(0, 1, 0));
+        normals.push_back(i < other.normals.size() ? glm::normalize(nm * other.normals[i])
+                                                   : Vector3(0, 1, 0));
         colors.push_back((i < other.colors.size() ? other.colors[i] : Colors::White()) * tint);
         uv.push_back(i < other.uv.size() ? other.uv[i] : Vector2(0));
     }
@@ -150,19 +152,23 @@ std::shared_ptr<Mesh> Mesh::RoundedBox(const Vector3& size, float radius, int se
                     Vector3 d = p - q;
                     float len = glm::length(d);
                     Vector3 n = len > 1e-6f ? d / len : axes[axis] * float(sign);
-                    b.Vertex(q + n * r, n, {float(i) / float(su.size() - 1), float(j) / float(sv.size() - 1)});
+                    b.Vertex(q + n * r, n,
+                             {float(i) / float(su.size() - 1), float(j) / float(sv.size() - 1)});
                 }
             auto w = std::uint32_t(su.size());
             for (std::uint32_t j = 0; j + 1 < sv.size(); ++j)
                 for (std::uint32_t i = 0; i + 1 < w; ++i)
-                    b.QuadIdx(base + j * w + i, base + j * w + i + 1, base + (j + 1) * w + i + 1, base + (j + 1) * w + i);
+                    b.QuadIdx(base + j * w + i, base + j * w + i + 1, base + (j + 1) * w + i + 1,
+                              base + (j + 1) * w + i);
         }
     // Degenerate triangles from the corner samples are harmless; drop them anyway.
     std::vector<std::uint32_t> kept;
     for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
         auto& v = m->vertices;
-        Vector3 c = glm::cross(v[m->indices[i + 1]] - v[m->indices[i]], v[m->indices[i + 2]] - v[m->indices[i]]);
-        if (glm::dot(c, c) > 1e-14f) kept.insert(kept.end(), m->indices.begin() + long(i), m->indices.begin() + long(i) + 3);
+        Vector3 c =
+            glm::cross(v[m->indices[i + 1]] - v[m->indices[i]], v[m->indices[i + 2]] - v[m->indices[i]]);
+        if (glm::dot(c, c) > 1e-14f)
+            kept.insert(kept.end(), m->indices.begin() + long(i), m->indices.begin() + long(i) + 3);
     }
     m->indices = std::move(kept);
     return Finished(m, color, "RoundedBox");
@@ -179,7 +185,8 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments, c
         b.Vertex(n * radius + Vector3(0, -hh, 0), n, {float(i) / float(segments), 0});
         b.Vertex(n * radius + Vector3(0, hh, 0), n, {float(i) / float(segments), 1});
     }
-    for (std::uint32_t i = 0; i < std::uint32_t(segments); ++i) b.QuadIdx(2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1);
+    for (std::uint32_t i = 0; i < std::uint32_t(segments); ++i)
+        b.QuadIdx(2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1);
     for (int sign = -1; sign <= 1; sign += 2) {
         Vector3 n(0, float(sign), 0);
         auto c = b.Vertex(n * hh, n, {0.5f, 0.5f});
@@ -235,7 +242,8 @@ std::shared_ptr<Mesh> StretchedSphere(float radius, float lift, int segments) {
             for (int i = 0; i <= segments; ++i) {
                 float a = float(i) / float(segments) * glm::two_pi<float>();
                 Vector3 n(std::cos(a) * s, y, std::sin(a) * s);
-                b.Vertex(n * radius + Vector3(0, off, 0), n, {float(i) / float(segments), 1 - float(ring) / float(rings)});
+                b.Vertex(n * radius + Vector3(0, off, 0), n,
+                         {float(i) / float(segments), 1 - float(ring) / float(rings)});
             }
         }
     }
@@ -247,8 +255,10 @@ std::shared_ptr<Mesh> StretchedSphere(float radius, float lift, int segments) {
     std::vector<std::uint32_t> kept;
     for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
         auto& v = m->vertices;
-        Vector3 c = glm::cross(v[m->indices[i + 1]] - v[m->indices[i]], v[m->indices[i + 2]] - v[m->indices[i]]);
-        if (glm::dot(c, c) > 1e-14f) kept.insert(kept.end(), m->indices.begin() + long(i), m->indices.begin() + long(i) + 3);
+        Vector3 c =
+            glm::cross(v[m->indices[i + 1]] - v[m->indices[i]], v[m->indices[i + 2]] - v[m->indices[i]]);
+        if (glm::dot(c, c) > 1e-14f)
+            kept.insert(kept.end(), m->indices.begin() + long(i), m->indices.begin() + long(i) + 3);
     }
     m->indices = std::move(kept);
     return m;

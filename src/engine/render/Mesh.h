@@ -44,8 +44,8 @@ public:
     // Low-poly primitives centred on the origin, in the toy look: flat faces where edges are sharp,
     // smooth where they are round.
     static std::shared_ptr<Mesh> Box(const Vector3& size = {1, 1, 1}, const Color& color = Colors::White());
-    static std::shared_ptr<Mesh> RoundedBox(const Vector3& size = {1, 1, 1}, float radius = 0.15f, int segments = 3,
-                                            const Color& color = Colors::White());
+    static std::shared_ptr<Mesh> RoundedBox(const Vector3& size = {1, 1, 1}, float radius = 0.15f,
+                                            int segments = 3, const Color& color = Colors::White());
     // Along +Y, from -height/2 to +height/2.
     static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 1.f, int segments = 16,
                                           const Color& color = Colors::White());
@@ -55,11 +55,14 @@ public:
     // Total height along +Y, hemispheres included.
     static std::shared_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2.f, int segments = 12,
                                          const Color& color = Colors::White());
-    static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int segments = 16, const Color& color = Colors::White());
+    static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int segments = 16,
+                                        const Color& color = Colors::White());
     // In the XZ plane facing +Y.
-    static std::shared_ptr<Mesh> Plane(float width = 10.f, float depth = 10.f, const Color& color = Colors::White());
+    static std::shared_ptr<Mesh> Plane(float width = 10.f, float depth = 10.f,
+                                       const Color& color = Colors::White());
     // In the XY plane facing -Z (towards a camera that looks along +Z), uv 0..1.
-    static std::shared_ptr<Mesh> Quad(float width = 1.f, float height = 1.f, const Color& color = Colors::White());
+    static std::shared_ptr<Mesh> Quad(float width = 1.f, float height = 1.f,
+                                      const Color& color = Colors::White());
 
 private:
     std::uint64_t id_;

@@ -18,7 +18,9 @@ struct Rect {
     glm::vec2 max() const { return {x + width, y + height}; }
     glm::vec2 size() const { return {width, height}; }
     glm::vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-    constexpr bool Contains(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+    constexpr bool Contains(glm::vec2 p) const {
+        return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height;
+    }
     constexpr bool operator==(const Rect& o) const = default;
 };
 

@@ -18,7 +18,9 @@ std::vector<Light*>& LightList() {
 }
 }  // namespace
 
-Renderer::Renderer() { RendererList().push_back(this); }
+Renderer::Renderer() {
+    RendererList().push_back(this);
+}
 Renderer::Renderer(const Renderer& other) : Component(other), sharedMaterial(other.sharedMaterial) {
     // A clone shares the material again; its own copy is made on its first use.
     RendererList().push_back(this);
@@ -27,18 +29,23 @@ Renderer::~Renderer() {
     auto& l = RendererList();
     l.erase(std::remove(l.begin(), l.end(), this), l.end());
 }
-const std::vector<Renderer*>& Renderer::Registry() { return RendererList(); }
+const std::vector<Renderer*>& Renderer::Registry() {
+    return RendererList();
+}
 
 Material& Renderer::material() {
     if (!privateMaterial_) {
-        sharedMaterial = sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
+        sharedMaterial =
+            sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
         sharedMaterial->name += " (Instance)";
         privateMaterial_ = true;
     }
     return *sharedMaterial;
 }
 
-bool Renderer::isVisible() const { return gameObject() && !IsDestroying() && isActiveAndEnabled(); }
+bool Renderer::isVisible() const {
+    return gameObject() && !IsDestroying() && isActiveAndEnabled();
+}
 
 MeshRenderer::BatchKey MeshRenderer::batchKey() const {
     return {mesh ? mesh->id() : 0, sharedMaterial ? sharedMaterial->id() : 0};
@@ -50,9 +57,15 @@ Vector2 SpriteRenderer::worldSize() const {
     return sprite->size() / sprite->pixelsPerUnit();
 }
 
-Light::Light() { LightList().push_back(this); }
+Light::Light() {
+    LightList().push_back(this);
+}
 Light::Light(const Light& o)
-    : Component(o), type(o.type), color(o.color), intensity(o.intensity), shadows(o.shadows),
+    : Component(o),
+      type(o.type),
+      color(o.color),
+      intensity(o.intensity),
+      shadows(o.shadows),
       shadowStrength(o.shadowStrength) {
     LightList().push_back(this);
 }
@@ -62,7 +75,8 @@ Light::~Light() {
 }
 Light* Light::main() {
     for (Light* l : LightList())
-        if (l->gameObject() && !l->IsDestroying() && l->isActiveAndEnabled() && l->type == Type::Directional) return l;
+        if (l->gameObject() && !l->IsDestroying() && l->isActiveAndEnabled() && l->type == Type::Directional)
+            return l;
     return nullptr;
 }
 
@@ -70,9 +84,9 @@ Light* Light::main() {
 
 #include <map>
 
-#include "engine/resources/ComponentRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprites.h"
+#include "engine/resources/ComponentRegistry.h"
 
 namespace Engine {
 
@@ -81,21 +95,38 @@ std::shared_ptr<Mesh> PrimitiveShape::Build() const {
     if (type == Type::None) return nullptr;
     Vector3 s = glm::max(size, Vector3(1e-4f));
     int seg = std::clamp(segments, 3, 64);
-    std::string key = std::to_string(int(type)) + ":" + std::to_string(s.x) + "," + std::to_string(s.y) + "," +
-                      std::to_string(s.z) + ":" + std::to_string(radius) + ":" + std::to_string(seg) + ":" +
-                      std::to_string(Colors::ToRGBA8(vertexColor));
+    std::string key = std::to_string(int(type)) + ":" + std::to_string(s.x) + "," + std::to_string(s.y) +
+                      "," + std::to_string(s.z) + ":" + std::to_string(radius) + ":" + std::to_string(seg) +
+                      ":" + std::to_string(Colors::ToRGBA8(vertexColor));
     if (auto m = cache[key].lock()) return m;
     std::shared_ptr<Mesh> m;
     switch (type) {
-    case Type::Box: m = Mesh::Box(s, vertexColor); break;
-    case Type::RoundedBox: m = Mesh::RoundedBox(s, radius, std::clamp(seg / 4, 1, 6), vertexColor); break;
-    case Type::Cylinder: m = Mesh::Cylinder(s.x * 0.5f, s.y, seg, vertexColor); break;
-    case Type::Cone: m = Mesh::Cone(s.x * 0.5f, s.y, seg, vertexColor); break;
-    case Type::Capsule: m = Mesh::Capsule(s.x * 0.5f, s.y, seg, vertexColor); break;
-    case Type::Sphere: m = Mesh::Sphere(s.x * 0.5f, seg, vertexColor); break;
-    case Type::Plane: m = Mesh::Plane(s.x, s.z, vertexColor); break;
-    case Type::Quad: m = Mesh::Quad(s.x, s.y, vertexColor); break;
-    case Type::None: break;
+        case Type::Box:
+            m = Mesh::Box(s, vertexColor);
+            break;
+        case Type::RoundedBox:
+            m = Mesh::RoundedBox(s, radius, std::clamp(seg / 4, 1, 6), vertexColor);
+            break;
+        case Type::Cylinder:
+            m = Mesh::Cylinder(s.x * 0.5f, s.y, seg, vertexColor);
+            break;
+        case Type::Cone:
+            m = Mesh::Cone(s.x * 0.5f, s.y, seg, vertexColor);
+            break;
+        case Type::Capsule:
+            m = Mesh::Capsule(s.x * 0.5f, s.y, seg, vertexColor);
+            break;
+        case Type::Sphere:
+            m = Mesh::Sphere(s.x * 0.5f, seg, vertexColor);
+            break;
+        case Type::Plane:
+            m = Mesh::Plane(s.x, s.z, vertexColor);
+            break;
+        case Type::Quad:
+            m = Mesh::Quad(s.x, s.y, vertexColor);
+            break;
+        case Type::None:
+            break;
     }
     cache[key] = m;
     return m;
@@ -112,8 +143,10 @@ std::shared_ptr<Material> MaterialDescription::Build() const {
     m->doubleSided = doubleSided;
     for (auto& [name, value] : floats) m->SetFloat(name, value);
     if (!texture.empty()) {
-        if (auto sprite = Sprites::Find(texture)) m->SetTexture("_BaseMap", *sprite);
-        else Debug::LogWarning("Sprite not found for a material: " + texture);
+        if (auto sprite = Sprites::Find(texture))
+            m->SetTexture("_BaseMap", *sprite);
+        else
+            Debug::LogWarning("Sprite not found for a material: " + texture);
     }
     cache[key] = m;
     return m;
@@ -127,7 +160,8 @@ void MeshRenderer::Awake() {
     Renderer::Awake();
     if (!mesh) mesh = primitive.Build();
     if (!sharedMaterial) {
-        static std::shared_ptr<Material> fallback = Material::Create(Material::Shader::Lit, Colors::White(), "Default");
+        static std::shared_ptr<Material> fallback =
+            Material::Create(Material::Shader::Lit, Colors::White(), "Default");
         sharedMaterial = fallback;
     }
 }

@@ -31,11 +31,11 @@ struct PrimitiveShape {
     // The shared mesh of this description (null for None).
     std::shared_ptr<Mesh> Build() const;
 };
-ENGINE_ENUM_NAMES(PrimitiveShape::Type, {"None", PrimitiveShape::Type::None}, {"Box", PrimitiveShape::Type::Box},
-                  {"RoundedBox", PrimitiveShape::Type::RoundedBox}, {"Cylinder", PrimitiveShape::Type::Cylinder},
-                  {"Cone", PrimitiveShape::Type::Cone}, {"Capsule", PrimitiveShape::Type::Capsule},
-                  {"Sphere", PrimitiveShape::Type::Sphere}, {"Plane", PrimitiveShape::Type::Plane},
-                  {"Quad", PrimitiveShape::Type::Quad})
+ENGINE_ENUM_NAMES(PrimitiveShape::Type, {"None", PrimitiveShape::Type::None},
+                  {"Box", PrimitiveShape::Type::Box}, {"RoundedBox", PrimitiveShape::Type::RoundedBox},
+                  {"Cylinder", PrimitiveShape::Type::Cylinder}, {"Cone", PrimitiveShape::Type::Cone},
+                  {"Capsule", PrimitiveShape::Type::Capsule}, {"Sphere", PrimitiveShape::Type::Sphere},
+                  {"Plane", PrimitiveShape::Type::Plane}, {"Quad", PrimitiveShape::Type::Quad})
 ENGINE_ENUM_NAMES(Material::Shader, {"Lit", Material::Shader::Lit}, {"Unlit", Material::Shader::Unlit},
                   {"Sprite", Material::Shader::Sprite})
 
@@ -48,12 +48,11 @@ struct MaterialDescription {
     std::string texture;                  // a sprite name for "_BaseMap"
     std::map<std::string, float> floats;  // "FillAmount", ...
     void Serialize(FieldReader& f) {
-        f("shader", shader)("color", color)("transparent", transparent)("doubleSided", doubleSided)("texture", texture)(
-            "floats", floats);
+        f("shader", shader)("color", color)("transparent", transparent)("doubleSided", doubleSided)(
+            "texture", texture)("floats", floats);
     }
     std::shared_ptr<Material> Build() const;
 };
-
 
 // Base of everything the renderer draws in the world. Every renderer is known from construction to
 // destruction; inactive objects and disabled renderers are skipped when drawing.
@@ -98,7 +97,9 @@ public:
     struct BatchKey {
         std::uint64_t mesh = 0, material = 0;
         bool operator==(const BatchKey&) const = default;
-        bool operator<(const BatchKey& o) const { return mesh != o.mesh ? mesh < o.mesh : material < o.material; }
+        bool operator<(const BatchKey& o) const {
+            return mesh != o.mesh ? mesh < o.mesh : material < o.material;
+        }
     };
     BatchKey batchKey() const;
 
@@ -106,8 +107,8 @@ public:
     PrimitiveShape primitive;
     void Awake() override;
     void Serialize(FieldReader& f) {
-        f("primitive", primitive)("color", color)("castShadows", castShadows)("receiveShadows", receiveShadows)(
-            "material", materialDescription);
+        f("primitive", primitive)("color", color)("castShadows", castShadows)(
+            "receiveShadows", receiveShadows)("material", materialDescription);
     }
 };
 
@@ -129,8 +130,8 @@ public:
     Vector2 worldSize() const;
     void Awake() override;
     void Serialize(FieldReader& f) {
-        f("sprite", spriteName)("color", color)("billboard", billboard)("size", size)("flipX", flipX)("flipY", flipY)(
-            "sortingOrder", sortingOrder)("material", materialDescription);
+        f("sprite", spriteName)("color", color)("billboard", billboard)("size", size)("flipX", flipX)(
+            "flipY", flipY)("sortingOrder", sortingOrder)("material", materialDescription);
     }
 };
 
@@ -138,8 +139,17 @@ public:
 class TextMesh : public Renderer {
     ENGINE_COMPONENT(TextMesh)
 public:
-    enum class Anchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                        LowerCenter, LowerRight };
+    enum class Anchor {
+        UpperLeft,
+        UpperCenter,
+        UpperRight,
+        MiddleLeft,
+        MiddleCenter,
+        MiddleRight,
+        LowerLeft,
+        LowerCenter,
+        LowerRight
+    };
     enum class Alignment { Left, Center, Right };
 
     std::string text;
@@ -155,18 +165,20 @@ public:
     int sortingOrder = 0;
 
     void Serialize(FieldReader& f) {
-        f("text", text)("characterSize", characterSize)("color", color)("anchor", anchor)("alignment", alignment)(
-            "richText", richText)("bold", bold)("billboard", billboard)("shadowColor", shadowColor)(
-            "sortingOrder", sortingOrder)("material", materialDescription);
+        f("text", text)("characterSize", characterSize)("color", color)("anchor", anchor)(
+            "alignment", alignment)("richText", richText)("bold", bold)("billboard", billboard)(
+            "shadowColor", shadowColor)("sortingOrder", sortingOrder)("material", materialDescription);
     }
 };
 ENGINE_ENUM_NAMES(TextMesh::Anchor, {"UpperLeft", TextMesh::Anchor::UpperLeft},
-                  {"UpperCenter", TextMesh::Anchor::UpperCenter}, {"UpperRight", TextMesh::Anchor::UpperRight},
-                  {"MiddleLeft", TextMesh::Anchor::MiddleLeft}, {"MiddleCenter", TextMesh::Anchor::MiddleCenter},
+                  {"UpperCenter", TextMesh::Anchor::UpperCenter},
+                  {"UpperRight", TextMesh::Anchor::UpperRight}, {"MiddleLeft", TextMesh::Anchor::MiddleLeft},
+                  {"MiddleCenter", TextMesh::Anchor::MiddleCenter},
                   {"MiddleRight", TextMesh::Anchor::MiddleRight}, {"LowerLeft", TextMesh::Anchor::LowerLeft},
-                  {"LowerCenter", TextMesh::Anchor::LowerCenter}, {"LowerRight", TextMesh::Anchor::LowerRight})
-ENGINE_ENUM_NAMES(TextMesh::Alignment, {"Left", TextMesh::Alignment::Left}, {"Center", TextMesh::Alignment::Center},
-                  {"Right", TextMesh::Alignment::Right})
+                  {"LowerCenter", TextMesh::Anchor::LowerCenter},
+                  {"LowerRight", TextMesh::Anchor::LowerRight})
+ENGINE_ENUM_NAMES(TextMesh::Alignment, {"Left", TextMesh::Alignment::Left},
+                  {"Center", TextMesh::Alignment::Center}, {"Right", TextMesh::Alignment::Right})
 
 // A directional light: it shines along its transform's forward.
 class Light : public Component {

@@ -33,7 +33,9 @@ std::vector<std::string> Sprites::Names() {
     for (auto& [k, v] : Table()) out.push_back(k);
     return out;
 }
-void Sprites::Clear() { Table().clear(); }
+void Sprites::Clear() {
+    Table().clear();
+}
 
 void Sprites::InstallBuiltins() {
     if (Find("ui/rounded")) return;
@@ -50,26 +52,67 @@ void Sprites::InstallBuiltins() {
     };
     auto coverage = [](float d) { return std::clamp(0.5f - d, 0.f, 1.f); };
     std::vector<Shape> shapes = {
-        {"ui/rounded", 0, 0, 96, 96, {32, 32, 32, 32},
-         [&](float x, float y) { return Color(1, 1, 1, coverage(RoundedBoxDistance(x - 48, y - 48, 48, 48, 30))); }},
-        {"ui/rounded_small", 100, 0, 48, 48, {16, 16, 16, 16},
-         [&](float x, float y) { return Color(1, 1, 1, coverage(RoundedBoxDistance(x - 24, y - 24, 24, 24, 14))); }},
-        {"ui/pill", 152, 0, 128, 64, {32, 32, 32, 32},
-         [&](float x, float y) { return Color(1, 1, 1, coverage(RoundedBoxDistance(x - 64, y - 32, 64, 32, 32))); }},
-        {"ui/circle", 284, 0, 128, 128, {0, 0, 0, 0},
+        {"ui/rounded",
+         0,
+         0,
+         96,
+         96,
+         {32, 32, 32, 32},
+         [&](float x, float y) {
+             return Color(1, 1, 1, coverage(RoundedBoxDistance(x - 48, y - 48, 48, 48, 30)));
+         }},
+        {"ui/rounded_small",
+         100,
+         0,
+         48,
+         48,
+         {16, 16, 16, 16},
+         [&](float x, float y) {
+             return Color(1, 1, 1, coverage(RoundedBoxDistance(x - 24, y - 24, 24, 24, 14)));
+         }},
+        {"ui/pill",
+         152,
+         0,
+         128,
+         64,
+         {32, 32, 32, 32},
+         [&](float x, float y) {
+             return Color(1, 1, 1, coverage(RoundedBoxDistance(x - 64, y - 32, 64, 32, 32)));
+         }},
+        {"ui/circle",
+         284,
+         0,
+         128,
+         128,
+         {0, 0, 0, 0},
          [&](float x, float y) { return Color(1, 1, 1, coverage(std::hypot(x - 64, y - 64) - 63)); }},
-        {"ui/ring", 0, 132, 128, 128, {0, 0, 0, 0},
+        {"ui/ring",
+         0,
+         132,
+         128,
+         128,
+         {0, 0, 0, 0},
          [&](float x, float y) {
              float d = std::abs(std::hypot(x - 64, y - 64) - 56) - 7;
              return Color(1, 1, 1, coverage(d));
          }},
-        {"ui/shadow", 132, 132, 128, 128, {56, 56, 56, 56},
+        {"ui/shadow",
+         132,
+         132,
+         128,
+         128,
+         {56, 56, 56, 56},
          [&](float x, float y) {
              float d = RoundedBoxDistance(x - 64, y - 64, 40, 40, 24);
              float a = std::clamp(1.f - (d + 4.f) / 28.f, 0.f, 1.f);
              return Color(0, 0, 0, a * a * 0.5f);
          }},
-        {"ui/glossy", 264, 132, 96, 96, {32, 32, 32, 32},
+        {"ui/glossy",
+         264,
+         132,
+         96,
+         96,
+         {32, 32, 32, 32},
          [&](float x, float y) {
              float a = coverage(RoundedBoxDistance(x - 48, y - 48, 48, 48, 30));
              float t = y / 96.f;  // 0 at the bottom
@@ -78,7 +121,12 @@ void Sprites::InstallBuiltins() {
              float v = std::min(1.f, shade * rim);
              return Color(v, v, v, a);
          }},
-        {"fx/blob", 0, 264, 128, 128, {0, 0, 0, 0},
+        {"fx/blob",
+         0,
+         264,
+         128,
+         128,
+         {0, 0, 0, 0},
          [&](float x, float y) {
              float d = std::hypot(x - 64, y - 64) / 64.f;
              float a = std::clamp(1.f - d, 0.f, 1.f);
@@ -88,7 +136,8 @@ void Sprites::InstallBuiltins() {
     };
     for (auto& s : shapes) {
         for (int j = 0; j < s.h; ++j)
-            for (int i = 0; i < s.w; ++i) tex->SetPixel(s.x + i, s.y + j, s.pixel(float(i) + 0.5f, float(j) + 0.5f));
+            for (int i = 0; i < s.w; ++i)
+                tex->SetPixel(s.x + i, s.y + j, s.pixel(float(i) + 0.5f, float(j) + 0.5f));
     }
     // Transparent pixels take the colour of the shape so filtering does not darken edges.
     for (auto& s : shapes) {

@@ -1,10 +1,10 @@
 #include "engine/render/Texture.h"
 
-#include <algorithm>
-#include <atomic>
-
 #include <stb_image.h>
 #include <stb_image_write.h>
+
+#include <algorithm>
+#include <atomic>
 
 #include "engine/core/Log.h"
 
@@ -28,7 +28,8 @@ TexturePtr Texture::Load(const std::string& path) {
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
     stbi_set_flip_vertically_on_load(0);
     if (!data) {
-        Debug::LogError("Texture cannot be loaded: " + path + " (" + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")");
+        Debug::LogError("Texture cannot be loaded: " + path + " (" +
+                        (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")");
         return nullptr;
     }
     auto tex = std::make_shared<Texture>(w, h);
@@ -79,7 +80,10 @@ bool Texture::SavePng(const std::string& path) const {
 }
 
 Sprite::Sprite(TexturePtr texture, Rect rect, glm::vec2 pivot, float pixelsPerUnit, glm::vec4 border)
-    : texture_(std::move(texture)), rect_(rect), pivot_(pivot), pixelsPerUnit_(pixelsPerUnit > 0 ? pixelsPerUnit : 100.f),
+    : texture_(std::move(texture)),
+      rect_(rect),
+      pivot_(pivot),
+      pixelsPerUnit_(pixelsPerUnit > 0 ? pixelsPerUnit : 100.f),
       border_(border) {}
 
 std::shared_ptr<Sprite> Sprite::Create(TexturePtr texture, float pixelsPerUnit) {

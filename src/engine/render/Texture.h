@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/render/Color.h"
 #include "engine/render/Rect.h"
@@ -66,9 +65,9 @@ public:
     static std::shared_ptr<Sprite> Create(TexturePtr texture, float pixelsPerUnit = 100.f);
 
     const TexturePtr& texture() const { return texture_; }
-    Rect rect() const { return rect_; }             // pixels in the texture
-    Rect uvRect() const;                            // the same in 0..1
-    glm::vec2 pivot() const { return pivot_; }      // 0..1 of the rect
+    Rect rect() const { return rect_; }         // pixels in the texture
+    Rect uvRect() const;                        // the same in 0..1
+    glm::vec2 pivot() const { return pivot_; }  // 0..1 of the rect
     float pixelsPerUnit() const { return pixelsPerUnit_; }
     glm::vec4 border() const { return border_; }
     glm::vec2 size() const { return {rect_.width, rect_.height}; }

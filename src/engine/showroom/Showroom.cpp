@@ -29,10 +29,13 @@ const Color Leaves = Colors::Hex(0x4CAF50);
 const Color Gold = Colors::Hex(0xFFC93C);
 const Color Panel = Colors::Hex(0x24304F);
 
-MaterialPtr LitMaterial(const std::string& name) { return Material::Create(Material::Shader::Lit, Colors::White(), name); }
+MaterialPtr LitMaterial(const std::string& name) {
+    return Material::Create(Material::Shader::Lit, Colors::White(), name);
+}
 
 MeshRenderer* Solid(const std::string& name, GameObject* parent, const MeshPtr& mesh, const MaterialPtr& mat,
-                    Vector3 pos, Vector3 euler = {0, 0, 0}, Vector3 scale = {1, 1, 1}, Color tint = {1, 1, 1, 1}) {
+                    Vector3 pos, Vector3 euler = {0, 0, 0}, Vector3 scale = {1, 1, 1},
+                    Color tint = {1, 1, 1, 1}) {
     auto* go = GameObject::Create(name, parent);
     go->transform().SetLocalPosition(pos);
     go->transform().SetLocalEulerAngles(euler);
@@ -55,7 +58,8 @@ public:
         float t = float(Time::time());
         for (size_t i = 0; i < people.size(); ++i) {
             float p = phase[i] + t * 3.f;
-            people[i]->SetLocalPosition(home[i] + Vector3(std::sin(p * 0.3f) * 0.15f, std::abs(std::sin(p)) * 0.12f, 0));
+            people[i]->SetLocalPosition(
+                home[i] + Vector3(std::sin(p * 0.3f) * 0.15f, std::abs(std::sin(p)) * 0.12f, 0));
         }
     }
 };
@@ -68,8 +72,8 @@ public:
     void Update() override { transform().Rotate({0, speed * float(Time::deltaTime()), 0}); }
 };
 
-GameObject* UiNode(const std::string& name, GameObject* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
-                   Vector2 pos, Vector2 size) {
+GameObject* UiNode(const std::string& name, GameObject* parent, Vector2 anchorMin, Vector2 anchorMax,
+                   Vector2 pivot, Vector2 pos, Vector2 size) {
     auto* go = GameObject::Create(name, parent);
     auto* rt = UI::EnsureRectTransform(go);
     rt->anchorMin = anchorMin;
@@ -111,7 +115,8 @@ GameObject* Stretch(const std::string& name, GameObject* parent, Vector4 inset =
 
 UI::Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
                       Color color, const std::string& icon, const std::string& label) {
-    auto* shadow = UiNode(name + " Shadow", parent, anchor, anchor, {0.5f, 0.5f}, pos + Vector2(0, -10), size + Vector2(24, 24));
+    auto* shadow = UiNode(name + " Shadow", parent, anchor, anchor, {0.5f, 0.5f}, pos + Vector2(0, -10),
+                          size + Vector2(24, 24));
     AddImage(shadow, "ui/shadow", {1, 1, 1, 1}, UI::Image::Type::Sliced)->raycastTarget = false;
     auto* go = UiNode(name, parent, anchor, anchor, {0.5f, 0.5f}, pos, size);
     AddImage(go, "ui/glossy", color, UI::Image::Type::Sliced);
@@ -121,7 +126,8 @@ UI::Button* AddButton(GameObject* parent, const std::string& name, Vector2 ancho
         AddImage(ic, icon, {1, 1, 1, 1})->raycastTarget = false;
     }
     auto* txt = Stretch("Label", go, {icon.empty() ? 16.f : size.y - 4, 8, 16, 8});
-    AddText(txt, label, 46, {1, 1, 1, 1}, icon.empty() ? UI::TextAnchor::MiddleCenter : UI::TextAnchor::MiddleLeft, true);
+    AddText(txt, label, 46, {1, 1, 1, 1},
+            icon.empty() ? UI::TextAnchor::MiddleCenter : UI::TextAnchor::MiddleLeft, true);
     return button;
 }
 
@@ -139,9 +145,11 @@ void BuildWorld(Scene& out, int crowdCount) {
     auto sphere = Mesh::Sphere(0.5f, 14);
 
     Solid("Grass", world, grass, litGround, {0, 0, 0})->castShadows = false;
-    Solid("Road", world, box, lit, {0, 0.01f, -7}, {0, 0, 0}, {60, 0.02f, 4}, Colors::Hex(0x6B7280))->castShadows = false;
+    Solid("Road", world, box, lit, {0, 0.01f, -7}, {0, 0, 0}, {60, 0.02f, 4}, Colors::Hex(0x6B7280))
+        ->castShadows = false;
     for (int i = -7; i <= 7; ++i)
-        Solid("Road Line", world, box, lit, {float(i) * 4.f, 0.03f, -7}, {0, 0, 0}, {1.6f, 0.02f, 0.2f}, {1, 1, 1, 1})
+        Solid("Road Line", world, box, lit, {float(i) * 4.f, 0.03f, -7}, {0, 0, 0}, {1.6f, 0.02f, 0.2f},
+              {1, 1, 1, 1})
             ->castShadows = false;
     Solid("Path", world, box, lit, {0, 0.02f, -3.2f}, {0, 0, 0}, {3, 0.04f, 3.6f}, Path)->castShadows = false;
 
@@ -153,8 +161,8 @@ void BuildWorld(Scene& out, int crowdCount) {
     Solid("Left Wall", store, rounded, lit, {-5.8f, 1.6f, 0}, {0, 0, 0}, {0.4f, 3, 8}, Wall);
     Solid("Right Wall", store, rounded, lit, {5.8f, 1.6f, 0}, {0, 0, 0}, {0.4f, 3, 8}, Wall);
     Solid("Roof Band", store, rounded, lit, {0, 3.5f, 3.8f}, {0, 0, 0}, {12.4f, 1.1f, 0.6f}, Roof);
-    const Color goods[] = {Colors::Hex(0xFFD166), Colors::Hex(0x06D6A0), Colors::Hex(0xEF476F), Colors::Hex(0x118AB2),
-                           Colors::Hex(0xF78C6B)};
+    const Color goods[] = {Colors::Hex(0xFFD166), Colors::Hex(0x06D6A0), Colors::Hex(0xEF476F),
+                           Colors::Hex(0x118AB2), Colors::Hex(0xF78C6B)};
     for (int s = 0; s < 3; ++s) {
         float x = -3.6f + float(s) * 3.6f;
         Solid("Shelf", store, rounded, lit, {x, 0.9f, 2.2f}, {0, 0, 0}, {2.6f, 1.6f, 0.8f}, Shelf);
@@ -163,13 +171,18 @@ void BuildWorld(Scene& out, int crowdCount) {
                   {0.4f, 0.4f, 0.4f}, goods[(s + k) % 5]);
     }
     out.boxColor = Desk;
-    out.redBox = Solid("Cash Desk", store, box, lit, {2.8f, 0.75f, -1.2f}, {0, 0, 0}, {2.4f, 1.1f, 1.2f}, Desk);
-    Solid("Till", store, rounded, lit, {3.4f, 1.55f, -1.2f}, {0, 0, 0}, {0.6f, 0.5f, 0.5f}, Colors::Hex(0x2B2D42));
-    Solid("Basket", store, cylinder, lit, {-3.2f, 0.55f, -1.5f}, {0, 0, 0}, {0.9f, 0.7f, 0.9f}, Colors::Hex(0xFFB703));
-    Solid("Ball", store, sphere, lit, {-1.6f, 0.6f, -1.8f}, {0, 0, 0}, {0.8f, 0.8f, 0.8f}, Colors::Hex(0x8338EC));
+    out.redBox =
+        Solid("Cash Desk", store, box, lit, {2.8f, 0.75f, -1.2f}, {0, 0, 0}, {2.4f, 1.1f, 1.2f}, Desk);
+    Solid("Till", store, rounded, lit, {3.4f, 1.55f, -1.2f}, {0, 0, 0}, {0.6f, 0.5f, 0.5f},
+          Colors::Hex(0x2B2D42));
+    Solid("Basket", store, cylinder, lit, {-3.2f, 0.55f, -1.5f}, {0, 0, 0}, {0.9f, 0.7f, 0.9f},
+          Colors::Hex(0xFFB703));
+    Solid("Ball", store, sphere, lit, {-1.6f, 0.6f, -1.8f}, {0, 0, 0}, {0.8f, 0.8f, 0.8f},
+          Colors::Hex(0x8338EC));
 
     // Trees around.
-    const Vector3 trees[] = {{-9, 0, 1}, {9, 0, 2}, {-10, 0, 7}, {10.5f, 0, 8}, {-8, 0, -3}, {8.5f, 0, -2.5f}};
+    const Vector3 trees[] = {{-9, 0, 1},    {9, 0, 2},   {-10, 0, 7},
+                             {10.5f, 0, 8}, {-8, 0, -3}, {8.5f, 0, -2.5f}};
     for (auto& p : trees) {
         Solid("Trunk", world, cylinder, lit, p + Vector3(0, 0.6f, 0), {0, 0, 0}, {0.4f, 1.2f, 0.4f}, Trunk);
         Solid("Crown", world, cone, lit, p + Vector3(0, 2.1f, 0), {0, 0, 0}, {2.0f, 2.4f, 2.0f}, Leaves);
@@ -180,19 +193,22 @@ void BuildWorld(Scene& out, int crowdCount) {
         auto* car = GameObject::Create("Car", world);
         car->transform().SetLocalPosition({-7.f + float(c) * 7.f, 0, -7.f + (c % 2 ? 0.9f : -0.9f)});
         Solid("Body", car, rounded, lit, {0, 0.55f, 0}, {0, 0, 0}, {2.2f, 0.6f, 1.1f}, carColors[c]);
-        Solid("Cabin", car, rounded, lit, {-0.15f, 1.05f, 0}, {0, 0, 0}, {1.2f, 0.5f, 1.0f}, Colors::Hex(0xDDEEFF));
+        Solid("Cabin", car, rounded, lit, {-0.15f, 1.05f, 0}, {0, 0, 0}, {1.2f, 0.5f, 1.0f},
+              Colors::Hex(0xDDEEFF));
         for (int w = 0; w < 4; ++w)
-            Solid("Wheel", car, cylinder, lit, {w < 2 ? -0.7f : 0.7f, 0.28f, w % 2 ? 0.55f : -0.55f}, {90, 0, 0},
-                  {0.5f, 0.2f, 0.5f}, Colors::Hex(0x222222));
+            Solid("Wheel", car, cylinder, lit, {w < 2 ? -0.7f : 0.7f, 0.28f, w % 2 ? 0.55f : -0.55f},
+                  {90, 0, 0}, {0.5f, 0.2f, 0.5f}, Colors::Hex(0x222222));
     }
     // Customers near the store: capsule bodies, sphere heads, blob shadows.
     auto blob = Sprites::Find("fx/blob");
-    const Color shirts[] = {Colors::Hex(0xF72585), Colors::Hex(0x4CC9F0), Colors::Hex(0x7209B7), Colors::Hex(0xFF9F1C)};
+    const Color shirts[] = {Colors::Hex(0xF72585), Colors::Hex(0x4CC9F0), Colors::Hex(0x7209B7),
+                            Colors::Hex(0xFF9F1C)};
     for (int i = 0; i < 4; ++i) {
         auto* person = GameObject::Create("Customer", world);
         person->transform().SetLocalPosition({-2.5f + float(i) * 1.5f, 0, -0.2f - float(i % 2) * 1.2f});
         Solid("Body", person, capsule, lit, {0, 0.6f, 0}, {0, 0, 0}, {0.55f, 0.55f, 0.55f}, shirts[i]);
-        Solid("Head", person, sphere, lit, {0, 1.35f, 0}, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, Colors::Hex(0xFFD7B5));
+        Solid("Head", person, sphere, lit, {0, 1.35f, 0}, {0, 0, 0}, {0.5f, 0.5f, 0.5f},
+              Colors::Hex(0xFFD7B5));
         auto* sh = GameObject::Create("Blob", person);
         sh->transform().SetLocalPosition({0, 0.03f, 0});
         sh->transform().SetLocalEulerAngles({90, 0, 0});
@@ -219,7 +235,9 @@ void BuildWorld(Scene& out, int crowdCount) {
             blobMesh->vertices.push_back({std::cos(a) * 0.42f, 0, std::sin(a) * 0.42f});
             blobMesh->colors.push_back({0, 0, 0, 0});
         }
-        for (int k = 0; k < n; ++k) blobMesh->indices.insert(blobMesh->indices.end(), {0u, 1u + std::uint32_t(k), 1u + std::uint32_t((k + 1) % n)});
+        for (int k = 0; k < n; ++k)
+            blobMesh->indices.insert(blobMesh->indices.end(),
+                                     {0u, 1u + std::uint32_t(k), 1u + std::uint32_t((k + 1) % n)});
         blobMesh->normals.assign(blobMesh->vertices.size(), Vector3(0, 1, 0));
         blobMesh->name = "Blob";
         blobMesh->Finish();
@@ -316,7 +334,8 @@ void BuildUi(Scene& out) {
     out.hudPanel = AddImage(bar, "ui/rounded", Panel, UI::Image::Type::Sliced);
 
     auto* coinPill = UiNode("Coins", bar, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {30, 0}, {440, 130});
-    AddImage(coinPill, "ui/pill", Colors::Hex(0x111827, false) * Color(1, 1, 1, 0.6f), UI::Image::Type::Sliced);
+    AddImage(coinPill, "ui/pill", Colors::Hex(0x111827, false) * Color(1, 1, 1, 0.6f),
+             UI::Image::Type::Sliced);
     auto* coinIcon = UiNode("Icon", coinPill, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {6, 0}, {118, 118});
     out.coinIcon = AddImage(coinIcon, "icons/coin", {1, 1, 1, 1});
     auto* coinText = UiNode("Amount", coinPill, {0, 0}, {1, 1}, {0, 0.5f}, {140, 0}, {-150, 0});
@@ -326,7 +345,8 @@ void BuildUi(Scene& out) {
 
     auto* gemPill = UiNode("Gems", bar, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {40, 0}, {300, 130});
     AddImage(gemPill, "ui/pill", Colors::Hex(0x111827) * Color(1, 1, 1, 0.6f), UI::Image::Type::Sliced);
-    AddImage(UiNode("Icon", gemPill, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {10, 0}, {104, 104}), "icons/gem", {1, 1, 1, 1});
+    AddImage(UiNode("Icon", gemPill, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {10, 0}, {104, 104}), "icons/gem",
+             {1, 1, 1, 1});
     auto* gemText = Stretch("Amount", gemPill, {124, 0, 10, 0});
     AddText(gemText, "<color=#7FDBFF>250</color>", 60, {1, 1, 1, 1}, UI::TextAnchor::MiddleLeft, true);
 
@@ -346,7 +366,8 @@ void BuildUi(Scene& out) {
     out.progressFill = AddImage(fill, "ui/white", Gold, UI::Image::Type::Filled);
     out.progressFill->fillMethod = UI::Image::FillMethod::Horizontal;
     out.progressFill->fillAmount = 0.65f;
-    AddText(Stretch("Label", track), "Level 7 · Уровень 7", 30, {1, 1, 1, 1}, UI::TextAnchor::MiddleCenter, true);
+    AddText(Stretch("Label", track), "Level 7 · Уровень 7", 30, {1, 1, 1, 1}, UI::TextAnchor::MiddleCenter,
+            true);
 
     // Bottom sheet: a scroll list of products and two buttons.
     auto* sheet = UiNode("Sheet", canvasGo, {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {-60, 760});
@@ -354,8 +375,8 @@ void BuildUi(Scene& out) {
     auto* group = sheet->AddComponent<UI::CanvasGroup>();
     group->alpha = 0.97f;
     auto* title = UiNode("Title", sheet, {0, 1}, {1, 1}, {0.5f, 1}, {0, -20}, {-80, 90});
-    AddText(title, "Departments  <color=#9CA3AF>· Отделы</color>", 54, Colors::Hex(0x1F2937), UI::TextAnchor::MiddleLeft,
-            true);
+    AddText(title, "Departments  <color=#9CA3AF>· Отделы</color>", 54, Colors::Hex(0x1F2937),
+            UI::TextAnchor::MiddleLeft, true);
 
     auto* scroll = UiNode("Scroll", sheet, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     scroll->GetComponent<UI::RectTransform>()->SetOffsetMin({30, 200});
@@ -382,16 +403,20 @@ void BuildUi(Scene& out) {
         float progress;
     };
     const Row rows[] = {
-        {"icons/apple", "Fruit", "Фрукты", "1.2K", 0.8f},   {"icons/bread", "Bakery", "Выпечка", "3.4K", 0.55f},
-        {"icons/milk", "Dairy", "Молочное", "8.9K", 0.35f}, {"icons/fish", "Seafood", "Морепродукты", "21K", 0.2f},
-        {"icons/cake", "Sweets", "Сладости", "56K", 0.1f},  {"icons/teddy", "Toys", "Игрушки", "140K", 0.05f},
+        {"icons/apple", "Fruit", "Фрукты", "1.2K", 0.8f},
+        {"icons/bread", "Bakery", "Выпечка", "3.4K", 0.55f},
+        {"icons/milk", "Dairy", "Молочное", "8.9K", 0.35f},
+        {"icons/fish", "Seafood", "Морепродукты", "21K", 0.2f},
+        {"icons/cake", "Sweets", "Сладости", "56K", 0.1f},
+        {"icons/teddy", "Toys", "Игрушки", "140K", 0.05f},
     };
     for (const auto& r : rows) {
         auto* row = UiNode(r.en, content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 130});
         AddImage(row, "ui/rounded_small", {1, 1, 1, 1}, UI::Image::Type::Sliced);
         auto* le = row->AddComponent<UI::LayoutElement>();
         le->preferredHeight = 130;
-        AddImage(UiNode("Icon", row, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {14, 0}, {104, 104}), r.icon, {1, 1, 1, 1});
+        AddImage(UiNode("Icon", row, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {14, 0}, {104, 104}), r.icon,
+                 {1, 1, 1, 1});
         auto* name = UiNode("Name", row, {0, 0.5f}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
         name->GetComponent<UI::RectTransform>()->SetOffsetMin({136, 0});
         name->GetComponent<UI::RectTransform>()->SetOffsetMax({-260, -8});
@@ -405,19 +430,23 @@ void BuildUi(Scene& out) {
         auto* buy = UiNode("Buy", row, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-14, 0}, {230, 96});
         AddImage(buy, "ui/glossy", Colors::Hex(0x22C55E), UI::Image::Type::Sliced);
         buy->AddComponent<UI::Button>();
-        AddImage(UiNode("Coin", buy, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {10, 0}, {64, 64}), "icons/coin", {1, 1, 1, 1});
-        AddText(Stretch("Price", buy, {80, 0, 10, 0}), r.price, 42, {1, 1, 1, 1}, UI::TextAnchor::MiddleCenter, true);
+        AddImage(UiNode("Coin", buy, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {10, 0}, {64, 64}), "icons/coin",
+                 {1, 1, 1, 1});
+        AddText(Stretch("Price", buy, {80, 0, 10, 0}), r.price, 42, {1, 1, 1, 1},
+                UI::TextAnchor::MiddleCenter, true);
     }
 
-    AddButton(sheet, "Upgrade", {0.27f, 0}, {0, 100}, {440, 140}, Colors::Hex(0xFF8A00), "icons/up", "Upgrade");
-    AddButton(sheet, "Shop", {0.73f, 0}, {0, 100}, {440, 140}, Colors::Hex(0x3A86FF), "icons/cart", "Магазин");
+    AddButton(sheet, "Upgrade", {0.27f, 0}, {0, 100}, {440, 140}, Colors::Hex(0xFF8A00), "icons/up",
+              "Upgrade");
+    AddButton(sheet, "Shop", {0.73f, 0}, {0, 100}, {440, 140}, Colors::Hex(0x3A86FF), "icons/cart",
+              "Магазин");
 
     // A side button with a wrapped hint text.
     auto* hint = UiNode("Hint", canvasGo, {1, 1}, {1, 1}, {1, 1}, {-30, -310}, {440, 190});
     AddImage(hint, "ui/rounded", Colors::Hex(0x000000) * Color(1, 1, 1, 0.45f), UI::Image::Type::Sliced);
     auto* ht = AddText(Stretch("Text", hint, {24, 16, 24, 16}),
-                       "Tap a shelf to upgrade it. <color=#FFC93C>Нажмите на полку!</color>", 34, {1, 1, 1, 1},
-                       UI::TextAnchor::MiddleLeft);
+                       "Tap a shelf to upgrade it. <color=#FFC93C>Нажмите на полку!</color>", 34,
+                       {1, 1, 1, 1}, UI::TextAnchor::MiddleLeft);
     ht->horizontalOverflow = UI::Text::HorizontalWrapMode::Wrap;
     AddImage(UiNode("Gift", canvasGo, {0, 1}, {0, 1}, {0, 1}, {30, -310}, {150, 150}), "ui/circle",
              Colors::Hex(0xFFFFFF) * Color(1, 1, 1, 0.9f));

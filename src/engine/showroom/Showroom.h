@@ -12,11 +12,11 @@ namespace Engine::Showroom {
 struct Scene {
     Camera* camera = nullptr;
     Light* light = nullptr;
-    MeshRenderer* redBox = nullptr;         // a lit box in a plain colour, in full view
-    UI::Image* hudPanel = nullptr;          // a plain panel of panelColor
-    UI::Text* coinsText = nullptr;          // white bold text on the panel
-    UI::Image* coinIcon = nullptr;          // "icons/coin"
-    UI::Image* progressFill = nullptr;      // horizontal fill
+    MeshRenderer* redBox = nullptr;     // a lit box in a plain colour, in full view
+    UI::Image* hudPanel = nullptr;      // a plain panel of panelColor
+    UI::Text* coinsText = nullptr;      // white bold text on the panel
+    UI::Image* coinIcon = nullptr;      // "icons/coin"
+    UI::Image* progressFill = nullptr;  // horizontal fill
     UI::Canvas* canvas = nullptr;
     std::vector<MeshRenderer*> crowd;
     Color panelColor;

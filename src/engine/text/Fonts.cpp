@@ -1,12 +1,12 @@
 #include "engine/text/Fonts.h"
 
+#include <ft2build.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "engine/core/Log.h"
@@ -142,8 +142,9 @@ Glyph Rasterise(char32_t cp, Fonts::Style style) {
 std::string Fonts::FindFontFile(const std::string& fileName) {
     std::vector<std::string> dirs;
     if (const char* env = std::getenv("CARTS_FONT_DIR")) dirs.emplace_back(env);
-    dirs.insert(dirs.end(), {"/usr/share/fonts/truetype/noto", "/usr/share/fonts/noto", "/usr/share/fonts/opentype/noto",
-                             "/usr/local/share/fonts", "/usr/share/fonts/TTF"});
+    dirs.insert(dirs.end(),
+                {"/usr/share/fonts/truetype/noto", "/usr/share/fonts/noto", "/usr/share/fonts/opentype/noto",
+                 "/usr/local/share/fonts", "/usr/share/fonts/TTF"});
     std::error_code ec;
     for (auto& d : dirs) {
         auto p = std::filesystem::path(d) / fileName;
@@ -160,7 +161,8 @@ bool Fonts::Initialize() {
         Debug::LogError("FreeType cannot be initialised; texts are not drawn.");
         return false;
     }
-    const char* files[4] = {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans-Italic.ttf", "NotoSans-BoldItalic.ttf"};
+    const char* files[4] = {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans-Italic.ttf",
+                            "NotoSans-BoldItalic.ttf"};
     for (int i = 0; i < 4; ++i) {
         std::string path = FindFontFile(files[i]);
         if (path.empty()) continue;
@@ -173,7 +175,8 @@ bool Fonts::Initialize() {
         s.faces[i] = face;
     }
     if (!s.faces[Regular]) {
-        Debug::LogError("Font NotoSans-Regular.ttf not found (package fonts-noto-core); texts are not drawn.");
+        Debug::LogError(
+            "Font NotoSans-Regular.ttf not found (package fonts-noto-core); texts are not drawn.");
         return false;
     }
     FT_Face f = s.faces[Regular];
@@ -191,7 +194,9 @@ bool Fonts::Initialize() {
     return true;
 }
 
-bool Fonts::available() { return S().ok; }
+bool Fonts::available() {
+    return S().ok;
+}
 
 const Glyph& Fonts::GetGlyph(char32_t cp, Style style) {
     static const Glyph none;
@@ -203,7 +208,9 @@ const Glyph& Fonts::GetGlyph(char32_t cp, Style style) {
     return s.glyphs.emplace(key, Rasterise(cp, style)).first->second;
 }
 
-TexturePtr Fonts::atlas() { return S().atlas; }
+TexturePtr Fonts::atlas() {
+    return S().atlas;
+}
 
 float Fonts::Advance(char32_t cp, float fontSize, Style style) {
     return GetGlyph(cp, style).advance * fontSize / BasePixels;
@@ -215,9 +222,15 @@ float Fonts::MeasureWidth(std::string_view utf8, float fontSize, Style style) {
     return w * fontSize / BasePixels;
 }
 
-float Fonts::Ascender(float fontSize) { return (S().ok ? S().ascender : BasePixels * 0.8f) * fontSize / BasePixels; }
-float Fonts::Descender(float fontSize) { return (S().ok ? S().descender : -BasePixels * 0.2f) * fontSize / BasePixels; }
-float Fonts::LineHeight(float fontSize) { return (S().ok ? S().lineHeight : BasePixels * 1.2f) * fontSize / BasePixels; }
+float Fonts::Ascender(float fontSize) {
+    return (S().ok ? S().ascender : BasePixels * 0.8f) * fontSize / BasePixels;
+}
+float Fonts::Descender(float fontSize) {
+    return (S().ok ? S().descender : -BasePixels * 0.2f) * fontSize / BasePixels;
+}
+float Fonts::LineHeight(float fontSize) {
+    return (S().ok ? S().lineHeight : BasePixels * 1.2f) * fontSize / BasePixels;
+}
 
 void Fonts::InstallMeasurer() {
     static FreeTypeTextMeasurer measurer;
@@ -239,7 +252,11 @@ float FreeTypeTextMeasurer::MeasureWidth(std::string_view utf8, float fontSize, 
                                          bool italic) {
     return Fonts::MeasureWidth(utf8, fontSize, Fonts::StyleOf(bold, italic));
 }
-float FreeTypeTextMeasurer::LineHeight(float fontSize, const std::string&) { return Fonts::LineHeight(fontSize); }
-float FreeTypeTextMeasurer::Ascent(float fontSize, const std::string&) { return Fonts::Ascender(fontSize); }
+float FreeTypeTextMeasurer::LineHeight(float fontSize, const std::string&) {
+    return Fonts::LineHeight(fontSize);
+}
+float FreeTypeTextMeasurer::Ascent(float fontSize, const std::string&) {
+    return Fonts::Ascender(fontSize);
+}
 
 }  // namespace Engine

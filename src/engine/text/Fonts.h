@@ -15,7 +15,7 @@ std::u32string DecodeUtf8(std::string_view text);
 // fontSize / BasePixels. `left` and `top` place the bitmap from the pen on the baseline (y up).
 struct Glyph {
     bool valid = false;
-    Rect uv;                 // in the atlas, 0..1, bottom-up
+    Rect uv;  // in the atlas, 0..1, bottom-up
     float left = 0, top = 0;
     float width = 0, height = 0;
     float advance = 0;

@@ -1,12 +1,12 @@
 #include "engine/text/IconAtlas.h"
 
+#include <ft2build.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 #include <nlohmann/json.hpp>
 
@@ -32,7 +32,8 @@ AtlasState& A() {
 std::string ListSignature() {
     std::string sig = std::to_string(ManifestVersion) + ":" + std::to_string(IconAtlas::Cell) + ":" +
                       std::to_string(IconAtlas::IconSize);
-    for (auto& i : IconAtlas::DefaultIcons()) sig += "|" + i.name + "=" + std::to_string(std::uint32_t(i.codepoint));
+    for (auto& i : IconAtlas::DefaultIcons())
+        sig += "|" + i.name + "=" + std::to_string(std::uint32_t(i.codepoint));
     return sig;
 }
 
@@ -66,7 +67,8 @@ bool LoadCache(const std::string& dir) {
     std::ifstream in(IconAtlas::ManifestPath(dir));
     if (!in) return false;
     nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || j.value("signature", std::string()) != ListSignature()) return false;
+    if (j.is_discarded() || !j.is_object() || j.value("signature", std::string()) != ListSignature())
+        return false;
     auto tex = Texture::Load(IconAtlas::PngPath(dir));
     if (!tex) return false;
     std::map<std::string, CellRect> cells;
@@ -76,7 +78,8 @@ bool LoadCache(const std::string& dir) {
         const auto& v = it.value();
         if (!v.is_array() || v.size() != 4) return false;
         CellRect c{v[0].get<int>(), v[1].get<int>(), v[2].get<int>(), v[3].get<int>()};
-        if (c.x < 0 || c.y < 0 || c.w <= 0 || c.h <= 0 || c.x + c.w > tex->width() || c.y + c.h > tex->height())
+        if (c.x < 0 || c.y < 0 || c.w <= 0 || c.h <= 0 || c.x + c.w > tex->width() ||
+            c.y + c.h > tex->height())
             return false;
         cells[it.key()] = c;
     }
@@ -91,13 +94,15 @@ void Blit(const FT_Bitmap& bm, Texture& tex, int cellX, int cellY) {
     int sw = int(bm.width), sh = int(bm.rows);
     if (sw <= 0 || sh <= 0) return;
     float scale = float(IconAtlas::IconSize) / float(std::max(sw, sh));
-    int dw = std::max(1, int(std::lround(float(sw) * scale))), dh = std::max(1, int(std::lround(float(sh) * scale)));
+    int dw = std::max(1, int(std::lround(float(sw) * scale))),
+        dh = std::max(1, int(std::lround(float(sh) * scale)));
     int ox = cellX + (IconAtlas::Cell - dw) / 2, oy = cellY + (IconAtlas::Cell - dh) / 2;  // oy: top-down
     auto& px = tex.pixels();
     int H = tex.height();
     for (int y = 0; y < dh; ++y)
         for (int x = 0; x < dw; ++x) {
-            float sx0 = float(x) / scale, sx1 = float(x + 1) / scale, sy0 = float(y) / scale, sy1 = float(y + 1) / scale;
+            float sx0 = float(x) / scale, sx1 = float(x + 1) / scale, sy0 = float(y) / scale,
+                  sy1 = float(y + 1) / scale;
             double acc[4] = {0, 0, 0, 0}, wsum = 0;
             for (int yy = int(sy0); yy < std::min(sh, int(std::ceil(sy1))); ++yy)
                 for (int xx = int(sx0); xx < std::min(sw, int(std::ceil(sx1))); ++xx) {
@@ -105,7 +110,8 @@ void Blit(const FT_Bitmap& bm, Texture& tex, int cellX, int cellY) {
                     float wy = std::min(sy1, float(yy + 1)) - std::max(sy0, float(yy));
                     double w = double(wx) * double(wy);
                     if (w <= 0) continue;
-                    const unsigned char* p = bm.buffer + long(yy) * bm.pitch + xx * 4;  // B G R A, premultiplied
+                    const unsigned char* p =
+                        bm.buffer + long(yy) * bm.pitch + xx * 4;  // B G R A, premultiplied
                     acc[0] += p[2] * w;
                     acc[1] += p[1] * w;
                     acc[2] += p[0] * w;
@@ -116,7 +122,8 @@ void Blit(const FT_Bitmap& bm, Texture& tex, int cellX, int cellY) {
             double a = acc[3] / wsum;
             size_t i = (size_t(H - 1 - (oy + y)) * size_t(tex.width()) + size_t(ox + x)) * 4;
             for (int k = 0; k < 3; ++k)
-                px[i + size_t(k)] = std::uint8_t(a > 0 ? std::clamp(acc[k] / wsum * 255.0 / a, 0.0, 255.0) : 0);
+                px[i + size_t(k)] =
+                    std::uint8_t(a > 0 ? std::clamp(acc[k] / wsum * 255.0 / a, 0.0, 255.0) : 0);
             px[i + 3] = std::uint8_t(std::clamp(a, 0.0, 255.0));
         }
 }
@@ -150,7 +157,8 @@ void BleedEdges(Texture& tex) {
 bool Render(const std::string& dir) {
     std::string path = Fonts::FindFontFile("NotoColorEmoji.ttf");
     if (path.empty()) {
-        Debug::LogError("Font NotoColorEmoji.ttf not found (package fonts-noto-color-emoji); icons are not drawn.");
+        Debug::LogError(
+            "Font NotoColorEmoji.ttf not found (package fonts-noto-color-emoji); icons are not drawn.");
         return false;
     }
     FT_Library lib = nullptr;
@@ -177,7 +185,8 @@ bool Render(const std::string& dir) {
             Debug::LogWarning("Icon not in the emoji font: " + icon.name);
             continue;
         }
-        int cx = (slot % IconAtlas::Columns) * IconAtlas::Cell, cy = (slot / IconAtlas::Columns) * IconAtlas::Cell;
+        int cx = (slot % IconAtlas::Columns) * IconAtlas::Cell,
+            cy = (slot / IconAtlas::Columns) * IconAtlas::Cell;
         Blit(face->glyph->bitmap, *tex, cx, cy);
         cells[icon.name] = CellRect{cx, cy, IconAtlas::Cell, IconAtlas::Cell};
         ++slot;
@@ -205,7 +214,8 @@ bool Render(const std::string& dir) {
         std::ofstream out(IconAtlas::ManifestPath(dir) + ".tmp");
         out << j.dump(1);
         out.close();
-        if (out) std::filesystem::rename(IconAtlas::ManifestPath(dir) + ".tmp", IconAtlas::ManifestPath(dir), ec);
+        if (out)
+            std::filesystem::rename(IconAtlas::ManifestPath(dir) + ".tmp", IconAtlas::ManifestPath(dir), ec);
         if (ec) Debug::LogWarning("Icon atlas cache cannot be written in " + dir);
     } else {
         Debug::LogWarning("Icon atlas cache cannot be written in " + dir);
@@ -217,28 +227,75 @@ bool Render(const std::string& dir) {
 const std::vector<IconAtlas::Icon>& IconAtlas::DefaultIcons() {
     static const std::vector<Icon> icons = {
         // currencies
-        {"coin", 0x1FA99}, {"gem", 0x1F48E}, {"heart", 0x2764}, {"energy", 0x26A1}, {"cash", 0x1F4B5},
+        {"coin", 0x1FA99},
+        {"gem", 0x1F48E},
+        {"heart", 0x2764},
+        {"energy", 0x26A1},
+        {"cash", 0x1F4B5},
         {"moneybag", 0x1F4B0},
         // products
-        {"apple", 0x1F34E}, {"bread", 0x1F35E}, {"milk", 0x1F95B}, {"cheese", 0x1F9C0}, {"meat", 0x1F969},
-        {"fish", 0x1F41F}, {"broccoli", 0x1F966}, {"banana", 0x1F34C}, {"grapes", 0x1F347}, {"carrot", 0x1F955},
-        {"cake", 0x1F370}, {"candy", 0x1F36C}, {"juice", 0x1F9C3}, {"pizza", 0x1F355}, {"coffee", 0x2615},
-        {"egg", 0x1F95A}, {"icecream", 0x1F366}, {"shirt", 0x1F455}, {"shoe", 0x1F45F}, {"lipstick", 0x1F484},
-        {"teddy", 0x1F9F8}, {"phone", 0x1F4F1}, {"pill", 0x1F48A}, {"flower", 0x1F337}, {"watermelon", 0x1F349},
+        {"apple", 0x1F34E},
+        {"bread", 0x1F35E},
+        {"milk", 0x1F95B},
+        {"cheese", 0x1F9C0},
+        {"meat", 0x1F969},
+        {"fish", 0x1F41F},
+        {"broccoli", 0x1F966},
+        {"banana", 0x1F34C},
+        {"grapes", 0x1F347},
+        {"carrot", 0x1F955},
+        {"cake", 0x1F370},
+        {"candy", 0x1F36C},
+        {"juice", 0x1F9C3},
+        {"pizza", 0x1F355},
+        {"coffee", 0x2615},
+        {"egg", 0x1F95A},
+        {"icecream", 0x1F366},
+        {"shirt", 0x1F455},
+        {"shoe", 0x1F45F},
+        {"lipstick", 0x1F484},
+        {"teddy", 0x1F9F8},
+        {"phone", 0x1F4F1},
+        {"pill", 0x1F48A},
+        {"flower", 0x1F337},
+        {"watermelon", 0x1F349},
         // emotions
-        {"happy", 0x1F60A}, {"sad", 0x1F622}, {"angry", 0x1F620}, {"love", 0x1F60D}, {"neutral", 0x1F610},
+        {"happy", 0x1F60A},
+        {"sad", 0x1F622},
+        {"angry", 0x1F620},
+        {"love", 0x1F60D},
+        {"neutral", 0x1F610},
         {"wow", 0x1F62E},
         // buttons and world
-        {"cart", 0x1F6D2}, {"star", 0x2B50}, {"gift", 0x1F381}, {"lock", 0x1F512}, {"check", 0x2705},
-        {"cross", 0x274C}, {"gear", 0x2699}, {"sound", 0x1F50A}, {"mute", 0x1F507}, {"music", 0x1F3B5},
-        {"up", 0x2B06}, {"ad", 0x1F4FA}, {"clock", 0x23F1}, {"store", 0x1F3EA}, {"car", 0x1F697},
-        {"bus", 0x1F68C}, {"truck", 0x1F69A}, {"box", 0x1F4E6}, {"trophy", 0x1F3C6}, {"rocket", 0x1F680},
-        {"globe", 0x1F30D}, {"sparkles", 0x2728},
+        {"cart", 0x1F6D2},
+        {"star", 0x2B50},
+        {"gift", 0x1F381},
+        {"lock", 0x1F512},
+        {"check", 0x2705},
+        {"cross", 0x274C},
+        {"gear", 0x2699},
+        {"sound", 0x1F50A},
+        {"mute", 0x1F507},
+        {"music", 0x1F3B5},
+        {"up", 0x2B06},
+        {"ad", 0x1F4FA},
+        {"clock", 0x23F1},
+        {"store", 0x1F3EA},
+        {"car", 0x1F697},
+        {"bus", 0x1F68C},
+        {"truck", 0x1F69A},
+        {"box", 0x1F4E6},
+        {"trophy", 0x1F3C6},
+        {"rocket", 0x1F680},
+        {"globe", 0x1F30D},
+        {"sparkles", 0x2728},
     };
     return icons;
 }
 
-std::string IconAtlas::PngPath(const std::string& dir) { return (std::filesystem::path(dir) / "icons.png").string(); }
+std::string IconAtlas::PngPath(const std::string& dir) {
+    return (std::filesystem::path(dir) / "icons.png").string();
+}
 std::string IconAtlas::ManifestPath(const std::string& dir) {
     return (std::filesystem::path(dir) / "icons.json").string();
 }
@@ -253,12 +310,18 @@ bool IconAtlas::Load(const std::string& cacheDir) {
     return Render(cacheDir);
 }
 
-bool IconAtlas::loadedFromCache() { return A().fromCache; }
-TexturePtr IconAtlas::texture() { return A().texture; }
+bool IconAtlas::loadedFromCache() {
+    return A().fromCache;
+}
+TexturePtr IconAtlas::texture() {
+    return A().texture;
+}
 SpritePtr IconAtlas::Get(const std::string& name) {
     auto it = A().sprites.find(name);
     return it == A().sprites.end() ? nullptr : it->second;
 }
-void IconAtlas::Reset() { A() = AtlasState{}; }
+void IconAtlas::Reset() {
+    A() = AtlasState{};
+}
 
 }  // namespace Engine
