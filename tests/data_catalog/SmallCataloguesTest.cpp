@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CatalogFixture.h"
+#include "data/catalog/Buildings.h"
 #include "data/catalog/Creatures.h"
 #include "data/catalog/CustomersTimings.h"
 #include "data/catalog/World.h"
@@ -89,6 +90,30 @@ TEST_F(SmallCataloguesTest, CreatureCatalogueReadinessAndTable) {
     Creatures catalogue(table);
     EXPECT_EQ(catalogue["Cat"], cat);
     EXPECT_EQ(catalogue.GetAll().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Outside text of any shape: either read, or refused with a parse error that keeps the old values.
+TEST_F(SmallCataloguesTest, JunkAndLongTablesNeverCrash) {
+    std::string junk;
+    for (int i = 0; i < 8192; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
+    std::string longTable = "name\tcostcurrency\tcostvalue\n";
+    for (int i = 0; i < 100000; ++i) longTable += (i % 2 ? "department_a\tcoins\t" : "x\t\t") + std::to_string(i) + "\n";
+    auto b = std::make_shared<BuildingInfo>("department_a");
+    BuildingsInfos buildings;
+    buildings.buildings = {b};
+    CustomersTimings timings;
+    CreaturesInfos creatures;
+    for (const std::string& text : {junk, "name\t" + junk, longTable, std::string("\n\n\t\t\n"), std::string()}) {
+        try { buildings.OnData(text); } catch (const TableParseError&) {}
+        try { timings.OnData(text); } catch (const TableParseError&) {}
+        try { creatures.OnData(text); } catch (const TableParseError&) {}
+    }
+    buildings.OnData(longTable);
+    EXPECT_EQ(b->Cost.Value, 99999);  // the last line naming it wins
 }
 
 }  // namespace

@@ -171,3 +171,27 @@ TEST_F(QuestsTest, ShippedCatalogueIsReadyAndFindsQuestsById) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuestsTest, LongAndJunkTablesAreReadWithoutHanging) {
+    std::string text = "id\ttype\tbuildingname\torder\trewardcurrency\trewardvalue\tdata\n";
+    for (int i = 0; i < 100000; ++i)
+        text += std::to_string(i) + (i % 2 ? "\tservice\t\t" : "\tupgrade\tparking\t") + std::to_string(i) +
+                "\tcoins\t1\t2\t1\n";
+    // the same IDs again with the other kind: every quest is replaced
+    for (int i = 0; i < 100000; ++i) text += std::to_string(i) + (i % 2 ? "\tupgrade\tparking\t" : "\tservice\t\t") + "1\n";
+    QuestsInfos table;
+    table.OnData(text);
+    ASSERT_EQ(table.QuestCount(), 100000u);
+    EXPECT_EQ(table.Quests().front()->ID, 0);
+    EXPECT_EQ(table.Quests().front()->Type, QuestType::Service);
+
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919) % 256);
+    QuestsInfos other;
+    other.OnData("id\t" + junk + "\n" + junk);
+    SUCCEED();
+}
+
+}  // namespace

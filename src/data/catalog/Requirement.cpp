@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/persistence/WorldRow.h"
 #include "data/catalog/CatalogText.h"
 #include "data/localization/Localizator.h"
 
@@ -56,19 +57,15 @@ void Requirement::SetUnknown() {
 
 }  // namespace Data
 
-#if __has_include("core/persistence/WorldRow.h")
-#include "core/persistence/WorldRow.h"
 namespace Data {
+
 bool Requirement::Check(const WorldRow* worldRow) const {
     if (type != RequirementType::BuildingBought) return true;
     if (!worldRow || !worldRow->Buildings) return false;
     std::vector<std::string> owned;
+    owned.reserve(worldRow->Buildings->size());
     for (const auto& state : *worldRow->Buildings) owned.push_back(state.Name);
     return CheckOwned(owned);
 }
+
 }  // namespace Data
-#else
-namespace Data {
-bool Requirement::Check(const WorldRow* worldRow) const { return type != RequirementType::BuildingBought; }
-}  // namespace Data
-#endif

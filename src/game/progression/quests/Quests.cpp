@@ -1,6 +1,7 @@
 #include "game/progression/quests/Quests.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "data/catalog/Buildings.h"
 #include "data/catalog/CatalogText.h"
@@ -74,6 +75,12 @@ void QuestsInfos::Read(const TSVTable& table) {
         return c && *c < row.size() ? row[*c] : std::string();
     };
 
+    // Quests by ID into the list in table order; removed entries stay as holes until the end, so a table
+    // of any length is read in one pass.
+    std::vector<std::shared_ptr<QuestInfo>> listed = quests;
+    std::unordered_map<int, std::size_t> index;
+    for (std::size_t i = 0; i < listed.size(); ++i) index.emplace(listed[i]->ID, i);
+
     auto& catalogue = Buildings::Instance();
     for (std::size_t r = 1; r < table.size(); ++r) {
         const TSVRow& row = table[r];
@@ -100,17 +107,16 @@ void QuestsInfos::Read(const TSVTable& table) {
         if (column("rewardcurrency") && column("rewardvalue") && !IsBlank(currency) && !IsBlank(amount))
             reward = Price(BuildingsInfos::ConvertToCurrency(currency), TryGetDouble(amount));
 
-        auto it = std::find_if(quests.begin(), quests.end(), [&](const auto& q) { return q->ID == id; });
         std::shared_ptr<QuestInfo> quest;
-        if (it == quests.end()) {
+        auto found = index.find(id);
+        if (found == index.end() || listed[found->second]->Type != type) {
+            // a quest whose kind changed is removed and a new one of the right kind appended
+            if (found != index.end()) listed[found->second] = nullptr;
             quest = MakeQuest(type);
-            quests.push_back(quest);
-        } else if ((*it)->Type != type) {
-            quests.erase(it);
-            quest = MakeQuest(type);
-            quests.push_back(quest);
+            index[id] = listed.size();
+            listed.push_back(quest);
         } else {
-            quest = *it;
+            quest = listed[found->second];
         }
         quest->ID = id;
         quest->Type = type;
@@ -119,6 +125,9 @@ void QuestsInfos::Read(const TSVTable& table) {
         quest->SetData(cells);
         quest->Reward = reward;
     }
+    quests.clear();
+    for (auto& q : listed)
+        if (q) quests.push_back(std::move(q));
 }
 
 Quests& Quests::Instance() {
