@@ -209,3 +209,34 @@ TEST_F(RectLayoutTest, TextSizesItsRowInAGroup) {
     EXPECT_NEAR(label->rect().width, 200, 1e-3);
     EXPECT_NEAR(label->rect().height, 48, 1e-3) << "two wrapped lines";
 }
+
+namespace {
+class ResizeWatcher : public Component, public IRectTransformDimensionsChangeHandler {
+    ENGINE_COMPONENT(ResizeWatcher)
+public:
+    int changes = 0;
+    void OnRectTransformDimensionsChange() override { ++changes; }
+};
+}  // namespace
+
+TEST_F(RectLayoutTest, ElementsHearWhenTheirRectChangesSize) {
+    GameObject* canvas = MakeCanvas();
+    auto* full = MakeRect("input", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto* fixed = MakeRect("fixed", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    auto* onFull = full->gameObject()->AddComponent<ResizeWatcher>();
+    auto* onFixed = fixed->gameObject()->AddComponent<ResizeWatcher>();
+    auto* onCanvas = canvas->AddComponent<ResizeWatcher>();
+    Canvas::ForceUpdateCanvases();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(onFull->changes, 0) << "nothing changed yet";
+
+    Screen::SetSize(1080, 2340);  // a taller phone, width matched: the canvas grows taller
+    Canvas::ForceUpdateCanvases();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(onCanvas->changes, 1);
+    EXPECT_EQ(onFull->changes, 1);
+    EXPECT_EQ(onFixed->changes, 0) << "its size does not follow the screen";
+    fixed->sizeDelta = {200, 100};
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(onFixed->changes, 1);
+}

@@ -74,7 +74,9 @@ Rect RectTransform::ApplyOwnPlacement(const Rect& pr) {
     if (!go) return RectIn(pr);
     if (auto* canvas = FirstLive(PartsOf(go).canvases); canvas && canvas->isRootCanvas()) {
         canvas->ApplyScreenMapping();
-        return rect();
+        const Rect r = rect();
+        NoteSize(r.size());
+        return r;
     }
     Transform& t = go->transform();
     const Vector3 lp = t.localPosition();
@@ -88,7 +90,23 @@ Rect RectTransform::ApplyOwnPlacement(const Rect& pr) {
     if (pos.x != lp.x || pos.y != lp.y) t.SetLocalPosition(Vector3(pos, lp.z));
     lastWritten_ = pos;
     written_ = true;
-    return RectIn(pr);
+    const Rect r = RectIn(pr);
+    NoteSize(r.size());
+    return r;
+}
+
+void RectTransform::NoteSize(Vector2 size) {
+    const bool changed = sizeKnown_ && size != lastSize_;
+    lastSize_ = size;
+    sizeKnown_ = true;
+    if (!changed) return;
+    GameObject* go = gameObject();
+    std::vector<Ref<Component>> handlers;
+    for (auto& c : go->components())
+        if (dynamic_cast<IRectTransformDimensionsChangeHandler*>(c.get())) handlers.emplace_back(c.get());
+    for (auto& h : handlers)
+        if (h && h->isActiveAndEnabled())
+            dynamic_cast<IRectTransformDimensionsChangeHandler*>(h.get())->OnRectTransformDimensionsChange();
 }
 
 void RectTransform::ApplyPlacement() {

@@ -8,6 +8,13 @@
 
 namespace Engine::UI {
 
+// Components that want to know when their object's rect changes size (a resize of the screen, a layout).
+class IRectTransformDimensionsChangeHandler {
+public:
+    virtual ~IRectTransformDimensionsChangeHandler() = default;
+    virtual void OnRectTransformDimensionsChange() = 0;
+};
+
 inline Rect RectFromMinMax(Vector2 mn, Vector2 mx) {
     return {mn.x, mn.y, mx.x - mn.x, mx.y - mn.y};
 }
@@ -93,6 +100,9 @@ public:
 private:
     mutable PartsCache partsCache_;
     RectTransform* ParentRectTransform() const;
+    void NoteSize(Vector2 size);
+    Vector2 lastSize_{0, 0};
+    bool sizeKnown_ = false;
     mutable const GameObject* parentGo_ = nullptr;  // the parent the cached rect transform belongs to
     mutable Ref<RectTransform> parentRt_;
     Vector2 lastWritten_{0, 0};
