@@ -74,7 +74,9 @@ public:
             if (b->kind == kind) out.push_back(b);
         return out;
     }
-    std::vector<Game::IFlowBuilding*> FlowDepartments() const override { return Of(FixtureBuilding::Kind::Department); }
+    std::vector<Game::IFlowBuilding*> FlowDepartments() const override {
+        return Of(FixtureBuilding::Kind::Department);
+    }
     std::vector<Game::IFlowBuilding*> FlowCashes() const override { return Of(FixtureBuilding::Kind::Cash); }
     Game::IFlowBuilding* FlowParking() const override {
         auto p = Of(FixtureBuilding::Kind::Parking);
@@ -95,7 +97,8 @@ public:
     Game::IBuildingsController* buildings = nullptr;
     Game::WorldObjectInfo* info = nullptr;
 
-    void Init(Game::IBuildingsController* b, Game::WorldObjectInfo* i, std::shared_ptr<Data::Customers>) override {
+    void Init(Game::IBuildingsController* b, Game::WorldObjectInfo* i,
+              std::shared_ptr<Data::Customers>) override {
         ++inits;
         buildings = b;
         info = i;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "Fixtures.h"
 #include "core/persistence/ProgressSections.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Preferences.h"
 #include "game/progression/bonuses/BonusManager.h"
-#include "Fixtures.h"
 
 using Data::MoneyType;
 using Data::ParamTypes;
@@ -18,7 +18,8 @@ using IncomeFlowTest = WorldTest::WorldFixture;
 
 // The example store: a parking of 10 places at 6 s, two cash desks at 10 s, 60 s of average stay.
 std::vector<BuildingSpec> ExampleStore(std::vector<BuildingSpec> departments) {
-    std::vector<BuildingSpec> specs{{Kind::Parking, 6, 1, 10}, {Kind::Cash, 10, 1, 0}, {Kind::Cash, 10, 1, 0}};
+    std::vector<BuildingSpec> specs{
+        {Kind::Parking, 6, 1, 10}, {Kind::Cash, 10, 1, 0}, {Kind::Cash, 10, 1, 0}};
     specs.insert(specs.end(), departments.begin(), departments.end());
     return specs;
 }
@@ -35,17 +36,26 @@ TEST_F(IncomeFlowTest, EachDepartmentSeesOnlyTheFlowLeftByThoseBeforeIt) {
     };
     const Case cases[] = {
         // 6 per minute takes all it gets and leaves 6 of the 10; 12 per minute then runs at half.
-        {"smaller first", {{Kind::Department, 10, 1, 30}, {Kind::Department, 5, 1, 20}}, 60, {1.f, 0.5f},
+        {"smaller first",
+         {{Kind::Department, 10, 1, 30}, {Kind::Department, 5, 1, 20}},
+         60,
+         {1.f, 0.5f},
          "Parking carry capacity: 10"},
         // 12 sees the whole flow of 10; the later, smaller 6 limits nothing before it.
-        {"smaller later", {{Kind::Department, 5, 1, 20}, {Kind::Department, 10, 1, 30}}, 60, {10.f / 12.f, 1.f},
+        {"smaller later",
+         {{Kind::Department, 5, 1, 20}, {Kind::Department, 10, 1, 30}},
+         60,
+         {10.f / 12.f, 1.f},
          "Parking carry capacity: 10"},
         // Workers multiply the capacity: 2 × 6 = 12.
         {"two workers", {{Kind::Department, 10, 2, 30}}, 60, {10.f / 12.f}, "Parking carry capacity: 10"},
         // Customers staying 120 s: 10 places hold 5 per minute.
         {"long stay", {{Kind::Department, 10, 1, 30}}, 120, {5.f / 6.f}, "Parking carry capacity: 5"},
         // A capacity equal to the flow: loading 1, the flow unchanged for the next.
-        {"equal", {{Kind::Department, 6, 1, 30}, {Kind::Department, 5, 1, 20}}, 60, {1.f, 10.f / 12.f},
+        {"equal",
+         {{Kind::Department, 6, 1, 30}, {Kind::Department, 5, 1, 20}},
+         60,
+         {1.f, 10.f / 12.f},
          "Parking carry capacity: 10"},
     };
     for (const Case& c : cases) {
@@ -69,12 +79,14 @@ TEST_F(IncomeFlowTest, EachDepartmentSeesOnlyTheFlowLeftByThoseBeforeIt) {
         EXPECT_EQ(scene.parts[0]->loading, -1.f) << "the parking gets no loading";
         EXPECT_EQ(scene.parts[1]->loading, -1.f) << "cash desks get no loading";
         EXPECT_GE(recalcs, 1);
-        EXPECT_GE(scene.customers->recalcs, 2) << "the weights are refreshed by the recalculations after Init";
+        EXPECT_GE(scene.customers->recalcs, 2)
+            << "the weights are refreshed by the recalculations after Init";
     }
 }
 
 TEST_F(IncomeFlowTest, TheExampleStoreEarnsTheFirstDepartmentAndHalfTheSecond) {
-    auto scene = WorldScene::Make(ExampleStore({{Kind::Department, 10, 1, 30}, {Kind::Department, 5, 1, 20}}));
+    auto scene =
+        WorldScene::Make(ExampleStore({{Kind::Department, 10, 1, 30}, {Kind::Department, 5, 1, 20}}));
     scene.controller->Show(Row(), &bonuses);
     // 30 / 10 s + 0.5 × 20 / 5 s
     EXPECT_DOUBLE_EQ(scene.controller->IncomeCoinsPerSecond(), 3.0 + 2.0);
@@ -136,11 +148,13 @@ TEST_F(IncomeFlowTest, AWorldWithoutSceneControllersStillShows) {
     EXPECT_EQ(scene.controller->WorldObjectInfo(), scene.info);
     EXPECT_EQ(scene.controller->IncomeCoinsPerSecond(), 0.0);
     EXPECT_GE(recalcs, 1);
-    EXPECT_FALSE(log.Contains("WorldController", Engine::LogLevel::Warning)) << "a missing controller is no fault";
+    EXPECT_FALSE(log.Contains("WorldController", Engine::LogLevel::Warning))
+        << "a missing controller is no fault";
 }
 
 TEST_F(IncomeFlowTest, ABuildingsRefreshOrABonusChangeRecomputesTheIncome) {
-    auto scene = WorldScene::Make(ExampleStore({{Kind::Department, 10, 1, 30}, {Kind::Department, 5, 1, 20}}));
+    auto scene =
+        WorldScene::Make(ExampleStore({{Kind::Department, 10, 1, 30}, {Kind::Department, 5, 1, 20}}));
     int refreshes = 0;
     scene.controller->OnRefresh.Add([&](Game::WorldController&) { ++refreshes; });
     scene.controller->Show(Row(), &bonuses);

@@ -2,13 +2,13 @@
 
 #include <limits>
 
+#include "Fixtures.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/world/ActiveVisualObject.h"
 #include "game/world/ObjectsController.h"
 #include "game/world/ToolsTemplates.h"
-#include "Fixtures.h"
 
 using Game::ActiveVisualObject;
 using Game::ObjectsController;
@@ -89,8 +89,9 @@ TEST_F(ObjectPoolTest, FreeCopiesAreHandedOutAgainAndCopiesInUseNever) {
 
 TEST_F(ObjectPoolTest, CopiesOfUiTemplatesGoUnderTheCanvas) {
     auto* widget = Template<Engine::UI::RectTransform, ActiveVisualObject>("Pop-up");
-    auto* canvasRoot = Template<Engine::UI::RectTransform, Engine::UI::Canvas, Engine::UI::CanvasScaler,
-                                ActiveVisualObject>("Overlay");
+    auto* canvasRoot =
+        Template<Engine::UI::RectTransform, Engine::UI::Canvas, Engine::UI::CanvasScaler, ActiveVisualObject>(
+            "Overlay");
     auto* world = Template<ActiveVisualObject>("Bubble");
 
     EXPECT_EQ(pool->GetObject(widget)->parent(), pool->canvas->gameObject());

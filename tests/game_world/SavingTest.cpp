@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "Fixtures.h"
 #include "core/persistence/ProgressSections.h"
 #include "core/persistence/UserInfo.h"
 #include "core/persistence/WalletInfo.h"
-#include "Fixtures.h"
 
 using Data::MoneyType;
 using WorldTest::BuildingSpec;

@@ -33,7 +33,8 @@ void Background::Fit() {
     const glm::vec2 size = sprite->size();
     if (size.x <= 0 || size.y <= 0) return;
     cameraScale = camera->orthographicSize * sprite->pixelsPerUnit() * 2.f / size.y;
-    const float screenAspect = static_cast<float>(Engine::Screen::width()) / static_cast<float>(Engine::Screen::height());
+    const float screenAspect =
+        static_cast<float>(Engine::Screen::width()) / static_cast<float>(Engine::Screen::height());
     const float spriteAspect = size.x / size.y;
     if (screenAspect > spriteAspect) cameraScale *= screenAspect / spriteAspect;
     transform().SetLocalScale(Engine::Vector3(1, 1, 1) * (scale * cameraScale));

@@ -37,7 +37,6 @@ public:
     void Serialize(Engine::FieldReader& f) { f("canvas", canvas); }
     ENGINE_SERIALIZED_REFERENCES
 public:
-
     // One copy of a template and whether it is in use.
     struct Copy {
         Engine::Ref<Engine::GameObject> object;
@@ -48,7 +47,7 @@ public:
     struct Pool {
         Engine::Ref<Engine::GameObject> templateObject;
         const Engine::GameObject* key = nullptr;
-        bool ui = false;  // copies go under the canvas
+        bool ui = false;           // copies go under the canvas
         std::vector<Copy> copies;  // in creation order
     };
 

@@ -83,7 +83,8 @@ void WorldController::Show(std::shared_ptr<Data::WorldRow> row, Data::BonusesInf
         bonusManager->OnChange.Add([this](Game::BonusManager&) { OnRefresh.Invoke(*this); });
     }
     bonusManager->Init(this, bonusesInfo);
-    if (world && world->Multiplier > 1.f) bonusManager->AddParams(Data::ParamTypes::IncomeCoins, world->Multiplier);
+    if (world && world->Multiplier > 1.f)
+        bonusManager->AddParams(Data::ParamTypes::IncomeCoins, world->Multiplier);
 
     if (ObjectsController* pool = ObjectsController::Instance()) pool->Clear();
 
