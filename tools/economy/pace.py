@@ -13,6 +13,7 @@ is reached; at every moment the player buys the purchase that pays for itself so
 wait for the money.
 """
 import argparse
+import json
 import math
 import os
 
@@ -359,8 +360,24 @@ def main():
     for t, per_min, w, flow in log:
         if t in (120, 300, 600, 1800, 3600) or (t > 3600 and t % 7200 == 0):
             print("| %s | %s | %.1f | %s |" % (clock(t), fmt_money(per_min), flow, fmt_money(w)))
-    earned = wallet
-    print("\nAfter %g h: %s coins in the wallet, %g hard." % (args.hours, fmt_money(earned), hard))
+    print("\nAfter %g h of play: %s coins in the wallet, %g hard currency from quests." % (
+        args.hours, fmt_money(wallet), hard))
+
+    worlds = []
+    for name in ("world_1", "world_2", "world_3"):
+        with open(os.path.join(ROOT, "content", "Data", "World", "Worlds", name + ".json"), encoding="utf-8") as f:
+            w = json.load(f)
+        worlds.append((name, w["Cost"]["Value"], w["Multiplier"]))
+    print("\n## Next worlds\n")
+    print("| from | to | its price | saved after |\n|---|---|---|---|")
+    start = 1.0
+    for (name, _, mult), (nxt, cost, _) in zip(worlds, worlds[1:]):
+        firsts, _, log, _, wallet, _ = play(400, 0, multiplier=mult, start_coins=start, quests=(name == "world_1"),
+                                            world_cost=cost)
+        when = firsts.get("next world")
+        print("| %s (x%g) | %s | %s | %s |" % (name, mult, nxt, fmt_money(cost), clock(when) if when else "never"))
+        # the player arrives with what a minute of the old store's income adds after the purchase
+        start = max(1000.0, log[-1][1] if log else 1000.0)
 
 
 if __name__ == "__main__":
