@@ -11,11 +11,16 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Desktop.h"
 #include "engine/showroom/Showroom.h"
+#include "game/startup/Startup.h"
 
 namespace {
 
+// Without a scene name the game boots: the loading scene, then the player's current world.
 bool BuildScene(const std::string& name) {
-    if (name.empty()) return true;
+    if (name.empty()) {
+        Game::StartBoot();  // a missing loading scene is logged; the loop still runs
+        return true;
+    }
     if (name == "showroom") {
         Engine::Showroom::Build();
         return true;
@@ -86,6 +91,7 @@ int main(int argc, char** argv) {
     }
     Engine::Debug::SetLogFile(Engine::Application::persistentDataPath() + "/carts.log");
     if (cl.seed) Engine::Random::Seed(*cl.seed);
+    Game::RegisterGameComponents();
 
     int rc = cl.headless ? RunHeadless(cl) : RunWindowed(cl);
     Engine::Application::RaiseQuit();

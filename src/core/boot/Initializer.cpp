@@ -55,23 +55,44 @@ Engine::Routine Initializer::Init(std::function<void()> onLoadingStep) {
     if (initialized) co_return;
 
     BalanceTables::BalanceTables::Instance().Init();
-    co_await WaitReady([] { return BalanceTables::BalanceTables::Instance().IsReady(); });
+    {
+        Engine::Routine wait = WaitReady([] { return BalanceTables::BalanceTables::Instance().IsReady(); });
+        co_await std::move(wait);
+    }
     Step(onLoadingStep);
 
     Buildings::Instance().Init();
-    co_await WaitReady([] { return Buildings::Instance().IsReady(); });
+    {
+        Engine::Routine wait = WaitReady([] { return Buildings::Instance().IsReady(); });
+        co_await std::move(wait);
+    }
     Step(onLoadingStep);
 
     CustomersTimings::Instance().Init();
-    co_await WaitReady([] { return CustomersTimings::Instance().IsReady(); });
+    {
+        Engine::Routine wait = WaitReady([] { return CustomersTimings::Instance().IsReady(); });
+        co_await std::move(wait);
+    }
     Step(onLoadingStep);
 
     Quests::Instance().Init();
-    co_await WaitReady([] { return Quests::Instance().IsReady(); });
+    // The catalogue's Init indexes its quests but leaves its table uninitialised, which would hold the
+    // boot here for ever.
+    if (const auto& table = Quests::Instance().quests; table && !table->IsReady()) {
+        table->Init();
+        Quests::Instance().Init();
+    }
+    {
+        Engine::Routine wait = WaitReady([] { return Quests::Instance().IsReady(); });
+        co_await std::move(wait);
+    }
     Step(onLoadingStep);
 
     Creatures::Instance().Init();
-    co_await WaitReady([] { return Creatures::Instance().IsReady(); });
+    {
+        Engine::Routine wait = WaitReady([] { return Creatures::Instance().IsReady(); });
+        co_await std::move(wait);
+    }
 
     initialized = true;
 }

@@ -127,7 +127,8 @@ Engine::Routine LoadLevel::LoadRoutine(std::string sceneName) {
     if (auto* bar = loadingBar.get()) bar->SetFillAmount(0);
     co_await Engine::WaitForSecondsRealtime{1.0};
     loading = Engine::SceneLoader::LoadSceneAsync(sceneName);
-    co_await Progress(std::move(sceneName));
+    Engine::Routine progress = Progress(std::move(sceneName));
+    co_await std::move(progress);
 }
 
 Engine::Routine LoadLevel::Progress(std::string sceneName) {
@@ -141,8 +142,7 @@ Engine::Routine LoadLevel::Progress(std::string sceneName) {
             if (auto* bar = loadingBar.get()) bar->SetFillAmount(0.5f * q + 0.5f * s);
             co_await Engine::NextFrame{};
         } else {
-            co_await Engine::WaitUntil{[op] { return op->isDone; }};
-            break;
+            break;  // the operation is done: nothing left to wait for
         }
     }
     if (op->failed) {

@@ -36,15 +36,22 @@ void LoadSceneManager::Start() { StartRoutine(Boot()); }
 
 Engine::Routine LoadSceneManager::Boot() {
     Step(0, "Loading save data");
+    // One frame per note, so that each is drawn at least once even when every table is ready at once.
+    co_await Engine::NextFrame{};
     Data::SavePrefs::Init();
     Data::PlayerInfo::Initializer::Init("123");
 
     Step(1, "Loading balance data");
+    co_await Engine::NextFrame{};
     // Steps 2 to 5 are reached inside, one per catalogue; the note stays.
-    co_await Data::Initializer::Init([this] { SetLoadingSteps(loadedCounter + 1); });
+    // Named first: GCC 12 mishandles non-trivial temporaries inside a co_await expression.
+    Engine::Routine catalogues = Data::Initializer::Init([this] { SetLoadingSteps(loadedCounter + 1); });
+    co_await std::move(catalogues);
 
     Step(6, "Loading localization");
-    co_await Data::Localization::Localizator::Load();
+    co_await Engine::NextFrame{};
+    Engine::Routine translations = Data::Localization::Localizator::Load();
+    co_await std::move(translations);
 
     SetLoadingSteps(MaxLoadingSteps);
     LoadHangar();

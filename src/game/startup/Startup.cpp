@@ -1,0 +1,36 @@
+#include "game/startup/Startup.h"
+
+#include "core/boot/BootComponents.h"
+#include "core/boot/SyncTime.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderers.h"
+#include "engine/resources/SceneLoader.h"
+#include "engine/ui/UI.h"
+#include "game/startup/Initializer.h"
+#include "game/world/WorldComponents.h"
+#include "services/sound/SoundManager.h"
+#include "ui/format/LocalizeText.h"
+
+namespace Game {
+
+void RegisterGameComponents() {
+    Engine::UI::RegisterComponents();
+    Engine::RegisterRenderComponents();
+    Engine::RegisterAudioComponents();
+    Kelvara::RegisterSoundComponents();
+    Data::Localization::RegisterComponents();
+    SyncTime::Register();
+    RegisterBootComponents();
+    RegisterWorldComponents();
+    RegisterStartupComponents();
+}
+
+bool StartBoot() {
+    if (Engine::SceneLoader::LoadScene(LoadingSceneName)) return true;
+    Engine::Debug::LogError(std::string("The loading scene \"") + LoadingSceneName +
+                            "\" could not be loaded; the game runs without booting.");
+    return false;
+}
+
+}  // namespace Game

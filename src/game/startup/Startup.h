@@ -1,0 +1,15 @@
+#pragma once
+
+namespace Game {
+
+// The scene of the boot sequence.
+inline constexpr const char* LoadingSceneName = "Loading";
+
+// Makes every component type of the game known to scene and prefab files.
+void RegisterGameComponents();
+
+// Loads the loading scene, which boots into the player's current world. False (logged) when the
+// scene is missing or broken; the game then keeps running in the scene it has.
+bool StartBoot();
+
+}  // namespace Game
