@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/platform/Desktop.h"
 #include "engine/render/Screen.h"
@@ -138,4 +139,21 @@ TEST_F(DesktopInput, WindowEventsBecomeApplicationEvents) {
     SDL_PushEvent(&q);
     Desktop::RunFrames(5);
     EXPECT_TRUE(Application::quitRequested());
+}
+
+// Without any video driver the window cannot open: a clear error, no crash, and the rest still works.
+TEST(DesktopOpen, FailsCleanlyWithoutAVideoDriver) {
+    Desktop::Close();
+    const char* old = std::getenv("SDL_VIDEODRIVER");
+    std::string saved = old ? old : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    LogCapture log;
+    EXPECT_FALSE(Desktop::Open());
+    EXPECT_FALSE(Desktop::isOpen());
+    EXPECT_TRUE(log.Contains("Video cannot be initialised", LogLevel::Error));
+    EXPECT_FALSE(Desktop::Screenshot("/tmp/never-written.png"));
+    Desktop::RunFrames(2);  // nothing to run, nothing breaks
+    Desktop::Close();
+    if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
 }
