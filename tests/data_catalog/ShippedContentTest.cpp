@@ -338,3 +338,17 @@ TEST_F(ShippedContentTest, TheGeneralTableTranslatesEveryKeyIntoEnglishAndRussia
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShippedContentTest, ABuildingRequirementReadsAsTheTranslatedLock) {
+    Localization::Localizator::Reset();
+    Localization::Localizator::SetLanguage(Localization::SystemLanguage::English);
+    EXPECT_EQ(Requirement("building department_fruits").ToString(), "Buy the previous department first");
+    Localization::Localizator::SetLanguage(Localization::SystemLanguage::Russian);
+    EXPECT_EQ(Requirement("building department_fruits").ToString(), "Сначала купите предыдущий отдел");
+    EXPECT_EQ(Requirement("other thing").ToString(), "Unknown ");
+    Localization::Localizator::Reset();
+}
+
+}  // namespace

@@ -44,8 +44,9 @@ bool Requirement::CheckOwned(const std::vector<std::string>& ownedBuildingNames)
 
 std::string Requirement::ToString() const {
     if (type == RequirementType::BuildingBought) {
-        std::string text = Localization::Localizator::localized("department_lock");
-        return text;
+        auto* general = Localization::Localizator::GeneralTable();
+        if (!general || !general->TranslationExist("department_lock")) return std::string();
+        return Localization::Localizator::localized("department_lock");
     }
     return fmt::format("{} {}", "Unknown", data);
 }
