@@ -18,6 +18,7 @@
 #include "engine/resources/FieldReader.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneLoader.h"
+#include "engine/resources/SceneWriter.h"
 
 namespace {
 
@@ -110,6 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         Engine::Loop::Frame(1.0 / 30.0);
+        // What the writer makes of it loads again.
+        nlohmann::json written = Engine::SceneWriter::WriteScene(Engine::SceneManager::ActiveScene());
+        Engine::SceneLoader::LoadSceneFromText(
+            "again", written.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
     Engine::Loop::ResetAll();
     return 0;
