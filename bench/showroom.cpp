@@ -66,7 +66,10 @@ BENCHMARK(BM_ShowroomFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTi
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    std::printf("showroom: 2000 instanced objects at %dx%d, %u cores, LP_NUM_THREADS=%s (see fps above)\n",
+                Engine::Desktop::drawableWidth(), Engine::Desktop::drawableHeight(),
+                std::thread::hardware_concurrency(),
+                std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "all");
     Engine::Desktop::Close();
     benchmark::Shutdown();
     return 0;

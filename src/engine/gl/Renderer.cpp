@@ -470,6 +470,7 @@ struct Renderer::Impl {
             tex = sr.sprite->texture().get();
             uv = sr.sprite->uvRect();
         }
+        if (!tex) return;  // nothing to show, as a renderer without a sprite
         Color c = sr.color * (mat ? mat->color() : Colors::White());
         if (c.a <= 0) return;
         float fill = mat ? std::clamp(mat->GetFloat("FillAmount", 1.f), 0.f, 1.f) : 1.f;
@@ -486,7 +487,7 @@ struct Renderer::Impl {
         WorldItem item;
         item.order = sr.sortingOrder;
         item.distance = glm::dot(pos - cam.transform().position(), cam.transform().forward());
-        item.texture = tex ? tex : Texture::White().get();
+        item.texture = tex;
         item.firstVertex = worldQuads.size();
         PushWorldQuad(corners, uvs, locals, c, fill, false);
         item.vertexCount = 4;
