@@ -11,7 +11,8 @@ class GameObject;
 
 // Assets by path below the content folder, without extension: "Kelvara/SavePreferences" is
 // content/Kelvara/SavePreferences.json. Missing or malformed assets log an error naming the file and
-// the problem, and return nothing.
+// the problem, and return nothing. Paths that would leave the content folder (absolute, "..", "\\")
+// are refused the same way. Only successful loads are cached.
 class Resources {
 public:
     // A data asset's JSON (cached; Reload drops the cache).
@@ -20,8 +21,11 @@ public:
     static std::vector<std::pair<std::string, nlohmann::json>> LoadAllJson(const std::string& folder);
     // A text file as is (path with its extension, e.g. "tables/buildings.tsv").
     static std::optional<std::string> LoadText(const std::string& pathWithExtension);
+    // A data asset (path + ".json") or a file (path with its extension); quiet, logs nothing.
     static bool Exists(const std::string& path);
     // Instantiates a prefab asset (a scene-format object tree) into the active scene, under `parent`.
+    // References inside the prefab are set before its objects wake; nothing (with a logged error) when
+    // the asset is missing or not a prefab.
     static GameObject* InstantiatePrefab(const std::string& path, GameObject* parent = nullptr);
     static void Reload();
     static std::string FullPath(const std::string& pathWithExtension);
