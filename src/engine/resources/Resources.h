@@ -11,7 +11,7 @@ class GameObject;
 
 // Assets by path below the content folder, without extension: "Kelvara/SavePreferences" is
 // content/Kelvara/SavePreferences.json. Missing or malformed assets log an error naming the file and
-// the problem, and return nothing. Paths that would leave the content folder (absolute, "..", "\\")
+// the problem, and return nothing. Paths that would leave the content folder (absolute, "..", backslashes)
 // are refused the same way. Only successful loads are cached.
 class Resources {
 public:
@@ -35,7 +35,7 @@ public:
     static std::optional<nlohmann::json> ParseJson(std::string_view text, const std::string& label);
     // Reads and parses a data asset without caching it (big, one-off files such as scenes).
     static std::optional<nlohmann::json> LoadJsonUncached(const std::string& path);
-    // Empty when `path` stays inside the content folder, else the problem (absolute, "..", "\\").
+    // Empty when `path` stays inside the content folder, else the problem (absolute, "..", backslashes).
     static std::string CheckPath(const std::string& path);
 };
 
