@@ -154,6 +154,14 @@ TEST_F(EventSystemTest, ADragBeginsPastTheThresholdAndNeverClicks) {
     Frame();
     EXPECT_EQ(Without({"enter", "exit"}), (V{"panel:down#-1", "panel:up#-1", "panel:click#-1"}));
 
+    // Losing the focus lets go of the press: no click when the button comes up later.
+    log.clear();
+    Input::Push(InputEvent::MouseDown(At(0)));
+    Input::Push(InputEvent{InputEvent::Type::FocusLost});
+    Input::Push(InputEvent::MouseUp(At(0)));
+    Frame();
+    EXPECT_EQ(Without({"enter", "exit"}), (V{"panel:down#-1", "panel:up#-1"}));
+
     // On a dense phone screen a fingertip's 20 pixels are still a tap.
     Screen::SetDpi(480);
     log.clear();

@@ -9,8 +9,9 @@ namespace Engine {
 
 namespace {
 std::vector<Collider*>& Registry() {
-    static std::vector<Collider*> colliders;
-    return colliders;
+    // Never destroyed: colliders in scenes torn down at exit still unregister.
+    static auto* colliders = new std::vector<Collider*>();
+    return *colliders;
 }
 
 bool Usable(const Collider* c) {

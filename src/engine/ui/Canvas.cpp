@@ -14,8 +14,9 @@ namespace Engine::UI {
 
 namespace {
 std::vector<Canvas*>& Registry() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
+    // Never destroyed: canvases in scenes torn down at exit still unregister.
+    static auto* canvases = new std::vector<Canvas*>();
+    return *canvases;
 }
 
 bool Live(const Component* c) {

@@ -14,8 +14,8 @@ namespace Engine::UI {
 
 namespace {
 std::vector<EventSystem*>& Registry() {
-    static std::vector<EventSystem*> systems;
-    return systems;
+    static auto* systems = new std::vector<EventSystem*>();  // outlives scenes torn down at exit
+    return *systems;
 }
 
 int MouseId(MouseButton b) {

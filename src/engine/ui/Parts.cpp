@@ -43,8 +43,8 @@ const UiParts& PartsOf(const GameObject* go) {
         return pc.parts;
     }
     // Keyed by address; the instance id tells a new object at a reused address apart.
-    static std::unordered_map<const GameObject*, Cached> cache;
-    Cached& c = cache[go];
+    static auto* cache = new std::unordered_map<const GameObject*, Cached>();  // outlives the scenes
+    Cached& c = (*cache)[go];
     if (c.objectId == go->InstanceId() && c.count == comps.size() && c.last == last) return c.parts;
     c.objectId = go->InstanceId();
     c.count = comps.size();
