@@ -15,6 +15,8 @@
 #include "data/localization/LocalizationTable.h"
 #include "data/localization/Localizator.h"
 #include "engine/core/Log.h"
+#include "game/progression/bonuses/Buffs.h"
+#include "game/progression/bonuses/Talents.h"
 #include "game/progression/quests/Quests.h"
 
 using namespace Data;
@@ -349,6 +351,53 @@ TEST_F(ShippedContentTest, ABuildingRequirementReadsAsTheTranslatedLock) {
     EXPECT_EQ(Requirement("building department_fruits").ToString(), "Сначала купите предыдущий отдел");
     EXPECT_EQ(Requirement("other thing").ToString(), "Unknown ");
     Localization::Localizator::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The booster buffs and the talent shop read the shipped assets as the bonus table expects them.
+TEST_F(ShippedContentTest, BuffsAndTalentsLoadThroughTheBonusCatalogues) {
+    Data::Buffs::Reset();
+    Data::Talents::Reset();
+    Engine::LogCapture capture;
+    auto& buffs = Data::Buffs::Instance();
+    auto& talents = Data::Talents::Instance();
+    EXPECT_TRUE(capture.Texts(Engine::LogLevel::Warning).empty())
+        << ::testing::PrintToString(capture.Texts(Engine::LogLevel::Warning));
+
+    auto* service = dynamic_cast<Data::ParamBuff*>(buffs.Get("service_buff"));
+    ASSERT_TRUE(service);
+    EXPECT_GT(service->TimeSeconds, 0);
+    std::set<Data::ParamTypes> faster;
+    for (const auto& v : service->Values) {
+        EXPECT_LT(v.Value, 0) << "a speed-up shortens the interval";
+        faster.insert(v.Type);
+    }
+    EXPECT_EQ(faster, (std::set<Data::ParamTypes>{Data::ParamTypes::CashSpeed, Data::ParamTypes::CraftingSpeed}));
+    ASSERT_TRUE(buffs.Get("income_buff"));
+
+    const auto& all = talents.AllTalents();
+    ASSERT_GE(all.size(), 4u);
+    std::set<Data::ParamTypes> kinds;
+    for (const auto& t : all) {
+        auto* p = dynamic_cast<Data::ParamTalent*>(t.get());
+        ASSERT_TRUE(p) << t->Name;
+        ASSERT_EQ(p->Values.size(), p->prices.size()) << t->Name;
+        ASSERT_FALSE(p->Values.empty());
+        kinds.insert(p->Values[0].Values.at(0).Type);
+        for (std::size_t l = 0; l < p->prices.size(); ++l) {
+            EXPECT_EQ(p->prices[l].Type, MoneyType::Hard) << t->Name;
+            if (l > 0) EXPECT_GT(p->prices[l].Value, p->prices[l - 1].Value) << t->Name;
+            if (l > 0) EXPECT_GT(std::abs(p->Values[l].Values[0].Value), std::abs(p->Values[l - 1].Values[0].Value));
+        }
+    }
+    for (auto kind : {Data::ParamTypes::MoneyBoxSize, Data::ParamTypes::IncomeCoins, Data::ParamTypes::CraftingSpeed,
+                      Data::ParamTypes::CashSpeed})
+        EXPECT_TRUE(kinds.count(kind)) << static_cast<int>(kind);
+    Data::Buffs::Reset();
+    Data::Talents::Reset();
 }
 
 }  // namespace
