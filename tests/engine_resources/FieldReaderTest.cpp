@@ -230,7 +230,12 @@ TEST_F(ResourcesFilesTest, ParseErrorsGiveLineAndColumn) {
         {"{\n  \"a\": [1,\n  2,,\n]}", "t: malformed JSON at line 3, column 5"},
         {"", "t: malformed JSON at line 1, column 1"},
         {"{\"a\": 1} x", "t: malformed JSON at line 1, column 10"},
-        {"\"\xff\"", "t: malformed JSON at line 1, column"},
+        {"\"\xff\"",
+         "t: malformed JSON at line 1, column 2: syntax error while parsing value - invalid string: "
+         "ill-formed UTF-8 byte; last read: '\"?'"},
+        {"[\"\xd0\xbc\", x]",
+         "t: malformed JSON at line 1, column 7: syntax error while parsing value - invalid "
+         "literal; last read: '\"\xd0\xbc\", x'"},
     };
     for (auto& [text, error] : cases) {
         LogCapture log;

@@ -26,15 +26,35 @@ Cache& C() {
     return *c;
 }
 
+// The parser quotes the bytes it stopped at; broken UTF-8 and control bytes become '?' in the log.
+std::string Printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = len > 0 && i + len <= text.size();
+        for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(text[i + k]) >> 6) == 0x2;
+        if (!ok || (len == 1 && c < 0x20)) {
+            out += '?';
+            ++i;
+        } else {
+            out.append(text, i, len);
+            i += len;
+        }
+    }
+    return out;
+}
+
 // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..." → "syntax error ..."
 std::string ParseProblem(const std::string& what) {
     size_t at = what.find("parse error");
     if (at != std::string::npos) {
         size_t colon = what.find(": ", at);
-        if (colon != std::string::npos) return what.substr(colon + 2);
+        if (colon != std::string::npos) return Printable(what.substr(colon + 2));
     }
     size_t bracket = what.find("] ");
-    return bracket == std::string::npos ? what : what.substr(bracket + 2);
+    return Printable(bracket == std::string::npos ? what : what.substr(bracket + 2));
 }
 
 std::optional<std::string> ReadFile(const std::string& full) {
@@ -90,8 +110,8 @@ std::optional<nlohmann::json> Resources::ParseJson(std::string_view text, const 
             if (text[i] == '\n') {
                 ++line;
                 column = 1;
-            } else {
-                ++column;
+            } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+                ++column;  // characters, not bytes: UTF-8 continuation bytes do not count
             }
         }
         Debug::LogError(label + ": malformed JSON at line " + std::to_string(line) + ", column " +
