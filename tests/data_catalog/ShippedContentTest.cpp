@@ -86,7 +86,7 @@ TEST_F(ShippedContentTest, EveryNamedBuildingAndBalanceTableExists) {
         }
     }
     auto& quests = Quests::Instance();
-    quests.quests->Init();
+    quests.Init();
     for (const auto& q : quests.AllQuests())
         if (!q->BuildingName.empty()) EXPECT_TRUE(catalogue[q->BuildingName]) << "quest " << q->ID;
     // every row of the building table names a building asset

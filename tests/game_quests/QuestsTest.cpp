@@ -113,10 +113,12 @@ TEST_F(QuestsTest, TableRowsBecomeQuestsOfTheirKind) {
         "\tbuild\tcashier_1\t3\tcoins\t1\n"
         "6\tupgrade\tno_such_building\t3\tcoins\t1\t2\n"
         "7\tservice\tno_such_building\t4\n"
-        "8\tsomething\tcashier_1\t5\tcoins\n"));
+        "8\tsomething\tcashier_1\t5\tcoins\n"
+        "9\tbuild\tcashier_1\t6\tcoins\tlots\n"));
     EXPECT_TRUE(capture.Contains("QuestsInfos duplicate keys id"));
     const auto& quests = table.Quests();
-    ASSERT_EQ(quests.size(), 5u);
+    ASSERT_EQ(quests.size(), 6u);
+    EXPECT_EQ(quests[5]->Reward, Price(MoneyType::Coins, 0));  // an unreadable reward is none, not -1
     EXPECT_EQ(quests[0]->Type, QuestType::Build);
     EXPECT_EQ(quests[0]->Reward, Price(MoneyType::Coins, 12.5));
     auto* upgrade = dynamic_cast<UpgradeQuestInfo*>(quests[1].get());
@@ -139,7 +141,7 @@ TEST_F(QuestsTest, TableRowsBecomeQuestsOfTheirKind) {
     // a newer table updates quests in place, replaces those whose kind changed, keeps the missing ones
     QuestInfo* first = quests[0].get();
     table.OnData(std::string("id\ttype\tbuildingname\torder\tdata\n1\tbuild\tcashier_1\t9\n2\tservice\t\t1\t10\n"));
-    ASSERT_EQ(table.Quests().size(), 5u);
+    ASSERT_EQ(table.Quests().size(), 6u);
     EXPECT_EQ(table.Quests()[0].get(), first);
     EXPECT_EQ(first->BuildingName, "cashier_1");
     EXPECT_EQ(first->Order, 9);
@@ -161,8 +163,11 @@ TEST_F(QuestsTest, EmptyOrHeaderlessTables) {
 TEST_F(QuestsTest, ShippedCatalogueIsReadyAndFindsQuestsById) {
     auto& quests = Quests::Instance();
     EXPECT_FALSE(quests.IsReady());
-    quests.quests->Init();
+    quests.Init();  // what the boot does before it waits for the catalogue
     EXPECT_TRUE(quests.IsReady());
+    auto first = quests[1];
+    quests.Init();
+    EXPECT_EQ(quests[1], first);
     ASSERT_TRUE(quests[1]);
     EXPECT_EQ(quests[1]->Name(), "quest_Upgrade_1_parking");
     EXPECT_EQ(quests[5]->Name(), "quest_Upgrade_0_department_fruits");

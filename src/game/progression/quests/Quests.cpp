@@ -42,8 +42,11 @@ const std::vector<std::shared_ptr<QuestInfo>>& QuestsInfos::Quests() {
 }
 
 void QuestsInfos::Init() {
+    // The shipped rows were read when the asset loaded; read them again only on the way to ready, so
+    // that quests handed out afterwards stay the same objects.
+    const bool wasReady = IsReady();
     SimpleTSVRemoteData::Init();
-    if (!data.empty()) {
+    if (!wasReady && !data.empty()) {
         quests.clear();
         Read(data);
     }
@@ -105,7 +108,8 @@ void QuestsInfos::Read(const TSVTable& table) {
         std::string currency = cellAt(row, column("rewardcurrency"));
         std::string amount = cellAt(row, column("rewardvalue"));
         if (column("rewardcurrency") && column("rewardvalue") && !IsBlank(currency) && !IsBlank(amount))
-            reward = Price(BuildingsInfos::ConvertToCurrency(currency), TryGetDouble(amount));
+            // an unreadable or negative amount would take money from the player: no reward instead
+            reward = Price(BuildingsInfos::ConvertToCurrency(currency), std::max(0.0, TryGetDouble(amount)));
 
         std::shared_ptr<QuestInfo> quest;
         auto found = index.find(id);
@@ -146,6 +150,8 @@ void Quests::SetInstance(std::shared_ptr<Quests> catalogue) { Override() = std::
 void Quests::Init() {
     questsDictionary.clear();
     if (quests) {
+        // The table starts (and becomes ready) here even though its shipped rows are already read.
+        if (!quests->IsReady()) quests->Init();
         for (const auto& q : quests->Quests()) questsDictionary.emplace(q->ID, q);
     }
     initialized = true;
