@@ -188,6 +188,18 @@ TEST_F(RectLayoutTest, GridPlacesCellsByColumnsCornerAndAxis) {
                    "cell " + std::to_string(c.index) + " corner " + std::to_string(int(c.corner)) + " axis " +
                        std::to_string(int(c.axis)));
     }
+    // Flexible: as many columns as fit the width (9 of 110 in 980), so all seven share the first row.
+    g->constraint = GridLayoutGroup::Constraint::Flexible;
+    g->startCorner = GridLayoutGroup::Corner::UpperLeft;
+    g->startAxis = GridLayoutGroup::StartAxis::Horizontal;
+    Canvas::ForceUpdateCanvases();
+    ExpectRect(cells[6]->worldRect(), 20 + 6 * 110, 1920 - 30 - 50, 100, 50, "flexible");
+    grid->sizeDelta.x = 350;  // three columns
+    Canvas::ForceUpdateCanvases();
+    ExpectRect(cells[6]->worldRect(), 20, 1920 - 30 - 2 * 55 - 50, 100, 50, "flexible, narrow");
+    grid->sizeDelta.x = 1000;
+    g->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+
     // The grid's preferred height: three rows.
     grid->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit =
         ContentSizeFitter::FitMode::PreferredSize;
