@@ -107,6 +107,7 @@ void LoadLevel::LoadScene(const std::string& sceneName, const std::string& note)
     SetShown(true);
     StopEverything();
     StopRoutine(loadRoutine);
+    completeWhenDone = false;
     loadRoutine = StartRoutine(LoadRoutine(sceneName));
 }
 
@@ -114,10 +115,17 @@ void LoadLevel::RestartScene() {
     SetShown(true);
     StopEverything();
     StopRoutine(loadRoutine);
+    completeWhenDone = false;
     loadRoutine = StartRoutine(LoadRoutine(Engine::SceneManager::ActiveScene().name()));
 }
 
 void LoadLevel::SceneLoaded() {
+    // A scene that loads at once still gets the screen for fakeTime: the load routine closes it then.
+    if (loadRoutine.IsRunning()) {
+        completeWhenDone = true;
+        return;
+    }
+    completeWhenDone = false;
     SetShown(false);
     Engine::Time::SetTimeScale(1);
 }
@@ -145,11 +153,14 @@ Engine::Routine LoadLevel::Progress(std::string sceneName) {
             break;  // the operation is done: nothing left to wait for
         }
     }
+    loadRoutine = {};
     if (op->failed) {
         // No scene will call LoadComplete: close the screen so the game goes on where it was.
         Engine::Debug::LogError("LoadLevel: scene \"" + sceneName +
                                 "\" could not be loaded; staying in scene \"" +
                                 Engine::SceneManager::ActiveScene().name() + "\".");
+        SceneLoaded();
+    } else if (completeWhenDone) {
         SceneLoaded();
     }
 }

@@ -55,6 +55,7 @@ public:
 private:
     static inline Engine::Ref<LoadLevel> instance_;
     bool shown = false;
+    bool completeWhenDone = false;
     Engine::RoutineHandle loadRoutine;
 
     static void Keep(LoadLevel* level);

@@ -1,0 +1,98 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/boot/Initializer.h"
+#include "core/boot/LoadLevel.h"
+#include "core/persistence/SavePrefs.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/resources/ComponentRegistry.h"
+#include "engine/resources/Resources.h"
+#include "engine/storage/Preferences.h"
+#include "game/startup/Startup.h"
+#include "services/analytics/AnalyticsManager.h"
+#include "services/analytics/Kelvara.h"
+
+namespace BootTest {
+
+namespace fs = std::filesystem;
+
+inline std::string ShippedContent() {
+    const char* env = std::getenv("CARTS_CONTENT_DIR");
+    return env && *env ? env : CARTS_CONTENT_DIR_DEFAULT;
+}
+
+inline std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline std::vector<nlohmann::json> ReadJsonLines(const fs::path& p) {
+    std::vector<nlohmann::json> out;
+    std::istringstream in(ReadFile(p));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+// A profile folder of its own and the shipped content; every process-wide state as a new process has it.
+class BootFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/carts-boot-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        UseContent(ShippedContent());
+        NewProcess();
+    }
+
+    void TearDown() override {
+        Engine::Loop::ResetAll();
+        Engine::Preferences::Close();
+        Data::SavePrefs::Reset();
+        Kelvara::Analytics::Reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    void UseContent(const std::string& content) {
+        Engine::Application::SetContentPath(content);
+        Engine::Resources::Reload();
+    }
+
+    // What a restart of the game forgets; the profile folder stays.
+    void NewProcess() {
+        Engine::Loop::ResetAll();
+        Engine::Application::ResetState();
+        Engine::Application::SetPersistentDataPath(dir.string());
+        Engine::Settings::ClearOverrides();
+        Engine::Settings::Reload();
+        Engine::Preferences::Close();
+        Data::SavePrefs::Reset();
+        Data::PlayerInfo::Initializer::Reset();
+        Data::Initializer::Reset();
+        Kelvara::Analytics::Reset();
+        Game::AnalyticsManager::SetUserPropertiesProvider(nullptr);
+        Engine::ComponentRegistry::Clear();
+        Game::RegisterGameComponents();
+    }
+
+    fs::path dir;
+    Engine::HeadlessRunner runner{1.0 / 30.0};
+};
+
+}  // namespace BootTest
