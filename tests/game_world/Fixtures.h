@@ -21,6 +21,7 @@
 #include "engine/core/Settings.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/Preferences.h"
+#include "engine/render/Renderers.h"
 #include "engine/ui/UI.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldContracts.h"
@@ -187,6 +188,7 @@ protected:
         Engine::Preferences::Close();
         Data::SavePrefs::Reset();
         Data::Clock::SetDelta(0);
+        Engine::RegisterRenderComponents();
         Engine::UI::RegisterComponents();
         Game::RegisterWorldComponents();
         SetWorld(1.f);

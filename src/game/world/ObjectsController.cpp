@@ -119,14 +119,22 @@ void ObjectsController::Rest(Engine::GameObject* copy, bool ui) {
 }
 
 void ObjectsController::Clear() {
+    struct Entry {
+        Copy copy;
+        bool ui;
+    };
+    // Deactivating runs the copies' own callbacks, which may ask the pool for more: work on a snapshot.
+    std::vector<Entry> entries;
     for (Pool& pool : pools) {
         std::erase_if(pool.copies, [](const Copy& c) { return !c.object || c.object->IsDestroying(); });
-        for (Copy& copy : pool.copies) {
-            Engine::GameObject* go = copy.object.get();
-            go->SetActive(false);
-            if (copy.active && copy.activeComponent) copy.active->SetIsActive(false);
-            Rest(go, pool.ui);
-        }
+        for (const Copy& copy : pool.copies) entries.push_back({copy, pool.ui});
+    }
+    for (Entry& e : entries) {
+        Engine::GameObject* go = e.copy.object.get();
+        if (!go || go->IsDestroying()) continue;
+        go->SetActive(false);
+        if (e.copy.active && e.copy.activeComponent) e.copy.active->SetIsActive(false);
+        if (e.copy.object) Rest(go, e.ui);
     }
 }
 
