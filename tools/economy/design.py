@@ -510,8 +510,12 @@ def translations():
     for kind, building, data, _, _ in QUESTS:
         if kind == "build":
             key = "quest_Build_" + building
-            en = "Build the %s" % display_en(building)
-            ru = "Постройте: %s" % display_ru(building)
+            if "cashier" in building:
+                en = "Open cash desk %s" % building.split("_")[1]
+                ru = "Откройте кассу %s" % building.split("_")[1]
+            else:
+                en = "Open the %s department" % display_en(building)
+                ru = "Откройте отдел «%s»" % display_ru(building)
         elif kind == "service":
             key = "quest_Service_" + building
             en, ru = QUEST_TEXTS[("service", None, "")]
@@ -530,6 +534,14 @@ def translations():
                 ru = "%s: %s до уровня {0}" % (display_ru(building), what_ru)
         add(key, quest_title(kind, building, data, "en"), quest_title(kind, building, data, "ru"))
         add(key + "_descr", en, ru)
+    # lines added to the table by hand (keys of later screens) stay
+    path = os.path.join(TABLES, "general.tsv")
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f.read().split("\n")[1:]:
+                cells = line.split("\t")
+                if cells[0].strip() and cells[0] not in seen:
+                    add(cells[0], cells[1] if len(cells) > 1 else "", cells[2] if len(cells) > 2 else "")
     return rows
 
 
