@@ -32,7 +32,8 @@ protected:
 TEST_F(BuildingsTableTest, ReadsBuildingsWithTheirUpgradeGroups) {
     table.OnData(std::string(Header) +
                  "DEPARTMENT_A\tHearts\t12,5\tcoins\t3\t2.5\tИСТИНА\tbuilding cashier_1\t"
-                 "products\tdepartment_a\thard\tvalues\tincome\t25\t10\tspeed\tdepartment_a\tcoins\tcoef\ttime\t-3\tx\n"
+                 "products\tdepartment_a\thard\tvalues\tincome\t25\t10\tspeed\tdepartment_"
+                 "a\tcoins\tcoef\ttime\t-3\tx\n"
                  "cashier_1\tcoins\t15\tcoins\t0\t6\tfalse\t\t"
                  "speed\tcashier_1\t\tcoef\ttime\t\t\t\t\t\t\t\t\t\n"
                  "unknown_building\tcoins\t1\n");
@@ -53,8 +54,8 @@ TEST_F(BuildingsTableTest, ReadsBuildingsWithTheirUpgradeGroups) {
     EXPECT_EQ(first.Icon, "first-icon");
     const auto& second = A().Upgrades[1];
     EXPECT_EQ(second.ValueTarget, ValueTargetEnum::Time);
-    EXPECT_EQ(second.StageIterator, 0);           // negative stage steps read as 0
-    EXPECT_EQ(second.UnlockAutoGeneration, -1);   // unreadable
+    EXPECT_EQ(second.StageIterator, 0);          // negative stage steps read as 0
+    EXPECT_EQ(second.UnlockAutoGeneration, -1);  // unreadable
     EXPECT_EQ(second.Icon, "second-icon");
 
     // an empty second group adds no upgrade; blank cells give the defaults

@@ -22,8 +22,10 @@ protected:
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(profile);
         std::filesystem::create_directories(profile);
-        if (const char* dir = std::getenv("CARTS_CONTENT_DIR")) Engine::Application::SetContentPath(dir);
-        else Engine::Application::SetContentPath(CARTS_SOURCE_DIR "/content");
+        if (const char* dir = std::getenv("CARTS_CONTENT_DIR"))
+            Engine::Application::SetContentPath(dir);
+        else
+            Engine::Application::SetContentPath(CARTS_SOURCE_DIR "/content");
         Engine::Application::SetPersistentDataPath(profile.string());
         Engine::Preferences::Close();
         Engine::Preferences::Open((profile / "prefs.sqlite3").string());

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "CatalogFixture.h"
-#include "data/catalog/BuildingInfo.h"
 #include "core/persistence/WorldRow.h"
+#include "data/catalog/BuildingInfo.h"
 #include "data/catalog/Requirement.h"
 #include "engine/core/Log.h"
 
@@ -10,8 +10,8 @@ using namespace Data;
 
 namespace {
 
-UpgradesInfo Upgrade(const std::string& table, const std::string& key, ValueTypeEnum type, ValueTargetEnum target,
-                     int unlock = 0, int stage = 0) {
+UpgradesInfo Upgrade(const std::string& table, const std::string& key, ValueTypeEnum type,
+                     ValueTargetEnum target, int unlock = 0, int stage = 0) {
     UpgradesInfo u;
     u.BalanceTable = table;
     u.BalanceTableKey = key;
@@ -27,7 +27,8 @@ protected:
     void SetUp() override {
         CatalogTest::SetUp();
         // values 5, 7, 9 for the income key; coefficients 0.9, 0.8 for the time key
-        AddTable("t_values", "BalanceTableBase", "\tinc\t\ttime\t\n1\t10\t5\t10\t0.9\n2\t20\t7\t20\t0.8\n3\t30\t9\t\t\n");
+        AddTable("t_values", "BalanceTableBase",
+                 "\tinc\t\ttime\t\n1\t10\t5\t10\t0.9\n2\t20\t7\t20\t0.8\n3\t30\t9\t\t\n");
         building.BaseIncome = Price(MoneyType::Coins, 2);
         building.BaseIncomeInterval = 4.f;
     }
@@ -133,8 +134,8 @@ TEST(ProductsSetTest, ProductsByLevelAndByIndex) {
     struct Case {
         int level;
         std::string name;
-    } cases[] = {{-4, "fruits_0"}, {0, "fruits_0"}, {4, "fruits_0"}, {5, "fruits_2"},
-                 {7, "fruits_2"}, {10, "fruits_3"}, {999, "fruits_3"}};
+    } cases[] = {{-4, "fruits_0"}, {0, "fruits_0"},  {4, "fruits_0"},  {5, "fruits_2"},
+                 {7, "fruits_2"},  {10, "fruits_3"}, {999, "fruits_3"}};
     for (const auto& c : cases) EXPECT_EQ(set.Get(c.level).Name, c.name) << c.level;
     // equal required levels keep their authored order
     EXPECT_EQ(set.GetByIndex(1).Icon, "b");

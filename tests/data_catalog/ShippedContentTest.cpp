@@ -27,9 +27,14 @@ namespace {
 
 class ShippedContentTest : public CatalogTest {
 protected:
-    static bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+    static bool Contains(const std::string& text, const char* part) {
+        return text.find(part) != std::string::npos;
+    }
     static int Kind(const std::string& name) {
-        return Contains(name, "department") ? 0 : Contains(name, "cashier") ? 1 : Contains(name, "parking") ? 2 : 3;
+        return Contains(name, "department") ? 0
+               : Contains(name, "cashier")  ? 1
+               : Contains(name, "parking")  ? 2
+                                            : 3;
     }
     static std::vector<std::shared_ptr<BuildingInfo>> Of(int kind) {
         std::vector<std::shared_ptr<BuildingInfo>> out;
@@ -67,7 +72,8 @@ TEST_F(ShippedContentTest, EveryShippedTableParsesWithoutAWarning) {
         EXPECT_FALSE(capture.Contains(bad)) << bad;
     // the shipped rows are the catalogue's numbers
     std::size_t questRows = 0;
-    for (std::size_t r = 1; r < quests.data.size(); ++r) questRows += !SimpleTSVRemoteData::IsBlank(quests.data[r][0]);
+    for (std::size_t r = 1; r < quests.data.size(); ++r)
+        questRows += !SimpleTSVRemoteData::IsBlank(quests.data[r][0]);
     EXPECT_EQ(quests.Quests().size(), questRows);
     EXPECT_GT(timings.AvgMoveToEnter(), 0.f);
     EXPECT_EQ(creatures.creatures.size(), 2u);
@@ -76,24 +82,32 @@ TEST_F(ShippedContentTest, EveryShippedTableParsesWithoutAWarning) {
 TEST_F(ShippedContentTest, EveryNamedBuildingAndBalanceTableExists) {
     auto& catalogue = Buildings::Instance();
     for (const auto& b : catalogue.AllBuildings()) {
-        if (b->Requirement && b->Requirement->Type() == RequirementType::BuildingBought)
-            EXPECT_TRUE(catalogue[b->Requirement->Data()]) << b->Name() << " requires " << b->Requirement->Data();
+        if (b->Requirement && b->Requirement->Type() == RequirementType::BuildingBought) {
+            EXPECT_TRUE(catalogue[b->Requirement->Data()])
+                << b->Name() << " requires " << b->Requirement->Data();
+        }
         EXPECT_FALSE(b->Upgrades.empty()) << b->Name();
         for (const auto& u : b->Upgrades) {
             auto* table = Table(u);
             ASSERT_TRUE(table) << b->Name() << " names table " << u.BalanceTable;
-            EXPECT_GT(table->MaxLevel(u.BalanceTableKey), 1) << u.BalanceTable << " has no key " << u.BalanceTableKey;
+            EXPECT_GT(table->MaxLevel(u.BalanceTableKey), 1)
+                << u.BalanceTable << " has no key " << u.BalanceTableKey;
         }
     }
     auto& quests = Quests::Instance();
     quests.Init();
     for (const auto& q : quests.AllQuests())
-        if (!q->BuildingName.empty()) EXPECT_TRUE(catalogue[q->BuildingName]) << "quest " << q->ID;
+        if (!q->BuildingName.empty()) {
+            EXPECT_TRUE(catalogue[q->BuildingName]) << "quest " << q->ID;
+        }
     // every row of the building table names a building asset
     auto rows = SimpleTSVRemoteData::Split(*Engine::Resources::LoadText("tables/buildings.tsv"));
     for (std::size_t r = 2; r < rows.size(); ++r)
-        if (!rows[r][0].empty()) EXPECT_TRUE(catalogue[rows[r][0]]) << rows[r][0];
-    for (const auto& c : Creatures::Instance().GetAll()) EXPECT_TRUE(Registry::Find(c->BalanceTable)) << c->Name;
+        if (!rows[r][0].empty()) {
+            EXPECT_TRUE(catalogue[rows[r][0]]) << rows[r][0];
+        }
+    for (const auto& c : Creatures::Instance().GetAll())
+        EXPECT_TRUE(Registry::Find(c->BalanceTable)) << c->Name;
 }
 
 TEST_F(ShippedContentTest, StoreLayoutOfTheCatalogue) {
@@ -107,7 +121,8 @@ TEST_F(ShippedContentTest, StoreLayoutOfTheCatalogue) {
         ASSERT_TRUE(info && info->ProductsSet) << d->Name();
         const auto& set = info->ProductsSet->Set();
         ASSERT_GE(set.size(), 4u) << d->Name();
-        for (std::size_t i = 1; i < set.size(); ++i) EXPECT_GT(set[i].RequiredLevel, set[i - 1].RequiredLevel);
+        for (std::size_t i = 1; i < set.size(); ++i)
+            EXPECT_GT(set[i].RequiredLevel, set[i - 1].RequiredLevel);
         EXPECT_EQ(set[0].RequiredLevel, 0);
         // every product is reachable within the product curve
         EXPECT_LE(set.back().RequiredLevel, Table(d->Upgrades[0])->MaxLevel(d->Upgrades[0].BalanceTableKey));
@@ -141,7 +156,8 @@ TEST_F(ShippedContentTest, UpgradeCurvesGrowAsDesigned) {
             ASSERT_TRUE(table);
             layouts.insert(typeid(*table).name());
             const int n = table->MaxLevel(u.BalanceTableKey);
-            double first = table->GetPrice(u.BalanceTableKey, 1), last = table->GetPrice(u.BalanceTableKey, n);
+            double first = table->GetPrice(u.BalanceTableKey, 1),
+                   last = table->GetPrice(u.BalanceTableKey, n);
             for (int l = 2; l <= n; ++l)
                 ASSERT_GE(table->GetPrice(u.BalanceTableKey, l), table->GetPrice(u.BalanceTableKey, l - 1))
                     << b->Name() << " upgrade " << i << " level " << l;
@@ -156,14 +172,19 @@ TEST_F(ShippedContentTest, UpgradeCurvesGrowAsDesigned) {
             for (int l = 1; l <= n; ++l) {
                 levels[i] = l;
                 double nextIncome = b->GetIncome(levels).Value, nextInterval = b->GetInterval(levels);
-                if (u.ValueTarget == ValueTargetEnum::Income && u.ValueType != ValueTypeEnum::Unknown)
+                if (u.ValueTarget == ValueTargetEnum::Income && u.ValueType != ValueTypeEnum::Unknown) {
                     ASSERT_GT(nextIncome, income) << b->Name() << " level " << l;
-                if (u.ValueTarget == ValueTargetEnum::Time) ASSERT_LT(nextInterval, interval) << b->Name() << " " << l;
+                }
+                if (u.ValueTarget == ValueTargetEnum::Time) {
+                    ASSERT_LT(nextInterval, interval) << b->Name() << " " << l;
+                }
                 income = nextIncome;
                 interval = nextInterval;
             }
-            if (u.ValueTarget == ValueTargetEnum::Time)
-                EXPECT_GE(interval, b->BaseIncomeInterval * 0.15) << b->Name() << ": intervals shrink toward a floor";
+            if (u.ValueTarget == ValueTargetEnum::Time) {
+                EXPECT_GE(interval, b->BaseIncomeInterval * 0.15)
+                    << b->Name() << ": intervals shrink toward a floor";
+            }
         }
     }
     EXPECT_EQ(layouts.size(), 3u);
@@ -183,7 +204,8 @@ TEST_F(ShippedContentTest, UpgradeCurvesGrowAsDesigned) {
     int sizeLevels = Table(parking->Upgrades[0])->MaxLevel(parking->Upgrades[0].BalanceTableKey);
     EXPECT_GE(parking->GetIncome(std::vector<int>{sizeLevels, 0}).Value, 30);
     int boardLevels = Table(parking->Upgrades[1])->MaxLevel(parking->Upgrades[1].BalanceTableKey);
-    EXPECT_LT(parking->GetInterval(std::vector<int>{0, boardLevels}), parking->GetInterval(std::vector<int>{0, 0}) / 3);
+    EXPECT_LT(parking->GetInterval(std::vector<int>{0, boardLevels}),
+              parking->GetInterval(std::vector<int>{0, 0}) / 3);
 }
 
 TEST_F(ShippedContentTest, ThreeWorldsWithRisingPricesAndMultipliers) {
@@ -258,7 +280,8 @@ TEST_F(ShippedContentTest, TheStartWorksFromOneCoinThroughTheTutorialQuests) {
     auto* fifth = dynamic_cast<UpgradeQuestInfo*>(all[4].get());
     ASSERT_TRUE(fifth);
     EXPECT_EQ(fifth->BuildingName, cheapest->Name());
-    for (int level = 1; level + 1 <= fifth->Value; ++level) wallet -= price(*cheapest, fifth->UpgradeIndex, level);
+    for (int level = 1; level + 1 <= fifth->Value; ++level)
+        wallet -= price(*cheapest, fifth->UpgradeIndex, level);
     EXPECT_GE(wallet, 0);
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(all[i]->Reward.Type, MoneyType::Coins);
 }
@@ -286,10 +309,32 @@ TEST_F(ShippedContentTest, TheGeneralTableTranslatesEveryKeyIntoEnglishAndRussia
     general.FillDictionary();
     std::set<std::string> keys = KeysInSources();
     EXPECT_TRUE(keys.count("department_lock")) << "the source scan finds the code's lookups";
-    for (const char* k : {"max_lvl", "lvl", "lvl_habitat", "h", "min", "sec", "customers_per_min", "customers/min",
-                          "upgrade", "hire", "cashes", "buy_window_title", "no_money", "ad_not_ready",
-                          "advertisement_product_0", "advertisement_product_0_descr", "vip_message", "vip_accept",
-                          "music", "sound", "on", "off", "places", "per", "max", "cashier_new",
+    for (const char* k : {"max_lvl",
+                          "lvl",
+                          "lvl_habitat",
+                          "h",
+                          "min",
+                          "sec",
+                          "customers_per_min",
+                          "customers/min",
+                          "upgrade",
+                          "hire",
+                          "cashes",
+                          "buy_window_title",
+                          "no_money",
+                          "ad_not_ready",
+                          "advertisement_product_0",
+                          "advertisement_product_0_descr",
+                          "vip_message",
+                          "vip_accept",
+                          "music",
+                          "sound",
+                          "on",
+                          "off",
+                          "places",
+                          "per",
+                          "max",
+                          "cashier_new",
                           "cashier_new_description"})
         keys.insert(k);
     for (int i = 0; i < 3; ++i) {
@@ -375,7 +420,8 @@ TEST_F(ShippedContentTest, BuffsAndTalentsLoadThroughTheBonusCatalogues) {
         EXPECT_LT(v.Value, 0) << "a speed-up shortens the interval";
         faster.insert(v.Type);
     }
-    EXPECT_EQ(faster, (std::set<Data::ParamTypes>{Data::ParamTypes::CashSpeed, Data::ParamTypes::CraftingSpeed}));
+    EXPECT_EQ(faster,
+              (std::set<Data::ParamTypes>{Data::ParamTypes::CashSpeed, Data::ParamTypes::CraftingSpeed}));
     ASSERT_TRUE(buffs.Get("income_buff"));
 
     const auto& all = talents.AllTalents();
@@ -389,12 +435,16 @@ TEST_F(ShippedContentTest, BuffsAndTalentsLoadThroughTheBonusCatalogues) {
         kinds.insert(p->Values[0].Values.at(0).Type);
         for (std::size_t l = 0; l < p->prices.size(); ++l) {
             EXPECT_EQ(p->prices[l].Type, MoneyType::Hard) << t->Name;
-            if (l > 0) EXPECT_GT(p->prices[l].Value, p->prices[l - 1].Value) << t->Name;
-            if (l > 0) EXPECT_GT(std::abs(p->Values[l].Values[0].Value), std::abs(p->Values[l - 1].Values[0].Value));
+            if (l > 0) {
+                EXPECT_GT(p->prices[l].Value, p->prices[l - 1].Value) << t->Name;
+            }
+            if (l > 0) {
+                EXPECT_GT(std::abs(p->Values[l].Values[0].Value), std::abs(p->Values[l - 1].Values[0].Value));
+            }
         }
     }
-    for (auto kind : {Data::ParamTypes::MoneyBoxSize, Data::ParamTypes::IncomeCoins, Data::ParamTypes::CraftingSpeed,
-                      Data::ParamTypes::CashSpeed})
+    for (auto kind : {Data::ParamTypes::MoneyBoxSize, Data::ParamTypes::IncomeCoins,
+                      Data::ParamTypes::CraftingSpeed, Data::ParamTypes::CashSpeed})
         EXPECT_TRUE(kinds.count(kind)) << static_cast<int>(kind);
     Data::Buffs::Reset();
     Data::Talents::Reset();

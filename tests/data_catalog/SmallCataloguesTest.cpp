@@ -16,8 +16,9 @@ class SmallCataloguesTest : public CatalogTest {};
 
 TEST_F(SmallCataloguesTest, TimingsRangesAndIntegers) {
     CustomersTimings timings;
-    timings.OnData(std::string("MoveToEnter\t2\t4\ncashmaxqueue\tabc\nunknown\t1\t2\n\t\t\n"
-                               "departmentmaxqueue\t7\ndepartmentmaxqueueperworker\t2.0\nbasedepartmentchance\t0,5\n"));
+    timings.OnData(
+        std::string("MoveToEnter\t2\t4\ncashmaxqueue\tabc\nunknown\t1\t2\n\t\t\n"
+                    "departmentmaxqueue\t7\ndepartmentmaxqueueperworker\t2.0\nbasedepartmentchance\t0,5\n"));
     EXPECT_FLOAT_EQ(timings.AvgMoveToEnter(), 3.f);
     Engine::Random::Seed(7);
     for (int i = 0; i < 200; ++i) {
@@ -70,11 +71,12 @@ TEST_F(SmallCataloguesTest, CreatureCatalogueReadinessAndTable) {
     dog->Group = 9;
     table->creatures = {cat, dog};
     Engine::LogCapture capture;
-    table->OnData(std::string(
-        "name\tcostcurrency\tipscurrency\tipsvalue\ttablevaluetype\ttablename\ttablekey\tgroup\tbuff1\t\tbuff2\t\n"
-        "cat\thard\tcoins\t2,5\tcoef\tspeed\tk\t3\thearts\t0.5\tgold\t1\n"
-        "dog\tcoins\tcoins\t-1\tvalue\tspeed\tk\t4\t\t\t\t\n"
-        "wolf\tcoins\tcoins\t1\tvalue\tspeed\tk\t4\n"));
+    table->OnData(
+        std::string("name\tcostcurrency\tipscurrency\tipsvalue\ttablevaluetype\ttablename\ttablekey\tgroup\tb"
+                    "uff1\t\tbuff2\t\n"
+                    "cat\thard\tcoins\t2,5\tcoef\tspeed\tk\t3\thearts\t0.5\tgold\t1\n"
+                    "dog\tcoins\tcoins\t-1\tvalue\tspeed\tk\t4\t\t\t\t\n"
+                    "wolf\tcoins\tcoins\t1\tvalue\tspeed\tk\t4\n"));
     EXPECT_EQ(cat->Cost, MoneyType::Hard);
     EXPECT_EQ(cat->BaseIPS, Price(MoneyType::Coins, 2.5));
     EXPECT_EQ(cat->TableValueType, ValueTypeEnum::Coef);
@@ -101,16 +103,27 @@ TEST_F(SmallCataloguesTest, JunkAndLongTablesNeverCrash) {
     std::string junk;
     for (int i = 0; i < 8192; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
     std::string longTable = "name\tcostcurrency\tcostvalue\n";
-    for (int i = 0; i < 100000; ++i) longTable += (i % 2 ? "department_a\tcoins\t" : "x\t\t") + std::to_string(i) + "\n";
+    for (int i = 0; i < 100000; ++i)
+        longTable += (i % 2 ? "department_a\tcoins\t" : "x\t\t") + std::to_string(i) + "\n";
     auto b = std::make_shared<BuildingInfo>("department_a");
     BuildingsInfos buildings;
     buildings.buildings = {b};
     CustomersTimings timings;
     CreaturesInfos creatures;
-    for (const std::string& text : {junk, "name\t" + junk, longTable, std::string("\n\n\t\t\n"), std::string()}) {
-        try { buildings.OnData(text); } catch (const TableParseError&) {}
-        try { timings.OnData(text); } catch (const TableParseError&) {}
-        try { creatures.OnData(text); } catch (const TableParseError&) {}
+    for (const std::string& text :
+         {junk, "name\t" + junk, longTable, std::string("\n\n\t\t\n"), std::string()}) {
+        try {
+            buildings.OnData(text);
+        } catch (const TableParseError&) {
+        }
+        try {
+            timings.OnData(text);
+        } catch (const TableParseError&) {
+        }
+        try {
+            creatures.OnData(text);
+        } catch (const TableParseError&) {
+        }
     }
     buildings.OnData(longTable);
     EXPECT_EQ(b->Cost.Value, 99999);  // the last line naming it wins

@@ -24,8 +24,10 @@ protected:
                   ("carts-quests-" + std::to_string(::getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(profile);
-        if (const char* dir = std::getenv("CARTS_CONTENT_DIR")) Engine::Application::SetContentPath(dir);
-        else Engine::Application::SetContentPath(CARTS_SOURCE_DIR "/content");
+        if (const char* dir = std::getenv("CARTS_CONTENT_DIR"))
+            Engine::Application::SetContentPath(dir);
+        else
+            Engine::Application::SetContentPath(CARTS_SOURCE_DIR "/content");
         Engine::Application::SetPersistentDataPath(profile.string());
         Engine::Preferences::Close();
         Engine::Preferences::Open((profile / "prefs.sqlite3").string());
@@ -103,18 +105,18 @@ TEST_F(QuestsTest, DescriptionsFillTheCountIntoTheTranslatedText) {
 TEST_F(QuestsTest, TableRowsBecomeQuestsOfTheirKind) {
     QuestsInfos table;
     Engine::LogCapture capture;
-    table.OnData(std::string(
-        "ID\ttype\tbuildingname\torder\trewardcurrency\trewardvalue\tdata\tID\n"
-        "1\tBuild\tdepartment_fruits\t0\tcoins\t12,5\n"
-        "2\tupgrade\tparking\t1\thard\t5\t3\t1\n"
-        "3\tservice\t\tx\thearts\t7\t40\n"
-        "4\tbuild\tno_such_building\t2\tcoins\t1\n"
-        "five\tbuild\tcashier_1\t3\tcoins\t1\n"
-        "\tbuild\tcashier_1\t3\tcoins\t1\n"
-        "6\tupgrade\tno_such_building\t3\tcoins\t1\t2\n"
-        "7\tservice\tno_such_building\t4\n"
-        "8\tsomething\tcashier_1\t5\tcoins\n"
-        "9\tbuild\tcashier_1\t6\tcoins\tlots\n"));
+    table.OnData(
+        std::string("ID\ttype\tbuildingname\torder\trewardcurrency\trewardvalue\tdata\tID\n"
+                    "1\tBuild\tdepartment_fruits\t0\tcoins\t12,5\n"
+                    "2\tupgrade\tparking\t1\thard\t5\t3\t1\n"
+                    "3\tservice\t\tx\thearts\t7\t40\n"
+                    "4\tbuild\tno_such_building\t2\tcoins\t1\n"
+                    "five\tbuild\tcashier_1\t3\tcoins\t1\n"
+                    "\tbuild\tcashier_1\t3\tcoins\t1\n"
+                    "6\tupgrade\tno_such_building\t3\tcoins\t1\t2\n"
+                    "7\tservice\tno_such_building\t4\n"
+                    "8\tsomething\tcashier_1\t5\tcoins\n"
+                    "9\tbuild\tcashier_1\t6\tcoins\tlots\n"));
     EXPECT_TRUE(capture.Contains("QuestsInfos duplicate keys id"));
     const auto& quests = table.Quests();
     ASSERT_EQ(quests.size(), 6u);
@@ -140,7 +142,8 @@ TEST_F(QuestsTest, TableRowsBecomeQuestsOfTheirKind) {
 
     // a newer table updates quests in place, replaces those whose kind changed, keeps the missing ones
     QuestInfo* first = quests[0].get();
-    table.OnData(std::string("id\ttype\tbuildingname\torder\tdata\n1\tbuild\tcashier_1\t9\n2\tservice\t\t1\t10\n"));
+    table.OnData(
+        std::string("id\ttype\tbuildingname\torder\tdata\n1\tbuild\tcashier_1\t9\n2\tservice\t\t1\t10\n"));
     ASSERT_EQ(table.Quests().size(), 6u);
     EXPECT_EQ(table.Quests()[0].get(), first);
     EXPECT_EQ(first->BuildingName, "cashier_1");
@@ -185,7 +188,8 @@ TEST_F(QuestsTest, LongAndJunkTablesAreReadWithoutHanging) {
         text += std::to_string(i) + (i % 2 ? "\tservice\t\t" : "\tupgrade\tparking\t") + std::to_string(i) +
                 "\tcoins\t1\t2\t1\n";
     // the same IDs again with the other kind: every quest is replaced
-    for (int i = 0; i < 100000; ++i) text += std::to_string(i) + (i % 2 ? "\tupgrade\tparking\t" : "\tservice\t\t") + "1\n";
+    for (int i = 0; i < 100000; ++i)
+        text += std::to_string(i) + (i % 2 ? "\tupgrade\tparking\t" : "\tservice\t\t") + "1\n";
     QuestsInfos table;
     table.OnData(text);
     ASSERT_EQ(table.QuestCount(), 100000u);

@@ -1,7 +1,8 @@
 #include "data/catalog/BuildingInfo.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "data/balance/BalanceTables.h"
 
@@ -13,7 +14,8 @@ std::size_t Count(const std::vector<int>& levels, const std::vector<UpgradesInfo
 }
 }  // namespace
 
-double BuildingInfo::CalcUpgrades(const std::vector<int>* levels, double baseValue, ValueTargetEnum target) const {
+double BuildingInfo::CalcUpgrades(const std::vector<int>* levels, double baseValue,
+                                  ValueTargetEnum target) const {
     if (!levels) return baseValue;
     double sums[3] = {0, 0, 0};
     bool used[3] = {false, false, false};
@@ -77,8 +79,9 @@ bool BuildingInfo::CheckAvailable(const WorldRow* worldRow) const {
 const std::vector<ProductShort>& ProductsSet::Set() const {
     if (!sorted) {
         sortedSet = set;
-        std::stable_sort(sortedSet.begin(), sortedSet.end(),
-                         [](const ProductShort& a, const ProductShort& b) { return a.RequiredLevel < b.RequiredLevel; });
+        std::stable_sort(
+            sortedSet.begin(), sortedSet.end(),
+            [](const ProductShort& a, const ProductShort& b) { return a.RequiredLevel < b.RequiredLevel; });
         sorted = true;
     }
     return sortedSet;

@@ -50,7 +50,8 @@ public:
     // `levels` may be absent (nullptr): then the base values apply.
     virtual Price GetIncome(const std::vector<int>* levels) const;
     virtual float GetInterval(const std::vector<int>* levels) const;
-    virtual double CalcUpgrades(const std::vector<int>* levels, double baseValue, ValueTargetEnum valueTarget) const;
+    virtual double CalcUpgrades(const std::vector<int>* levels, double baseValue,
+                                ValueTargetEnum valueTarget) const;
     virtual bool GetAutoGenerate(const std::vector<int>* levels) const;
     virtual int GetStage(const std::vector<int>* levels) const;
 

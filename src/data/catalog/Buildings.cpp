@@ -15,8 +15,8 @@ using CatalogText::ToLower;
 namespace {
 
 constexpr std::array<const char*, 3> UpgradeGroups = {"firstupgrades", "secondupgrades", "thirdupgrades"};
-constexpr std::array<const char*, 7> UpgradeColumns = {"tablename", "tablekey",     "currency",   "valuetype",
-                                                       "valuetarget", "stageiterator", "autogenerate"};
+constexpr std::array<const char*, 7> UpgradeColumns = {
+    "tablename", "tablekey", "currency", "valuetype", "valuetarget", "stageiterator", "autogenerate"};
 
 std::shared_ptr<Buildings>& Override() {
     static std::shared_ptr<Buildings> catalogue;
@@ -30,14 +30,16 @@ struct Header {
 };
 
 // The cell of a named column: none when the header lacks the column; throws when the line is short.
-const std::string* NamedCell(const TSVTable& table, std::size_t row, const std::map<std::string, std::size_t>& columns,
-                             const char* name) {
+const std::string* NamedCell(const TSVTable& table, std::size_t row,
+                             const std::map<std::string, std::size_t>& columns, const char* name) {
     auto it = columns.find(name);
     if (it == columns.end()) return nullptr;
     return &SimpleTSVRemoteData::Cell(table, row, it->second);
 }
 
-bool Present(const std::string* cell) { return cell && !IsBlank(*cell); }
+bool Present(const std::string* cell) {
+    return cell && !IsBlank(*cell);
+}
 
 }  // namespace
 
@@ -161,7 +163,8 @@ void BuildingsInfos::OnData(const TSVTable& table) {
     }
 }
 
-std::shared_ptr<BuildingInfo> BuildingsInfos::BuildingFromJson(const std::string& name, const nlohmann::json& asset) {
+std::shared_ptr<BuildingInfo> BuildingsInfos::BuildingFromJson(const std::string& name,
+                                                               const nlohmann::json& asset) {
     if (!asset.is_object()) return nullptr;
     auto text = [&](const char* key) {
         return asset.contains(key) && asset[key].is_string() ? asset[key].get<std::string>() : std::string();
@@ -216,13 +219,16 @@ Buildings& Buildings::Instance() {
     static std::shared_ptr<Buildings> shipped;
     if (!shipped) {
         auto table = std::make_shared<BuildingsInfos>();
-        if (!table->LoadFromResources(AssetPath)) Engine::Debug::LogError("Data.World.Buildings cannot be instanced.");
+        if (!table->LoadFromResources(AssetPath))
+            Engine::Debug::LogError("Data.World.Buildings cannot be instanced.");
         shipped = std::make_shared<Buildings>(table);
     }
     return *shipped;
 }
 
-void Buildings::SetInstance(std::shared_ptr<Buildings> catalogue) { Override() = std::move(catalogue); }
+void Buildings::SetInstance(std::shared_ptr<Buildings> catalogue) {
+    Override() = std::move(catalogue);
+}
 
 void Buildings::Init() {
     buildingsDictionary.clear();

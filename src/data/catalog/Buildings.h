@@ -31,7 +31,8 @@ public:
 
     // Reads a building asset; nullptr (error logged) when it is unusable.
     static std::shared_ptr<BuildingInfo> LoadBuilding(const std::string& path);
-    static std::shared_ptr<BuildingInfo> BuildingFromJson(const std::string& name, const nlohmann::json& asset);
+    static std::shared_ptr<BuildingInfo> BuildingFromJson(const std::string& name,
+                                                          const nlohmann::json& asset);
 
 protected:
     void ReadAsset(const nlohmann::json& asset) override;

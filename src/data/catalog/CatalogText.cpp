@@ -38,7 +38,9 @@ std::string ToLower(std::string_view text) {
     return out;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) { return ToLower(a) == ToLower(b); }
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return ToLower(a) == ToLower(b);
+}
 
 bool IsBlank(std::string_view text) {
     for (char c : text)

@@ -115,13 +115,16 @@ Creatures& Creatures::Instance() {
     static std::shared_ptr<Creatures> shipped;
     if (!shipped) {
         auto table = std::make_shared<CreaturesInfos>();
-        if (!table->LoadFromResources(AssetPath)) Engine::Debug::LogError("Data.World.Creatures cannot be instanced.");
+        if (!table->LoadFromResources(AssetPath))
+            Engine::Debug::LogError("Data.World.Creatures cannot be instanced.");
         shipped = std::make_shared<Creatures>(table);
     }
     return *shipped;
 }
 
-void Creatures::SetInstance(std::shared_ptr<Creatures> catalogue) { Override() = std::move(catalogue); }
+void Creatures::SetInstance(std::shared_ptr<Creatures> catalogue) {
+    Override() = std::move(catalogue);
+}
 
 void Creatures::Init() {
     creaturesDictionary.clear();
@@ -146,8 +149,11 @@ std::shared_ptr<CreatureInfo> Creatures::Get(const std::string& name) {
 
 std::vector<std::shared_ptr<CreatureInfo>> Creatures::GetAll() {
     if (!initialized) Init();
+    // table order
     std::vector<std::shared_ptr<CreatureInfo>> all;
-    for (const auto& [name, c] : creaturesDictionary) all.push_back(c);
+    if (creatures)
+        for (const auto& c : creatures->creatures)
+            if (c) all.push_back(c);
     return all;
 }
 

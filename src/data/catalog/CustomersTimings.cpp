@@ -53,12 +53,22 @@ CustomersTimings& CustomersTimings::Instance() {
     return *shipped;
 }
 
-void CustomersTimings::SetInstance(std::shared_ptr<CustomersTimings> timings) { Override() = std::move(timings); }
+void CustomersTimings::SetInstance(std::shared_ptr<CustomersTimings> timings) {
+    Override() = std::move(timings);
+}
 
-float CustomersTimings::Draw(const std::pair<float, float>& r) { return Engine::Random::Range(r.first, r.second); }
-float CustomersTimings::MoveToEnter() const { return Draw(moveToEnter); }
-float CustomersTimings::MoveBetweenDepartments() const { return Draw(moveBetweenDepartments); }
-float CustomersTimings::MoveToExit() const { return Draw(moveToExit); }
+float CustomersTimings::Draw(const std::pair<float, float>& r) {
+    return Engine::Random::Range(r.first, r.second);
+}
+float CustomersTimings::MoveToEnter() const {
+    return Draw(moveToEnter);
+}
+float CustomersTimings::MoveBetweenDepartments() const {
+    return Draw(moveBetweenDepartments);
+}
+float CustomersTimings::MoveToExit() const {
+    return Draw(moveToExit);
+}
 
 void CustomersTimings::OnData(const TSVTable& table) {
     if (table.empty()) {
@@ -77,13 +87,20 @@ void CustomersTimings::OnData(const TSVTable& table) {
             target.first = static_cast<float>(TryGetDouble(Cell(table, r, 1)));
             target.second = static_cast<float>(TryGetDouble(Cell(table, r, 2)));
         };
-        if (key == "movetoenter") range(enter);
-        else if (key == "movebetweendepartments") range(between);
-        else if (key == "movetoexit") range(exit);
-        else if (key == "cashmaxqueue") cash = ReadInteger(Cell(table, r, 1));
-        else if (key == "departmentmaxqueue") maxQueue = ReadInteger(Cell(table, r, 1));
-        else if (key == "departmentmaxqueueperworker") perWorker = ReadInteger(Cell(table, r, 1));
-        else if (key == "basedepartmentchance") chance = ReadFloat(Cell(table, r, 1));
+        if (key == "movetoenter")
+            range(enter);
+        else if (key == "movebetweendepartments")
+            range(between);
+        else if (key == "movetoexit")
+            range(exit);
+        else if (key == "cashmaxqueue")
+            cash = ReadInteger(Cell(table, r, 1));
+        else if (key == "departmentmaxqueue")
+            maxQueue = ReadInteger(Cell(table, r, 1));
+        else if (key == "departmentmaxqueueperworker")
+            perWorker = ReadInteger(Cell(table, r, 1));
+        else if (key == "basedepartmentchance")
+            chance = ReadFloat(Cell(table, r, 1));
     }
     moveToEnter = enter;
     moveBetweenDepartments = between;

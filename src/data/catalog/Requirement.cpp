@@ -29,7 +29,8 @@ Requirement::Requirement(const std::string& text) {
     if (CatalogText::IsBlank(text)) return;
     auto words = SplitAtSpaces(text);
     std::string first = CatalogText::ToLower(words[0]);
-    if ((first == "building" || first == "buildingbought") && words.size() > 1 && !CatalogText::IsBlank(words[1])) {
+    if ((first == "building" || first == "buildingbought") && words.size() > 1 &&
+        !CatalogText::IsBlank(words[1])) {
         type = RequirementType::BuildingBought;
         data = words[1];
     }

@@ -13,7 +13,7 @@ namespace {
 
 std::string Text(const nlohmann::json& asset, const char* key) {
     return asset.is_object() && asset.contains(key) && asset[key].is_string() ? asset[key].get<std::string>()
-                                                                             : std::string();
+                                                                              : std::string();
 }
 
 std::vector<std::string> Texts(const nlohmann::json& asset, const char* key) {
@@ -25,7 +25,8 @@ std::vector<std::string> Texts(const nlohmann::json& asset, const char* key) {
 }
 
 float Number(const nlohmann::json& asset, const char* key, float fallback) {
-    return asset.is_object() && asset.contains(key) && asset[key].is_number() ? asset[key].get<float>() : fallback;
+    return asset.is_object() && asset.contains(key) && asset[key].is_number() ? asset[key].get<float>()
+                                                                              : fallback;
 }
 
 std::shared_ptr<Worlds>& Override() {
@@ -58,16 +59,21 @@ Price PriceFromJson(const nlohmann::json& value) {
             if (v >= 0 && v <= 3) p.Type = static_cast<MoneyType>(v);
         } else if (t.is_string()) {
             std::string s = CatalogText::ToLower(t.get<std::string>());
-            if (s == "hearts" || s == "heart") p.Type = MoneyType::Hearts;
-            else if (s == "energy") p.Type = MoneyType::Energy;
-            else if (s == "hard") p.Type = MoneyType::Hard;
+            if (s == "hearts" || s == "heart")
+                p.Type = MoneyType::Hearts;
+            else if (s == "energy")
+                p.Type = MoneyType::Energy;
+            else if (s == "hard")
+                p.Type = MoneyType::Hard;
         }
     }
     if (value.contains("Value") && value["Value"].is_number()) p.Value = value["Value"].get<double>();
     return p;
 }
 
-const VIPCustomerInfo* VIPCustomers::GetRandomVIP() const { return Engine::GetRandom(Infos); }
+const VIPCustomerInfo* VIPCustomers::GetRandomVIP() const {
+    return Engine::GetRandom(Infos);
+}
 
 std::shared_ptr<VIPCustomers> VIPCustomers::FromJson(const std::string& name, const nlohmann::json& asset) {
     auto v = std::make_shared<VIPCustomers>();
@@ -91,7 +97,9 @@ std::string Customers::RandomCarVisual() const {
     return v ? *v : std::string();
 }
 
-const VIPCustomerInfo* Customers::GetRandomVIP() const { return vipCustomers ? vipCustomers->GetRandomVIP() : nullptr; }
+const VIPCustomerInfo* Customers::GetRandomVIP() const {
+    return vipCustomers ? vipCustomers->GetRandomVIP() : nullptr;
+}
 
 const std::vector<VIPCustomerInfo>* Customers::VipCustomers() const {
     return vipCustomers ? &vipCustomers->Infos : nullptr;
@@ -137,7 +145,9 @@ Worlds& Worlds::Instance() {
     return *shipped;
 }
 
-void Worlds::SetInstance(std::shared_ptr<Worlds> catalogue) { Override() = std::move(catalogue); }
+void Worlds::SetInstance(std::shared_ptr<Worlds> catalogue) {
+    Override() = std::move(catalogue);
+}
 
 std::shared_ptr<World> Worlds::Get(const std::string& name) const {
     for (const auto& w : worlds)

@@ -68,7 +68,8 @@ public:
 // Asset (content/Data/World/Worlds.json): {"worlds": ["Data/World/Worlds/world_1", ...]}
 // A world asset: {"Icon", "Cost": {"Type": 0, "Value": 0}, "Multiplier", "Scene",
 //   "Customers": "<asset path>"}; a customer set: {"customerBase", "defaultCustomerVisuals": [...],
-//   "customerCarBase", "carVisuals": [...], "bus", "vipCar", "vipCustomers": "<asset path>", "CustomersSize"}.
+//   "customerCarBase", "carVisuals": [...], "bus", "vipCar", "vipCustomers": "<asset path>",
+//   "CustomersSize"}.
 class Worlds {
 public:
     static constexpr const char* AssetPath = "Data/World/Worlds";

@@ -1,7 +1,8 @@
 #include "game/progression/quests/QuestInfo.h"
 
-#include <charconv>
 #include <fmt/format.h>
+
+#include <charconv>
 
 #include "data/localization/Localizator.h"
 
@@ -43,29 +44,48 @@ bool ReadInt(const std::string& cell, int& out) {
 
 const char* QuestTypeName(QuestType type) {
     switch (type) {
-        case QuestType::Build: return "Build";
-        case QuestType::Upgrade: return "Upgrade";
-        case QuestType::Service: return "Service";
+        case QuestType::Build:
+            return "Build";
+        case QuestType::Upgrade:
+            return "Upgrade";
+        case QuestType::Service:
+            return "Service";
     }
     return "Build";
 }
 
-std::string QuestInfo::Name() const { return fmt::format("quest_{}_{}", QuestTypeName(Type), BuildingName); }
-std::string QuestInfo::Description() const { return Localizator::localized(Name() + "_descr"); }
+std::string QuestInfo::Name() const {
+    return fmt::format("quest_{}_{}", QuestTypeName(Type), BuildingName);
+}
+std::string QuestInfo::Description() const {
+    return Localizator::localized(Name() + "_descr");
+}
 void QuestInfo::SetData(const std::vector<std::string>&) {}
-std::string QuestInfo::GetProgressString(int progress) const { return progress < 1 ? "0/1" : "1/1"; }
-bool QuestInfo::IsComplete(int progress) const { return progress > 0; }
-float QuestInfo::GetProgress(int progress) const { return progress <= 0 ? 0.f : 1.f; }
+std::string QuestInfo::GetProgressString(int progress) const {
+    return progress < 1 ? "0/1" : "1/1";
+}
+bool QuestInfo::IsComplete(int progress) const {
+    return progress > 0;
+}
+float QuestInfo::GetProgress(int progress) const {
+    return progress <= 0 ? 0.f : 1.f;
+}
 
-std::string ValueQuestInfo::Description() const { return FillCount(QuestInfo::Description(), Value); }
+std::string ValueQuestInfo::Description() const {
+    return FillCount(QuestInfo::Description(), Value);
+}
 
 void ValueQuestInfo::SetData(const std::vector<std::string>& cells) {
     int v = 0;
     Value = !cells.empty() && ReadInt(cells[0], v) ? v : 1;
 }
 
-std::string ValueQuestInfo::GetProgressString(int progress) const { return fmt::format("{}/{}", progress, Value); }
-bool ValueQuestInfo::IsComplete(int progress) const { return progress >= Value; }
+std::string ValueQuestInfo::GetProgressString(int progress) const {
+    return fmt::format("{}/{}", progress, Value);
+}
+bool ValueQuestInfo::IsComplete(int progress) const {
+    return progress >= Value;
+}
 float ValueQuestInfo::GetProgress(int progress) const {
     return static_cast<float>(progress) / static_cast<float>(Value);
 }

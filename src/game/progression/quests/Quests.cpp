@@ -28,9 +28,12 @@ bool ReadId(const std::string& cell, int& out) {
 
 std::shared_ptr<QuestInfo> MakeQuest(QuestType type) {
     switch (type) {
-        case QuestType::Service: return std::make_shared<ServiceQuestInfo>();
-        case QuestType::Upgrade: return std::make_shared<UpgradeQuestInfo>();
-        case QuestType::Build: break;
+        case QuestType::Service:
+            return std::make_shared<ServiceQuestInfo>();
+        case QuestType::Upgrade:
+            return std::make_shared<UpgradeQuestInfo>();
+        case QuestType::Build:
+            break;
     }
     return std::make_shared<QuestInfo>();
 }
@@ -94,8 +97,10 @@ void QuestsInfos::Read(const TSVTable& table) {
         QuestType type = QuestType::Build;
         if (column("type")) {
             std::string t = ToLower(cellAt(row, column("type")));
-            if (t == "upgrade") type = QuestType::Upgrade;
-            else if (t == "service") type = QuestType::Service;
+            if (t == "upgrade")
+                type = QuestType::Upgrade;
+            else if (t == "service")
+                type = QuestType::Service;
         }
         std::string building = cellAt(row, column("buildingname"));
         if (type != QuestType::Service && !catalogue.Get(building)) continue;
@@ -145,7 +150,9 @@ Quests& Quests::Instance() {
     return *shipped;
 }
 
-void Quests::SetInstance(std::shared_ptr<Quests> catalogue) { Override() = std::move(catalogue); }
+void Quests::SetInstance(std::shared_ptr<Quests> catalogue) {
+    Override() = std::move(catalogue);
+}
 
 void Quests::Init() {
     questsDictionary.clear();
@@ -157,7 +164,9 @@ void Quests::Init() {
     initialized = true;
 }
 
-bool Quests::IsReady() const { return quests && quests->QuestCount() > 0 && quests->IsReady(); }
+bool Quests::IsReady() const {
+    return quests && quests->QuestCount() > 0 && quests->IsReady();
+}
 
 std::shared_ptr<QuestInfo> Quests::Get(int id) {
     if (!initialized) Init();
