@@ -77,14 +77,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl.headless && !cl.screenshot.empty()) {
-        std::fprintf(stderr, "carts: --screenshot needs a window; drop --headless (SDL_VIDEODRIVER=offscreen needs no display)\n");
+        std::fprintf(stderr,
+                     "carts: --screenshot needs a window; drop --headless (SDL_VIDEODRIVER=offscreen needs "
+                     "no display)\n");
         return 2;
     }
     if (!cl.profileDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(cl.profileDir, ec);
         if (ec) {
-            std::fprintf(stderr, "carts: cannot use profile folder %s: %s\n", cl.profileDir.c_str(), ec.message().c_str());
+            std::fprintf(stderr, "carts: cannot use profile folder %s: %s\n", cl.profileDir.c_str(),
+                         ec.message().c_str());
             return 1;
         }
         Engine::Application::SetPersistentDataPath(cl.profileDir);

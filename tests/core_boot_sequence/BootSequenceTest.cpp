@@ -57,9 +57,7 @@ protected:
         return starts;
     }
 
-    static int Sessions() {
-        return Data::User::Current->UserInfo->Statistics->Get(Data::ParamType::Session);
-    }
+    static int Sessions() { return Data::User::Current->UserInfo->Statistics->Get(Data::ParamType::Session); }
 };
 
 TEST_F(BootSequenceTest, FirstBootRunsEveryStepOnceShowsTheNotesInOrderAndEntersTheWorld) {
@@ -71,8 +69,9 @@ TEST_F(BootSequenceTest, FirstBootRunsEveryStepOnceShowsTheNotesInOrderAndEnters
     std::vector<std::string> steps;
     for (const auto& line : log.Texts())
         if (line.rfind("LoadingStep ", 0) == 0) steps.push_back(line);
-    EXPECT_EQ(steps, (std::vector<std::string>{"LoadingStep 0", "LoadingStep 1", "LoadingStep 2", "LoadingStep 3",
-                                               "LoadingStep 4", "LoadingStep 5", "LoadingStep 6", "LoadingStep 7"}));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"LoadingStep 0", "LoadingStep 1", "LoadingStep 2", "LoadingStep 3",
+                                        "LoadingStep 4", "LoadingStep 5", "LoadingStep 6", "LoadingStep 7"}));
 
     // The world scene of the current world, shown by its initializer, with time running again.
     ASSERT_NE(Data::User::Current, nullptr);
@@ -129,7 +128,8 @@ TEST_F(BootSequenceTest, TheGameRunsHeadlessForSixHundredFramesAndExitsCleanly) 
     ASSERT_TRUE(fs::exists(carts)) << carts;
     const fs::path profile = dir / "game";
     const std::string command = "CARTS_CONTENT_DIR='" + ShippedContent() + "' '" + carts.string() +
-                                "' --headless --frames 600 --profile-dir '" + profile.string() + "' >/dev/null 2>&1";
+                                "' --headless --frames 600 --profile-dir '" + profile.string() +
+                                "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     const std::string gameLog = ReadFile(profile / "carts.log");
     EXPECT_NE(gameLog.find("LoadingStep 7"), std::string::npos);

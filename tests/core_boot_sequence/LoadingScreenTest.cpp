@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,13 +9,26 @@
 #include "core/boot/SlicedProgressBar.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
+#include "engine/resources/SceneLoader.h"
 #include "engine/ui/RectTransform.h"
 
 using namespace BootTest;
 
 namespace {
 
-class LoadingScreenTest : public BootFixture {};
+class LoadingScreenTest : public BootFixture {
+protected:
+    void TearDown() override {
+        // The scene events outlive the engine's reset.
+        for (auto id : sceneListeners) Engine::SceneManager::activeSceneChanged().Remove(id);
+        BootFixture::TearDown();
+    }
+    void OnSceneActive(std::function<void(const std::string&)> f) {
+        sceneListeners.push_back(Engine::SceneManager::activeSceneChanged().Add(
+            [f](const std::string&, const std::string& now) { f(now); }));
+    }
+    std::vector<Engine::ListenerId> sceneListeners;
+};
 
 float Expected(float p, float s) {
     const float q = p < 0.9f ? p : p / 0.9f;
@@ -30,10 +44,9 @@ TEST_F(LoadingScreenTest, AQuickSceneStillKeepsTheScreenForFakeTimeWithTheBarOnI
     UseContent(content.string());
 
     // The new scene reports at once that it is ready.
-    Engine::SceneManager::activeSceneChanged().Add(
-        [](const std::string&, const std::string& now) {
-            if (now == "Tiny") Game::LoadLevel::LoadComplete();
-        });
+    OnSceneActive([](const std::string& now) {
+        if (now == "Tiny") Game::LoadLevel::LoadComplete();
+    });
     Engine::LogCapture log;
     Game::LoadLevel::Show("Tiny", "Loading game scene");
     Game::LoadLevel* level = Game::LoadLevel::instance();
@@ -72,6 +85,40 @@ TEST_F(LoadingScreenTest, AQuickSceneStillKeepsTheScreenForFakeTimeWithTheBarOnI
     EXPECT_FALSE(log.Contains("LoadLevel", Engine::LogLevel::Error));
 }
 
+TEST_F(LoadingScreenTest, RestartReloadsTheActiveSceneThroughTheScreenKeepingNoteAndFrameRate) {
+    const fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    fs::copy_file(fs::path(ShippedContent()) / "LoadLevel.json", content / "LoadLevel.json");
+    std::ofstream(content / "scenes" / "Tiny.json") << R"({ "objects": [ { "name": "Tiny" } ] })";
+    UseContent(content.string());
+    ASSERT_TRUE(Engine::SceneLoader::LoadScene("Tiny"));
+    Engine::GameObject* before = Engine::SceneManager::ActiveScene().Find("Tiny");
+    ASSERT_NE(before, nullptr);
+    int activations = 0;
+    OnSceneActive([&](const std::string& now) {
+        if (now == "Tiny") ++activations;
+    });
+
+    Engine::Time::SetTargetFrameRate(45);
+    Game::LoadLevel::Init();
+    Game::LoadLevel* level = Game::LoadLevel::instance();
+    ASSERT_NE(level, nullptr);
+    level->noteText->text = "kept";
+    Game::LoadLevel::RestartLevel();
+    EXPECT_TRUE(level->IsShown());
+    EXPECT_EQ(Engine::Time::timeScale(), 0.0);
+    EXPECT_TRUE(runner.RunUntil([&] { return activations == 1; }, 200));
+    EXPECT_NE(Engine::SceneManager::ActiveScene().Find("Tiny"), nullptr);
+    EXPECT_TRUE(level->IsShown()) << "up until the scene reports it is ready";
+    runner.RunFrames(60);
+    EXPECT_TRUE(level->IsShown());
+    Game::LoadLevel::LoadComplete();
+    EXPECT_FALSE(level->IsShown());
+    EXPECT_EQ(Engine::Time::timeScale(), 1.0);
+    EXPECT_EQ(level->noteText->text, "kept");
+    EXPECT_EQ(Engine::Time::targetFrameRate(), 45);
+}
+
 TEST_F(LoadingScreenTest, AMissingSceneIsReportedAndTheGameGoesOnWhereItWas) {
     Engine::SceneManager::ReplaceActiveScene(std::make_unique<Engine::Scene>("Here"));
     Engine::LogCapture log;
@@ -80,7 +127,8 @@ TEST_F(LoadingScreenTest, AMissingSceneIsReportedAndTheGameGoesOnWhereItWas) {
     ASSERT_NE(level, nullptr);
     EXPECT_FALSE(level->noteText->gameObject()->activeSelf()) << "an empty note hides the text";
     EXPECT_TRUE(runner.RunUntil([&] { return !level->IsShown(); }, 200));
-    EXPECT_TRUE(log.Contains("LoadLevel: scene \"NoSuchScene\" could not be loaded", Engine::LogLevel::Error));
+    EXPECT_TRUE(
+        log.Contains("LoadLevel: scene \"NoSuchScene\" could not be loaded", Engine::LogLevel::Error));
     EXPECT_EQ(Engine::SceneManager::ActiveScene().name(), "Here");
     EXPECT_EQ(Engine::Time::timeScale(), 1.0);
     runner.RunFrames(30);  // and keeps running
@@ -112,9 +160,9 @@ TEST_F(LoadingScreenTest, SlicedProgressBarStretchesFromThePivotSide) {
         float pivotX, value, fill, anchorMinX, anchorMaxX;
     };
     const std::vector<Case> cases = {
-        {0.0f, 0.3f, 0.3f, 0.1f, 0.3f},  {0.5f, 0.75f, 0.75f, 0.1f, 0.75f}, {0.0f, -2.0f, 0.0f, 0.1f, 0.0f},
-        {0.0f, 1.7f, 1.0f, 0.1f, 1.0f},  {0.51f, 0.3f, 0.3f, 0.7f, 0.9f},   {1.0f, 1.0f, 1.0f, 0.0f, 0.9f},
-        {1.0f, 0.0f, 0.0f, 1.0f, 0.9f},  {1.0f, NAN, 0.0f, 1.0f, 0.9f},
+        {0.0f, 0.3f, 0.3f, 0.1f, 0.3f}, {0.5f, 0.75f, 0.75f, 0.1f, 0.75f}, {0.0f, -2.0f, 0.0f, 0.1f, 0.0f},
+        {0.0f, 1.7f, 1.0f, 0.1f, 1.0f}, {0.51f, 0.3f, 0.3f, 0.7f, 0.9f},   {1.0f, 1.0f, 1.0f, 0.0f, 0.9f},
+        {1.0f, 0.0f, 0.0f, 1.0f, 0.9f}, {1.0f, NAN, 0.0f, 1.0f, 0.9f},
     };
     for (const Case& c : cases) {
         auto* go = Engine::GameObject::Create("Bar");

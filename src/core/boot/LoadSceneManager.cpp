@@ -19,9 +19,10 @@ void LoadSceneManager::SetLoadingSteps(int value) {
         progressAnimation.Kill(false);
         Engine::Ref<Default::SlicedProgressBar> target(bar);
         const float to = static_cast<float>(value) / static_cast<float>(MaxLoadingSteps);
-        progressAnimation = Engine::Tween::Value(bar->fillAmount(), to, animationSpeed, [target](const float& v) {
-                                if (auto* b = target.get()) b->SetFillAmount(v);
-                            }).SetTarget(bar->gameObject());
+        progressAnimation =
+            Engine::Tween::Value(bar->fillAmount(), to, animationSpeed, [target](const float& v) {
+                if (auto* b = target.get()) b->SetFillAmount(v);
+            }).SetTarget(bar->gameObject());
     }
     Engine::Debug::Log("LoadingStep " + std::to_string(value));
 }
@@ -32,7 +33,9 @@ void LoadSceneManager::Step(int step, const std::string& note) {
     NoteShown.Invoke(note);
 }
 
-void LoadSceneManager::Start() { StartRoutine(Boot()); }
+void LoadSceneManager::Start() {
+    StartRoutine(Boot());
+}
 
 Engine::Routine LoadSceneManager::Boot() {
     Step(0, "Loading save data");
@@ -60,7 +63,8 @@ Engine::Routine LoadSceneManager::Boot() {
 void LoadSceneManager::LoadHangar() {
     Data::User* user = Data::User::Current;
     if (!user || !user->UserInfo) {
-        Engine::Debug::LogError("LoadSceneManager: no player profile is loaded; the game stays in the loading scene.");
+        Engine::Debug::LogError(
+            "LoadSceneManager: no player profile is loaded; the game stays in the loading scene.");
         return;
     }
     Data::UserInfo& info = *user->UserInfo;
@@ -71,9 +75,10 @@ void LoadSceneManager::LoadHangar() {
 
     std::shared_ptr<Data::World> world = info.Worlds->CurrentWorld();
     if (!world || world->Scene.empty()) {
-        Engine::Debug::LogError("LoadSceneManager: the current world " +
-                                (world ? "\"" + world->Name + "\" names no scene" : std::string("is unknown")) +
-                                "; the game stays in the loading scene.");
+        Engine::Debug::LogError(
+            "LoadSceneManager: the current world " +
+            (world ? "\"" + world->Name + "\" names no scene" : std::string("is unknown")) +
+            "; the game stays in the loading scene.");
         return;
     }
     LoadLevel::Show(world->Scene, "Loading game scene");

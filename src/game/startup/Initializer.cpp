@@ -37,7 +37,9 @@ void Initializer::Awake() {
     Data::PlayerInfo::Initializer::Init("123");
 }
 
-void Initializer::Start() { StartRoutine(Run()); }
+void Initializer::Start() {
+    StartRoutine(Run());
+}
 
 Engine::Routine Initializer::Run() {
     for (ITutorialController* tutorial : FindAll<ITutorialController>()) tutorial->Init();
@@ -61,6 +63,8 @@ void Initializer::PreInitializing() {
     if (StartupHooks::PrepareMoneyBurst) StartupHooks::PrepareMoneyBurst(StartupHooks::MoneyBurstPieces);
 }
 
-void RegisterStartupComponents() { Engine::ComponentRegistry::Register<Initializer>(); }
+void RegisterStartupComponents() {
+    Engine::ComponentRegistry::Register<Initializer>();
+}
 
 }  // namespace Game

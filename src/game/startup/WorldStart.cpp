@@ -15,12 +15,14 @@ WorldController* ShowWorld(const Engine::Component& from) {
         if ((world = root->GetComponentInChildren<WorldController>(true))) break;
     const std::string sceneName = Engine::SceneManager::ActiveScene().name();
     if (!world) {
-        Engine::Debug::LogWarning("Initializer: scene \"" + sceneName + "\" has no WorldController; no world is shown.");
+        Engine::Debug::LogWarning("Initializer: scene \"" + sceneName +
+                                  "\" has no WorldController; no world is shown.");
         return nullptr;
     }
     Data::User* user = Data::User::Current;
     if (!user || !user->UserInfo) {
-        Engine::Debug::LogError("Initializer: no player profile; the world of scene \"" + sceneName + "\" is not shown.");
+        Engine::Debug::LogError("Initializer: no player profile; the world of scene \"" + sceneName +
+                                "\" is not shown.");
         return world;
     }
     Data::UserInfo& info = *user->UserInfo;
