@@ -451,3 +451,37 @@ TEST_F(ShippedContentTest, BuffsAndTalentsLoadThroughTheBonusCatalogues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scene objects that stand for a building carry its catalogue name: as their name or as a "Key" field.
+void CollectBuildingNames(const nlohmann::json& object, std::set<std::string>& names) {
+    static const std::regex buildingName(R"(^(department_\w+|cashier_\d+|parking)$)");
+    if (!object.is_object()) return;
+    if (auto n = object.find("name");
+        n != object.end() && n->is_string() && std::regex_match(n->get<std::string>(), buildingName))
+        names.insert(n->get<std::string>());
+    if (auto components = object.find("components"); components != object.end() && components->is_array())
+        for (const auto& c : *components)
+            if (c.contains("fields") && c["fields"].is_object() && c["fields"].contains("Key") &&
+                c["fields"]["Key"].is_string())
+                names.insert(c["fields"]["Key"].get<std::string>());
+    if (auto children = object.find("children"); children != object.end() && children->is_array())
+        for (const auto& child : *children) CollectBuildingNames(child, names);
+}
+
+TEST_F(ShippedContentTest, EveryBuildingOfTheWorldScenesIsInTheCatalogue) {
+    auto& catalogue = Buildings::Instance();
+    for (const auto& world : Worlds::Instance().AllWorlds()) {
+        auto scene = Engine::Resources::LoadText("scenes/" + world->Scene + ".json");
+        if (!scene) continue;  // a world whose scene is still to be built
+        auto json = nlohmann::json::parse(*scene, nullptr, false);
+        ASSERT_FALSE(json.is_discarded()) << world->Scene;
+        std::set<std::string> names;
+        for (const auto& object : json.value("objects", nlohmann::json::array()))
+            CollectBuildingNames(object, names);
+        for (const auto& name : names) EXPECT_TRUE(catalogue[name]) << world->Scene << " names " << name;
+    }
+}
+
+}  // namespace
