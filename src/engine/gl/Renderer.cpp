@@ -110,6 +110,32 @@ struct WorldItem {
     size_t firstVertex = 0, vertexCount = 0;
 };
 
+// Per-frame vertex data: a ring of buffers written with BufferSubData and grown only when too small.
+// Allocating fresh storage every frame makes software drivers fault in and zero new pages without end.
+struct StreamRing {
+    static constexpr int Count = 8;  // uses per frame times frames in flight
+    GLuint ids[Count] = {};
+    GLsizeiptr capacity[Count] = {};
+    int next = 0;
+    void Create() { gl().GenBuffers(Count, ids); }
+    void Destroy() {
+        if (ids[0]) gl().DeleteBuffers(Count, ids);
+        *this = StreamRing{};
+    }
+    // Binds a buffer holding `bytes` of `data` to GL_ARRAY_BUFFER and returns it.
+    GLuint Upload(const void* data, GLsizeiptr bytes) {
+        int i = next;
+        next = (next + 1) % Count;
+        gl().BindBuffer(GL_ARRAY_BUFFER, ids[i]);
+        if (bytes > capacity[i]) {
+            capacity[i] = std::max<GLsizeiptr>(bytes + bytes / 2, 64 * 1024);
+            gl().BufferData(GL_ARRAY_BUFFER, capacity[i], nullptr, GL_DYNAMIC_DRAW);
+        }
+        gl().BufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
+        return ids[i];
+    }
+};
+
 float MaxScale(const Matrix4& m) {
     return std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
 }
@@ -122,8 +148,8 @@ struct Renderer::Impl {
     Program lit, depth, sprite;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
-    GLuint instanceVbo = 0;
-    GLuint quadVao = 0, quadVbo = 0, quadEbo = 0;
+    StreamRing instanceRing, quadRing;
+    GLuint quadVao = 0, quadEbo = 0;
     size_t quadIndexCapacity = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 2048;
@@ -243,7 +269,6 @@ struct Renderer::Impl {
                                  (void*)offsetof(MeshVertex, color));
         gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
         gl().BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
-        gl().BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         for (int k = 0; k < 5; ++k) {
             gl().EnableVertexAttribArray(GLuint(3 + k));
             gl().VertexAttribDivisor(GLuint(3 + k), 1);
@@ -338,6 +363,19 @@ struct Renderer::Impl {
         quadDraws.back().count += 6;
     }
 
+    // The quad layout on the array buffer bound now.
+    static void SetQuadAttributes() {
+        auto at = [](size_t offset) { return reinterpret_cast<void*>(offset); };
+        gl().VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), at(offsetof(QuadVertex, pos)));
+        gl().VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), at(offsetof(QuadVertex, uv)));
+        gl().VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                                 at(offsetof(QuadVertex, color)));
+        gl().VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                                 at(offsetof(QuadVertex, local)));
+        gl().VertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                                 at(offsetof(QuadVertex, params)));
+    }
+
     void FlushQuads(const Matrix4& viewProj, int fbHeight, float scissorScale = 1.f) {
         if (quads.empty()) {
             quadDraws.clear();
@@ -345,9 +383,8 @@ struct Renderer::Impl {
         }
         size_t quadCount = quads.size() / 4;
         gl().BindVertexArray(quadVao);
-        gl().BindBuffer(GL_ARRAY_BUFFER, quadVbo);
-        gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(QuadVertex)), quads.data(),
-                        GL_STREAM_DRAW);
+        quadRing.Upload(quads.data(), GLsizeiptr(quads.size() * sizeof(QuadVertex)));
+        SetQuadAttributes();
         if (quadCount * 6 > quadIndexCapacity) {
             std::vector<std::uint32_t> idx;
             size_t cap = std::max<size_t>(quadCount * 2, 1024);
@@ -396,9 +433,8 @@ struct Renderer::Impl {
             auto& src = casters ? b->casters : b->instances;
             instanceData.insert(instanceData.end(), src.begin(), src.end());
         }
-        gl().BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceData.size() * sizeof(Instance)),
-                        instanceData.data(), GL_STREAM_DRAW);
+        GLuint instanceVbo =
+            instanceRing.Upload(instanceData.data(), GLsizeiptr(instanceData.size() * sizeof(Instance)));
         size_t offset = 0;
         for (auto* b : list) {
             auto& src = casters ? b->casters : b->instances;
@@ -965,26 +1001,13 @@ bool Renderer::Initialize(GetProcAddress getProc, bool gles) {
         !d.Link(d.depth, Shaders::DepthVertex, Shaders::DepthFragment, "depth") ||
         !d.Link(d.sprite, Shaders::SpriteVertex, Shaders::SpriteFragment, "sprite"))
         return false;
-    gl().GenBuffers(1, &d.instanceVbo);
+    d.instanceRing.Create();
+    d.quadRing.Create();
     gl().GenVertexArrays(1, &d.quadVao);
-    gl().GenBuffers(1, &d.quadVbo);
     gl().GenBuffers(1, &d.quadEbo);
     gl().BindVertexArray(d.quadVao);
-    gl().BindBuffer(GL_ARRAY_BUFFER, d.quadVbo);
     gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.quadEbo);
-    gl().EnableVertexAttribArray(0);
-    gl().VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, pos));
-    gl().EnableVertexAttribArray(1);
-    gl().VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, uv));
-    gl().EnableVertexAttribArray(2);
-    gl().VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                             (void*)offsetof(QuadVertex, color));
-    gl().EnableVertexAttribArray(3);
-    gl().VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                             (void*)offsetof(QuadVertex, local));
-    gl().EnableVertexAttribArray(4);
-    gl().VertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                             (void*)offsetof(QuadVertex, params));
+    for (GLuint k = 0; k < 5; ++k) gl().EnableVertexAttribArray(k);
     gl().BindVertexArray(0);
     d.CreateShadowMap(shadowMapSize);
     GLenum err = gl().GetError();
@@ -1004,9 +1027,9 @@ void Renderer::Shutdown() {
     for (auto& [id, t] : d.textures) gl().DeleteTextures(1, &t.id);
     d.meshes.clear();
     d.textures.clear();
-    gl().DeleteBuffers(1, &d.instanceVbo);
+    d.instanceRing.Destroy();
+    d.quadRing.Destroy();
     gl().DeleteVertexArrays(1, &d.quadVao);
-    gl().DeleteBuffers(1, &d.quadVbo);
     gl().DeleteBuffers(1, &d.quadEbo);
     if (d.shadowFbo) gl().DeleteFramebuffers(1, &d.shadowFbo);
     if (d.shadowTex) gl().DeleteTextures(1, &d.shadowTex);
