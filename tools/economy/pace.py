@@ -245,8 +245,8 @@ def play(hours, log_minutes, multiplier=1.0, start_coins=1.0, quests=True, world
                     hard += q["reward"]
                 else:
                     wallet += q["reward"]
-                events.append((t, "quest %d done: %s %s %s, reward %s %s" % (
-                    qi + 1, q["type"], q["building"] or "customers", q["data"], fmt_money(q["reward"]), q["currency"])))
+                events.append((t, "quest %d (%s) collected: %s %s" % (
+                    qi + 1, describe(q), fmt_money(q["reward"]), "hard" if q["currency"] == "hard" else "coins")))
                 qi += 1
                 quest_ready_at = None
                 continue
@@ -299,7 +299,8 @@ def play(hours, log_minutes, multiplier=1.0, start_coins=1.0, quests=True, world
                     firsts[key] = t
                     events.append((t, "bought %s for %s" % (key, fmt_money(best[3]))))
                 elif t < log_minutes * 60:
-                    events.append((t, "%s %s level %d for %s" % (best[1], upgrade_name(best), store.owned[best[1]][best[2]], fmt_money(best[3]))))
+                    events.append((t, "%s %s level %d for %s" % (
+                        best[1], upgrade_name(best), store.owned[best[1]][best[2]], fmt_money(best[3]))))
                 continue
         wallet += ips * dt
         store.served += flow / 60 * dt
@@ -308,6 +309,18 @@ def play(hours, log_minutes, multiplier=1.0, start_coins=1.0, quests=True, world
             log.append((next_sample, ips * 60, wallet, flow))
             next_sample += 60 if next_sample < 3600 else 600
     return firsts, events, log, store, wallet, hard
+
+
+def describe(q):
+    if q["type"] == "build":
+        return "open " + q["building"]
+    if q["type"] == "service":
+        return "serve %d customers" % q["data"][0]
+    index = q["data"][1] if len(q["data"]) > 1 else 0
+    what = upgrade_name(("upgrade", q["building"], index, 0))
+    # the parking counts from its first level; other buildings show level + 1
+    level = q["data"][0] - 1 if q["building"] == "parking" else q["data"][0]
+    return "%s %s to level %d" % (q["building"], what, level)
 
 
 def matches(q, opt):
