@@ -691,8 +691,8 @@ struct Renderer::Impl {
                         auto style = Fonts::StyleOf(pr.run.bold, pr.run.italic);
                         float s = pr.run.fontSize / Fonts::BasePixels;
                         float penX = pr.position.x;
-                        Color c = pr.run.color;
-                        c.a *= item.color.a;
+                        // The run carries the text's own colour; the tint adds button states and group alpha.
+                        Color c = pr.run.color * item.tint;
                         for (char32_t cp : DecodeUtf8(pr.run.text)) {
                             const Glyph& g = Fonts::GetGlyph(cp, style);
                             if (g.width > 0 && g.height > 0) {
