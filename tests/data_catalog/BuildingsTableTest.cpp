@@ -80,6 +80,21 @@ TEST_F(BuildingsTableTest, ABrokenLineKeepsThatBuildingAsItWas) {
     EXPECT_TRUE(capture.Contains("Error on read cashier_1", Engine::LogLevel::Warning));
 }
 
+TEST_F(BuildingsTableTest, GarbageNumbersAreRefusedNotReadAsMinusOne) {
+    const std::string head = "name\tcostcurrency\tcostvalue\tincomecurrency\tincomevalue\tincomeinterval\n";
+    table.OnData(head + "department_a\tcoins\t100\tcoins\t5\t3\n");
+    Engine::LogCapture capture;
+    for (const char* line :
+         {"department_a\tcoins\tlots\tcoins\t5\t3\n", "department_a\tcoins\t1\tcoins\t-5\t3\n",
+          "department_a\tcoins\t1\tcoins\t5\t0\n"}) {
+        table.OnData(head + line);
+        EXPECT_EQ(A().Cost.Value, 100) << line;
+        EXPECT_EQ(A().BaseIncome.Value, 5) << line;
+        EXPECT_FLOAT_EQ(A().BaseIncomeInterval, 3.f) << line;
+    }
+    EXPECT_EQ(capture.Count("Error on read department_a", Engine::LogLevel::Warning), 3u);
+}
+
 TEST_F(BuildingsTableTest, HeaderProblems) {
     Engine::LogCapture capture;
     table.OnData(std::string("name\tcostvalue\tCostValue\tcostcurrency\ndepartment_a\t5\t9\tcoins\n"));

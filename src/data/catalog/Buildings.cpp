@@ -4,6 +4,7 @@
 #include <map>
 
 #include "data/catalog/CatalogText.h"
+#include "engine/core/Const.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 
@@ -113,16 +114,24 @@ void BuildingsInfos::OnData(const TSVTable& table) {
             float interval = 1.f;
             bool autoGenerate = false;
             std::optional<Data::Requirement> requirement;
+            // A number that does not read would become -1: a negative price pays the buyer, a zero or
+            // negative interval breaks every capacity. Such a line is refused like a short one.
+            auto number = [&](const std::string& cell, bool positive) {
+                double v = TryGetDouble(cell);
+                if (v < 0 || (positive && v <= Engine::Const::Tiny))
+                    throw TableParseError{"bad number " + cell};
+                return v;
+            };
             auto* costCurrency = NamedCell(table, r, header.columns, "costcurrency");
             auto* costValue = NamedCell(table, r, header.columns, "costvalue");
             if (Present(costCurrency) && Present(costValue))
-                cost = Price(ConvertToCurrency(*costCurrency), TryGetDouble(*costValue));
+                cost = Price(ConvertToCurrency(*costCurrency), number(*costValue, false));
             auto* incomeCurrency = NamedCell(table, r, header.columns, "incomecurrency");
             auto* incomeValue = NamedCell(table, r, header.columns, "incomevalue");
             if (Present(incomeCurrency) && Present(incomeValue))
-                income = Price(ConvertToCurrency(*incomeCurrency), TryGetDouble(*incomeValue));
+                income = Price(ConvertToCurrency(*incomeCurrency), number(*incomeValue, false));
             if (auto* cell = NamedCell(table, r, header.columns, "incomeinterval"); Present(cell))
-                interval = static_cast<float>(TryGetDouble(*cell));
+                interval = static_cast<float>(number(*cell, true));
             if (auto* cell = NamedCell(table, r, header.columns, "autogenerate"); Present(cell)) {
                 std::string t = ToLower(*cell);
                 autoGenerate = t == "true" || t == "истина";
