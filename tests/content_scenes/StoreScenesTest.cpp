@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stb_image.h>
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Desktop.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderers.h"
+#include "engine/resources/ComponentRegistry.h"
+#include "engine/resources/SceneLoader.h"
+#include "store_scenes_layout.h"
+
+using namespace Engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Content = std::string(CARTS_SOURCE_DIR) + "/content";
+
+StoreScenes::Catalogue ShippedCatalogue() {
+    StoreScenes::Catalogue catalogue;
+    std::string error;
+    EXPECT_TRUE(StoreScenes::ReadCatalogue(Content, catalogue, error)) << error;
+    return catalogue;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Lower(std::string s) {
+    for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+GameObject* Child(GameObject* parent, const std::string& name) {
+    if (!parent) return nullptr;
+    for (GameObject* c : parent->children())
+        if (c->name == name) return c;
+    return nullptr;
+}
+
+std::vector<GameObject*> Children(GameObject* parent) {
+    return parent->children();
+}
+
+void Descendants(GameObject* root, std::vector<GameObject*>& out) {
+    for (GameObject* c : Children(root)) {
+        out.push_back(c);
+        Descendants(c, out);
+    }
+}
+
+class TempDir {
+public:
+    explicit TempDir(const std::string& name)
+        : path_(fs::temp_directory_path() / ("carts-scenes-" + std::to_string(::getpid()) + "-" + name)) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!std::getenv("CARTS_KEEP_SHOTS")) fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Loads a store scene through the real loader, with the render and collider types registered.
+class StoreScene : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        Loop::ResetAll();
+        Application::SetPersistentDataPath(profile_.path().string());
+        Application::SetContentPath(Content);
+        RegisterRenderComponents();
+        ComponentRegistry::Register<BoxCollider>();
+        ComponentRegistry::Register<SphereCollider>();
+    }
+    void TearDown() override { Loop::ResetAll(); }
+    TempDir profile_{"profile"};
+};
+
+std::vector<std::string> SceneNames() {
+    std::vector<std::string> names;
+    for (const auto& s : ShippedCatalogue().scenes) names.push_back(s);
+    return names;
+}
+
+}  // namespace
+
+// The committed scenes are what the generator makes of the shipped catalogue today.
+TEST(StoreScenesFiles, CommittedScenesAreCurrent) {
+    TempDir out("generated");
+    std::string error;
+    ASSERT_TRUE(StoreScenes::WriteScenes(Content, out.path().string(), error)) << error;
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(out.path())) {
+        ++files;
+        const fs::path committed = fs::path(Content) / "scenes" / entry.path().filename();
+        ASSERT_TRUE(fs::exists(committed)) << committed << " is missing: run the store_scenes tool";
+        EXPECT_TRUE(ReadFile(committed) == ReadFile(entry.path()))
+            << committed << " is not current: run the store_scenes tool and commit its output";
+    }
+    EXPECT_EQ(files, ShippedCatalogue().scenes.size());
+}
+
+// The catalogue as the generator reads it: every world names a scene, departments get their full staff.
+TEST(StoreScenesFiles, CatalogueGivesScenesAndStaff) {
+    StoreScenes::Catalogue catalogue = ShippedCatalogue();
+    EXPECT_EQ(catalogue.scenes, (std::vector<std::string>{"world_1", "world_2", "world_3"}));
+    std::set<std::string> names;
+    for (const auto& b : catalogue.buildings) {
+        names.insert(b.name);
+        const int expected = Has(b.name, "department") ? 4 : 1;  // three worker levels + the first
+        EXPECT_EQ(b.workers, expected) << b.name;
+    }
+    EXPECT_TRUE(names.count("parking"));
+    EXPECT_TRUE(names.count("cashier_1"));
+    EXPECT_TRUE(names.count("department_fruits"));
+    EXPECT_EQ(names.size(), catalogue.buildings.size()) << "names are unique";
+}
+
+TEST(StoreScenesFiles, BrokenCatalogueIsAnErrorNotAScene) {
+    TempDir broken("broken");
+    fs::create_directories(broken.path() / "Data/World");
+    std::string error;
+    StoreScenes::Catalogue catalogue;
+    EXPECT_FALSE(StoreScenes::ReadCatalogue(broken.path().string(), catalogue, error));
+    EXPECT_TRUE(Has(error, "Worlds.json")) << error;
+    std::ofstream(broken.path() / "Data/World/Worlds.json") << "{\"worlds\": [\"Data/World/Worlds/nowhere\"]}";
+    EXPECT_FALSE(StoreScenes::ReadCatalogue(broken.path().string(), catalogue, error));
+    EXPECT_TRUE(Has(error, "nowhere")) << error;
+    EXPECT_FALSE(StoreScenes::WriteScenes(broken.path().string(), (broken.path() / "out").string(), error));
+    EXPECT_FALSE(fs::exists(broken.path() / "out" / "world_1.json"));
+}
+
+TEST_P(StoreScene, LoadsWithoutWarnings) {
+    LogCapture log;
+    ASSERT_TRUE(SceneLoader::LoadScene(GetParam()));
+    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
+}
+
+// Every catalogue building has its object with the parts the buildings, queues and parking read.
+TEST_P(StoreScene, HoldsEveryBuildingWithItsParts) {
+    ASSERT_TRUE(SceneLoader::LoadScene(GetParam()));
+    Scene& scene = SceneManager::ActiveScene();
+    GameObject* info = scene.Find("WorldObjectInfo");
+    ASSERT_NE(info, nullptr);
+    for (const char* point : {"SalonEnter", "CustomerExit", "CustomerRespawn"})
+        EXPECT_NE(Child(info, point), nullptr) << point;
+    ASSERT_NE(scene.Find("NavMesh"), nullptr);
+    EXPECT_NE(scene.Find("NavMesh/Store Floor"), nullptr);
+
+    std::vector<GameObject*> below;
+    Descendants(info, below);
+    for (const auto& b : ShippedCatalogue().buildings) {
+        SCOPED_TRACE(b.name);
+        size_t named = std::count_if(below.begin(), below.end(), [&](GameObject* g) { return g->name == b.name; });
+        ASSERT_EQ(named, 1u) << "one object per catalogue building";
+        GameObject* o = scene.Find("WorldObjectInfo/Buildings/" + b.name);
+        ASSERT_NE(o, nullptr);
+        EXPECT_NE(Child(o, "Center"), nullptr);
+        EXPECT_NE(Child(o, "Entrance"), nullptr);
+        EXPECT_NE(o->GetComponent<BoxCollider>(), nullptr) << "tap target";
+        if (b.name == "parking") continue;
+
+        GameObject* queue = Child(o, "Queue");
+        ASSERT_NE(queue, nullptr);
+        int points = 0;
+        for (GameObject* p : Children(queue)) {
+            if (!Has(p->name, "ServicePoint")) continue;
+            ++points;
+            GameObject* worker = Child(p, "Worker");
+            ASSERT_NE(worker, nullptr) << p->name << " has its worker";
+            EXPECT_NE(Child(worker, "barPoint"), nullptr);
+            // The point faces the counter; its worker stands behind it, facing the customer.
+            Vector3 toWorker = worker->transform().position() - p->transform().position();
+            EXPECT_GT(glm::dot(toWorker, p->transform().forward()), 0.5f) << p->name;
+            EXPECT_LT(glm::dot(worker->transform().forward(), p->transform().forward()), -0.9f);
+        }
+        EXPECT_EQ(points, b.workers) << "one service point per possible worker";
+        EXPECT_TRUE(Child(queue, "ServicePoint_0")->activeSelf()) << "the first worker is there from the start";
+        GameObject* waypoints = Child(queue, "Waypoints");
+        ASSERT_NE(waypoints, nullptr);
+        EXPECT_NE(Child(waypoints, "Place_0"), nullptr);
+        EXPECT_NE(Child(waypoints, "LookPoint"), nullptr);
+
+        // The platform lies beside the building, so it can be on sale while the building is hidden.
+        GameObject* platform = scene.Find("WorldObjectInfo/Buildings/" + b.name + " Platform");
+        ASSERT_NE(platform, nullptr);
+        EXPECT_NE(platform->GetComponent<MeshRenderer>(), nullptr);
+        EXPECT_NE(platform->GetComponent<BoxCollider>(), nullptr);
+        for (const char* state : {"ReadyToBuy", "EnoughMoneyEffect", "BlockObstacle", "Staff"})
+            EXPECT_NE(Child(platform, state), nullptr) << state;
+        if (Has(b.name, "department")) {
+            EXPECT_NE(Child(o, "AdditionalReward"), nullptr);
+        }
+    }
+}
+
+// The parking's children classify as the parking reads them: by lower-cased name, in this order.
+TEST_P(StoreScene, ParkingChildrenClassifyByName) {
+    ASSERT_TRUE(SceneLoader::LoadScene(GetParam()));
+    GameObject* parking = SceneManager::ActiveScene().Find("WorldObjectInfo/Buildings/parking");
+    ASSERT_NE(parking, nullptr);
+    int exits = 0, lines = 0, vip = 0, empty = 0, places = 0;
+    GameObject* underground = nullptr;
+    for (GameObject* c : Children(parking)) {
+        std::string n = Lower(c->name);
+        if (n == "exit") ++exits;
+        else if (Has(n, "line")) {
+            ++lines;
+            int rowExits = 0, rowPlaces = 0;
+            for (GameObject* p : Children(c)) (Lower(p->name) == "exit" ? rowExits : rowPlaces)++;
+            EXPECT_EQ(rowExits, 1) << c->name;
+            EXPECT_GT(rowPlaces, 0) << c->name;
+            places += rowPlaces;
+        } else if (n == "underground") underground = c;
+        else if (n == "vipplace") ++vip;
+        else if (n == "empty") {
+            ++empty;
+            EXPECT_NE(Child(c, "Exit"), nullptr);
+        }
+    }
+    EXPECT_EQ(exits, 1);
+    EXPECT_GE(lines, 2);
+    EXPECT_GE(places, 12);
+    EXPECT_EQ(vip, 1);
+    EXPECT_EQ(empty, 1);
+    ASSERT_NE(underground, nullptr);
+    for (const char* part : {"Enter", "Place", "Exit", "CustomerResp", "Ramp", "Lawn"})
+        EXPECT_NE(Child(underground, part), nullptr) << part;
+    // Closed at first: the lawn covers the ramp.
+    EXPECT_TRUE(Child(underground, "Lawn")->activeSelf());
+    EXPECT_FALSE(Child(underground, "Ramp")->activeSelf());
+    for (const char* part : {"PlaceCounter", "ParkingLight", "BillboardLight"})
+        EXPECT_NE(Child(parking, part), nullptr) << part;
+    EXPECT_NE(Child(parking, "PlaceCounter")->GetComponent<TextMesh>(), nullptr);
+}
+
+// Roads under the world object info (the customers' cars take them), the bus road and stop outside it.
+TEST_P(StoreScene, RoadsBusRoadAndStop) {
+    ASSERT_TRUE(SceneLoader::LoadScene(GetParam()));
+    Scene& scene = SceneManager::ActiveScene();
+    GameObject* roads = scene.Find("WorldObjectInfo/Roads");
+    ASSERT_NE(roads, nullptr);
+    std::vector<GameObject*> all = Children(roads);
+    EXPECT_GE(all.size(), 2u);
+    GameObject* busRoad = scene.Find("Bus/BusRoad");
+    ASSERT_NE(busRoad, nullptr);
+    all.push_back(busRoad);
+    GameObject* parking = scene.Find("WorldObjectInfo/Buildings/parking");
+    ASSERT_NE(parking, nullptr);
+    for (GameObject* road : all) {
+        SCOPED_TRACE(road->name);
+        for (const char* point : {"Resp", "Exit", "ParkingEnter", "ParkingExit"})
+            ASSERT_NE(Child(road, point), nullptr) << point;
+        // A car leaves Resp heading for the parking entrance and ends at Exit, far from the store.
+        Transform& resp = Child(road, "Resp")->transform();
+        Transform& enter = Child(road, "ParkingEnter")->transform();
+        EXPECT_GT(glm::dot(enter.position() - resp.position(), resp.forward()), 1.f);
+        EXPECT_GT(glm::length(Child(road, "Exit")->transform().position() - Child(parking, "Center")->transform().position()),
+                  30.f);
+    }
+    GameObject* stop = scene.Find("Bus/BusStop");
+    ASSERT_NE(stop, nullptr);
+    // Passengers step out on the bus's right: that side is the pavement, towards the store.
+    EXPECT_GT(stop->transform().right().z, 0.9f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, StoreScene, ::testing::ValuesIn(SceneNames()),
+                         [](const auto& info) { return info.param; });
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    Color At(int x, int y) const {  // screen pixel, origin bottom-left
+        size_t i = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
+        return {rgba[i] / 255.f, rgba[i + 1] / 255.f, rgba[i + 2] / 255.f, 1};
+    }
+};
+
+}  // namespace
+
+// The first world drawn in a real window: the store area is full of the store's colours, not the sky.
+TEST(StoreScreenshot, FirstWorldShowsTheStore) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    TempDir dir("shot");
+    Loop::ResetAll();
+    Application::SetPersistentDataPath(dir.path().string());
+    Application::SetContentPath(Content);
+    Desktop::Options options;
+    options.vsync = false;
+    options.targetFrameRate = -1;
+    options.cacheDir = (dir.path() / "cache").string();
+    if (!Desktop::Open(options)) GTEST_SKIP() << "No GL context can be created on this machine";
+    RegisterRenderComponents();
+    ComponentRegistry::Register<BoxCollider>();
+    ComponentRegistry::Register<SphereCollider>();
+    const std::string world = ShippedCatalogue().scenes.front();
+    ASSERT_TRUE(SceneLoader::LoadScene(world));
+    Desktop::RunFrames(3);
+    const std::string path = (dir.path() / (world + ".png")).string();
+    ASSERT_TRUE(Desktop::Screenshot(path));
+    if (const char* keep = std::getenv("CARTS_SCENE_SHOTS")) fs::copy_file(path, fs::path(keep) / (world + ".png"),
+                                                                            fs::copy_options::overwrite_existing);
+    Picture pic;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &pic.width, &pic.height, &n, 4);
+    ASSERT_NE(data, nullptr);
+    pic.rgba.assign(data, data + size_t(pic.width) * size_t(pic.height) * 4);
+    stbi_image_free(data);
+
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    GameObject* floor = SceneManager::ActiveScene().Find("NavMesh/Store Floor/Surface");
+    ASSERT_NE(floor, nullptr);
+    // The store floor's corners on the screen: the store lies inside the picture.
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (float cx : {-0.5f, 0.5f})
+        for (float cz : {-0.5f, 0.5f}) {
+            Vector3 s = camera->WorldToScreenPoint(floor->transform().TransformPoint({cx, 0.5f, cz}));
+            ASSERT_GT(s.z, 0);
+            x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), y0 = std::min(y0, s.y), y1 = std::max(y1, s.y);
+        }
+    EXPECT_GT(x1 - x0, pic.width * 0.6f) << "the store fills the width";
+    EXPECT_GT(y0, 0.f);
+    EXPECT_LT(y1, float(pic.height));
+
+    const Color sky = camera->backgroundColor;
+    int samples = 0, notSky = 0;
+    std::set<int> hues;
+    for (int y = std::max(0, int(y0)); y < std::min(pic.height, int(y1)); y += 4)
+        for (int x = std::max(0, int(x0)); x < std::min(pic.width, int(x1)); x += 4) {
+            Color c = pic.At(x, y);
+            ++samples;
+            if (std::abs(c.r - sky.r) + std::abs(c.g - sky.g) + std::abs(c.b - sky.b) > 0.1f) ++notSky;
+            hues.insert(int(c.r * 4) * 16 + int(c.g * 4) * 4 + int(c.b * 4));
+        }
+    ASSERT_GT(samples, 1000);
+    EXPECT_GT(float(notSky) / float(samples), 0.9f) << "the store area is drawn";
+    EXPECT_GE(hues.size(), 12u) << "many colours: departments, goods, workers, floor";
+    Desktop::Close();
+    Loop::ResetAll();
+}

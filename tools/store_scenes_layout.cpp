@@ -1,0 +1,1031 @@
+#include "store_scenes_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace StoreScenes {
+
+namespace {
+
+using J = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------- catalogue
+
+bool ReadText(const fs::path& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path.string();
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+bool ReadJson(const fs::path& path, nlohmann::json& out, std::string& error) {
+    std::string text;
+    if (!ReadText(path, text, error)) return false;
+    out = nlohmann::json::parse(text, nullptr, false);
+    if (out.is_discarded() || !out.is_object()) {
+        error = path.string() + " is not a JSON object";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::vector<std::string>> ParseTsv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> cells;
+        size_t start = 0;
+        while (true) {
+            size_t tab = line.find('\t', start);
+            cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+std::string Cell(const std::vector<std::string>& row, size_t i) { return i < row.size() ? row[i] : std::string(); }
+
+std::string LastSegment(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The last level of a balance table column: the number of rows with a value under `key`.
+int TableLevels(const fs::path& table, const std::string& key, std::string& error) {
+    std::string text;
+    if (!ReadText(table, text, error)) return -1;
+    auto rows = ParseTsv(text);
+    if (rows.empty()) return 0;
+    size_t column = std::find(rows[0].begin(), rows[0].end(), key) - rows[0].begin();
+    if (column >= rows[0].size()) return 0;
+    int levels = 0;
+    for (size_t r = 1; r < rows.size(); ++r)
+        if (!Cell(rows[r], 0).empty() && !Cell(rows[r], column).empty()) ++levels;
+    return levels;
+}
+
+}  // namespace
+
+bool ReadCatalogue(const std::string& contentDir, Catalogue& out, std::string& error) {
+    out = {};
+    const fs::path content(contentDir);
+    nlohmann::json worlds;
+    if (!ReadJson(content / "Data/World/Worlds.json", worlds, error)) return false;
+    if (!worlds.contains("worlds") || !worlds["worlds"].is_array()) {
+        error = "Worlds.json has no \"worlds\" list";
+        return false;
+    }
+    for (const auto& path : worlds["worlds"]) {
+        nlohmann::json world;
+        if (!path.is_string() || !ReadJson(content / (path.get<std::string>() + ".json"), world, error)) {
+            if (error.empty()) error = "Worlds.json: a world entry is not an asset path";
+            return false;
+        }
+        if (!world.contains("Scene") || !world["Scene"].is_string()) {
+            error = path.get<std::string>() + " has no \"Scene\"";
+            return false;
+        }
+        out.scenes.push_back(world["Scene"].get<std::string>());
+    }
+
+    nlohmann::json infos;
+    if (!ReadJson(content / "Data/World/BuildingsInfos.json", infos, error)) return false;
+    if (!infos.contains("buildings") || !infos["buildings"].is_array()) {
+        error = "BuildingsInfos.json has no \"buildings\" list";
+        return false;
+    }
+    // The rows: the third upgrade of a department is its worker count (its table's last level + 1).
+    std::map<std::string, std::pair<std::string, std::string>> workerTables;
+    if (infos.contains("rowsFile") && infos["rowsFile"].is_string()) {
+        std::string text;
+        if (!ReadText(content / infos["rowsFile"].get<std::string>(), text, error)) return false;
+        auto rows = ParseTsv(text);
+        if (rows.size() >= 2) {
+            std::vector<size_t> tableColumns;
+            for (size_t i = 0; i < rows[1].size(); ++i)
+                if (rows[1][i] == "tablename") tableColumns.push_back(i);
+            if (tableColumns.size() >= 3)
+                for (size_t r = 2; r < rows.size(); ++r) {
+                    std::string table = Cell(rows[r], tableColumns[2]);
+                    if (!table.empty())
+                        workerTables[Cell(rows[r], 0)] = {table, Cell(rows[r], tableColumns[2] + 1)};
+                }
+        }
+    }
+    for (const auto& path : infos["buildings"]) {
+        if (!path.is_string()) {
+            error = "BuildingsInfos.json: a building entry is not an asset path";
+            return false;
+        }
+        CatalogueBuilding b;
+        b.name = LastSegment(path.get<std::string>());
+        if (b.name.find("department") != std::string::npos) {
+            auto it = workerTables.find(b.name);
+            if (it != workerTables.end()) {
+                int levels = TableLevels(content / "tables" / (it->second.first + ".tsv"), it->second.second, error);
+                if (levels < 0) return false;
+                b.workers = levels + 1;
+            }
+        }
+        out.buildings.push_back(b);
+    }
+    if (out.scenes.empty() || out.buildings.empty()) {
+        error = "the catalogue lists no worlds or no buildings";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- scene objects
+
+struct V3 {
+    double x = 0, y = 0, z = 0;
+};
+V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+double R3(double v) {
+    double r = std::round(v * 1000.0) / 1000.0;
+    return r == 0 ? 0.0 : r;
+}
+J Arr(V3 v) { return J::array({R3(v.x), R3(v.y), R3(v.z)}); }
+
+J Obj(const std::string& name, V3 pos = {}, double yaw = 0, V3 scale = {1, 1, 1}, V3 rot = {}) {
+    J o;
+    o["name"] = name;
+    J t = J::object();
+    if (pos.x != 0 || pos.y != 0 || pos.z != 0) t["position"] = Arr(pos);
+    rot.y += yaw;
+    if (rot.x != 0 || rot.y != 0 || rot.z != 0) t["rotation"] = Arr(rot);
+    if (scale.x != 1 || scale.y != 1 || scale.z != 1) t["scale"] = Arr(scale);
+    if (!t.empty()) o["transform"] = t;
+    return o;
+}
+
+void Add(J& parent, J child) {
+    if (!parent.contains("children")) parent["children"] = J::array();
+    parent["children"].push_back(std::move(child));
+}
+
+void AddComponent(J& o, const std::string& type, J fields) {
+    if (!o.contains("components")) o["components"] = J::array();
+    J c;
+    c["type"] = type;
+    c["fields"] = std::move(fields);
+    o["components"].push_back(std::move(c));
+}
+
+J Inactive(J o) {
+    o["active"] = false;
+    return o;
+}
+
+enum class Shape { Box, RoundedBox, Cylinder, Cone, Capsule, Sphere, Plane };
+
+const char* ShapeName(Shape s) {
+    switch (s) {
+        case Shape::Box: return "Box";
+        case Shape::RoundedBox: return "RoundedBox";
+        case Shape::Cylinder: return "Cylinder";
+        case Shape::Cone: return "Cone";
+        case Shape::Capsule: return "Capsule";
+        case Shape::Sphere: return "Sphere";
+        case Shape::Plane: return "Plane";
+    }
+    return "Box";
+}
+
+struct Look {
+    bool shadows = true;
+    bool unlit = false;
+    double alpha = 1;
+};
+
+// A unit primitive scaled into place, so equal shapes share one mesh and batch.
+J Mesh(const std::string& name, Shape shape, V3 pos, V3 size, const std::string& color, double yaw = 0,
+       V3 rot = {}, Look look = {}) {
+    J o = Obj(name, pos, yaw, size, rot);
+    J prim;
+    prim["type"] = ShapeName(shape);
+    if (shape == Shape::RoundedBox) prim["radius"] = 0.12;
+    if (shape == Shape::Cylinder || shape == Shape::Cone || shape == Shape::Sphere) prim["segments"] = 14;
+    if (shape == Shape::Capsule) prim["segments"] = 10;
+    J f;
+    f["primitive"] = prim;
+    if (look.unlit || look.alpha < 1) {
+        J m;
+        m["shader"] = look.unlit ? "Unlit" : "Lit";
+        if (look.alpha < 1) m["transparent"] = true;
+        f["material"] = m;
+    }
+    if (look.alpha < 1) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02X", int(std::round(look.alpha * 255)));
+        f["color"] = color + buf;
+    } else {
+        f["color"] = color;
+    }
+    if (!look.shadows) f["castShadows"] = false;
+    AddComponent(o, "MeshRenderer", f);
+    return o;
+}
+
+J Flat(const std::string& name, V3 pos, double w, double d, const std::string& color, double yaw = 0,
+       double h = 0.04) {
+    return Mesh(name, Shape::Box, pos + V3{0, h / 2, 0}, {w, h, d}, color, yaw, {}, {false});
+}
+
+J Text(const std::string& name, const std::string& text, V3 pos, double size, const std::string& color,
+       double yaw = 0, V3 rot = {}) {
+    J o = Obj(name, pos, yaw, {1, 1, 1}, rot);
+    J f;
+    f["text"] = text;
+    f["characterSize"] = size;
+    f["color"] = color;
+    f["bold"] = true;
+    AddComponent(o, "TextMesh", f);
+    return o;
+}
+
+void Collider(J& o, V3 center, V3 size) {
+    J f;
+    f["center"] = Arr(center);
+    f["size"] = Arr(size);
+    AddComponent(o, "BoxCollider", f);
+}
+
+// A point: position and facing only.
+J Point(const std::string& name, V3 pos, double yaw = 0) { return Obj(name, pos, yaw); }
+
+// ---------------------------------------------------------------- worlds
+
+enum class Setting { Town, Seaside, City };
+
+struct Palette {
+    std::string sky, ground, sidewalk, asphalt, lot, marking, floorA, floorB, wall, trim, awningA, awningB,
+        glass, platformActive, platformForSale, uniform, counter, sign, signText;
+};
+
+struct WorldLayout {
+    Setting setting = Setting::Town;
+    double storeWidth = 20, storeDepth = 17;
+    int rows = 3, placesPerRow = 6;
+    bool sideStreet = true;
+    Palette colors;
+};
+
+WorldLayout LayoutFor(size_t index) {
+    WorldLayout w;
+    switch (index % 3) {
+        case 0:  // a town corner: lawns, little houses, a side street
+            w.setting = Setting::Town;
+            w.storeWidth = 20;
+            w.storeDepth = 20;
+            w.rows = 3;
+            w.placesPerRow = 6;
+            w.sideStreet = true;
+            w.colors = {"#A7DBF5", "#8CCB5E", "#E9DDC4", "#5B6270", "#6B7280", "#FFFFFF", "#F3EBDD", "#E4D8C4",
+                        "#FFF6E8", "#FF7A59", "#FF5A5F", "#FFFFFF", "#BFE6FF", "#FFD89B", "#FFE45C", "#2EC4B6",
+                        "#E63946", "#FF7A59", "#FFFFFF"};
+            break;
+        case 1:  // seaside: sand, sea, palms
+            w.setting = Setting::Seaside;
+            w.storeWidth = 22;
+            w.storeDepth = 21;
+            w.rows = 3;
+            w.placesPerRow = 7;
+            w.sideStreet = false;
+            w.colors = {"#8FDDF7", "#F2DDA4", "#FFF3D6", "#6A6F7A", "#7A808C", "#FFFFFF", "#E8FBF7", "#C9F1EA",
+                        "#FFFFFF", "#1FB5A8", "#2EC4B6", "#FFFFFF", "#C8F4FF", "#B9F0E6", "#FFE45C", "#FF7F50",
+                        "#1FB5A8", "#1FB5A8", "#FFFFFF"};
+            break;
+        default:  // the city: tall blocks, grey pavements, a wide avenue
+            w.setting = Setting::City;
+            w.storeWidth = 24;
+            w.storeDepth = 22;
+            w.rows = 2;
+            w.placesPerRow = 8;
+            w.sideStreet = true;
+            w.colors = {"#B8C6DB", "#9AA5B1", "#D5D9E0", "#4A4F5A", "#5A606B", "#FFE45C", "#F4F0FF", "#E2DAFA",
+                        "#F7F5FF", "#7B2CBF", "#9D4EDD", "#FFD60A", "#C9D8FF", "#D9C8FF", "#FFE45C", "#FFB703",
+                        "#7B2CBF", "#9D4EDD", "#FFD60A"};
+            break;
+    }
+    return w;
+}
+
+// Street and lot geometry shared by every world (world units; x east, z north, the camera looks north).
+constexpr double StreetZ = -14;                  // centre line of the main street
+constexpr double LaneSouth = StreetZ - 1.5;       // eastbound
+constexpr double LaneNorth = StreetZ + 1.5;       // westbound, on the store's side
+constexpr double StreetHalf = 3;
+constexpr double LotSouth = StreetZ + StreetHalf + 2;  // after the north pavement
+constexpr double RowPitch = 5;
+constexpr double PlacePitch = 1.8;
+
+struct Frame {
+    double lotWest, lotEast, entryX, exitX, laneZ, storeFront, storeBack, storeWest, storeEast;
+    std::vector<double> rowZ;
+};
+
+Frame FrameOf(const WorldLayout& w) {
+    Frame f;
+    double placesWidth = PlacePitch * w.placesPerRow;
+    f.entryX = -placesWidth / 2 - 1.6;
+    f.exitX = placesWidth / 2 + 1.6;
+    f.lotWest = f.entryX - 3.6;  // room for the underground ramp
+    f.lotEast = f.exitX + 1.4;
+    for (int r = 0; r < w.rows; ++r) f.rowZ.push_back(LotSouth + 1.6 + RowPitch * r);
+    f.laneZ = f.rowZ.back() + RowPitch;
+    f.storeFront = f.laneZ + 1.6;
+    f.storeBack = f.storeFront + w.storeDepth;
+    f.storeWest = -w.storeWidth / 2;
+    f.storeEast = w.storeWidth / 2;
+    return f;
+}
+
+// ---------------------------------------------------------------- people
+
+J Figure(const std::string& name, V3 pos, double yaw, const std::string& shirt, const std::string& hat) {
+    J o = Obj(name, pos, yaw);
+    Add(o, Mesh("Body", Shape::Capsule, {0, 0.55, 0}, {0.5, 1.1, 0.42}, shirt));
+    Add(o, Mesh("Apron", Shape::Box, {0, 0.55, 0.18}, {0.36, 0.5, 0.08}, "#FFFFFF"));
+    Add(o, Mesh("Head", Shape::Sphere, {0, 1.32, 0}, {0.44, 0.44, 0.44}, "#FFD7B5"));
+    Add(o, Mesh("Cap", Shape::Cylinder, {0, 1.55, 0}, {0.42, 0.14, 0.42}, hat));
+    Add(o, Point("barPoint", {0, 2.2, 0}));
+    return o;
+}
+
+// ---------------------------------------------------------------- departments and cash desks
+
+struct Goods {
+    Shape shape;
+    std::vector<std::string> colors;
+    V3 size;
+    std::string tint;  // the department's own colour (counter front, sign)
+};
+
+Goods GoodsOf(const std::string& name) {
+    auto has = [&](const char* s) { return name.find(s) != std::string::npos; };
+    if (has("fruit")) return {Shape::Sphere, {"#FF3B30", "#FF9500", "#FFCC00", "#8BD346"}, {0.26, 0.26, 0.26}, "#4CAF50"};
+    if (has("bakery")) return {Shape::Capsule, {"#D9A05B", "#C68642", "#F1C27D"}, {0.22, 0.4, 0.22}, "#C68642"};
+    if (has("dairy")) return {Shape::Box, {"#FFFFFF", "#BDE0FE", "#FFFFFF"}, {0.2, 0.34, 0.2}, "#5DA9E9"};
+    if (has("drink")) return {Shape::Cylinder, {"#7B2CBF", "#EF476F", "#06D6A0", "#FFD166"}, {0.16, 0.42, 0.16}, "#8E44AD"};
+    if (has("meat")) return {Shape::RoundedBox, {"#E63946", "#FF8FA3", "#C1121F"}, {0.34, 0.16, 0.26}, "#D62828"};
+    if (has("fish")) return {Shape::Capsule, {"#8ECAE6", "#A8DADC", "#219EBC"}, {0.18, 0.46, 0.18}, "#219EBC"};
+    if (has("sweet")) return {Shape::Sphere, {"#FF70A6", "#FFD670", "#70D6FF", "#E9FF70"}, {0.22, 0.22, 0.22}, "#FF70A6"};
+    if (has("electronic")) return {Shape::Box, {"#2B2D42", "#3A86FF", "#8D99AE"}, {0.34, 0.26, 0.08}, "#3A86FF"};
+    return {Shape::Box, {"#FFD166", "#06D6A0", "#EF476F"}, {0.25, 0.25, 0.25}, "#FF9F1C"};
+}
+
+constexpr int DepartmentWaiting = 4;
+constexpr int CashWaiting = 3;
+constexpr double WaitPitch = 0.75;
+
+// The queue of a building in its local frame (local +z points to where the customers come from).
+J QueueOf(int points, double pointPitch, double pointZ, double workerBack, int waiting,
+          const std::string& uniform, const std::string& hat) {
+    J queue = Obj("Queue");
+    for (int i = 0; i < points; ++i) {
+        double x = (i - (points - 1) / 2.0) * pointPitch;
+        // Faces the counter; its worker stands behind it, facing the customer. Only the first worker is
+        // there from the start: the others come with the workers upgrade.
+        J point = Point("ServicePoint_" + std::to_string(i), {x, 0, pointZ}, 180);
+        Add(point, Figure("Worker", {0, 0, -workerBack}, 180, uniform, hat));
+        Add(queue, i == 0 ? std::move(point) : Inactive(std::move(point)));
+    }
+    J waypoints = Obj("Waypoints");
+    for (int i = 0; i < waiting; ++i)
+        Add(waypoints, Point("Place_" + std::to_string(i), {0, 0, pointZ + 0.8 + WaitPitch * i}, 180));
+    Add(waypoints, Point("LookPoint", {0, 0, pointZ - 1}));
+    Add(queue, std::move(waypoints));
+    return queue;
+}
+
+// The sale plate of a building, laid under it; what it shows is in its state objects.
+J PlatformOf(const std::string& building, V3 pos, double yaw, double w, double d, const Palette& c) {
+    J p = Obj(building + " Platform", pos + V3{0, 0.04, 0}, yaw);
+    {
+        J prim;
+        prim["type"] = "RoundedBox";
+        prim["size"] = Arr({w, 0.08, d});
+        prim["radius"] = 0.04;
+        J f;
+        f["primitive"] = prim;
+        f["color"] = c.platformActive;
+        f["castShadows"] = false;
+        AddComponent(p, "MeshRenderer", f);
+    }
+    Collider(p, {0, 0.15, 0}, {w, 0.3, d});
+
+    J ready = Obj("ReadyToBuy", {0, 0, 0});
+    Add(ready, Mesh("Coin", Shape::Cylinder, {0, 1.6, 0}, {1.1, 0.16, 1.1}, "#FFC300", 0, {90, 0, 0}));
+    Add(ready, Mesh("Coin Face", Shape::Cylinder, {0, 1.6, -0.09}, {0.7, 0.04, 0.7}, "#FFE066", 0, {90, 0, 0}));
+    Add(ready, Mesh("Arrow", Shape::Cone, {0, 0.75, 0}, {0.5, 0.5, 0.5}, "#FFC300", 0, {180, 0, 0}));
+    Add(p, Inactive(std::move(ready)));
+
+    J glow = Obj("EnoughMoneyEffect");
+    Add(glow, Mesh("Glow", Shape::Box, {0, 0.1, 0}, {w + 0.3, 0.05, d + 0.3}, "#7CFC8A", 0, {}, {false, true, 0.55}));
+    Add(p, Inactive(std::move(glow)));
+
+    J block = Obj("BlockObstacle");
+    for (int i = 0; i < 4; ++i) {
+        double sx = (i % 2 ? 1 : -1) * (w / 2 - 0.15), sz = (i / 2 ? 1 : -1) * (d / 2 - 0.15);
+        Add(block, Mesh("Post", Shape::Cylinder, {sx, 0.45, sz}, {0.14, 0.9, 0.14}, "#FFB703"));
+    }
+    Add(block, Mesh("Tape", Shape::Box, {0, 0.75, d / 2 - 0.15}, {w - 0.3, 0.1, 0.03}, "#222222"));
+    Add(block, Mesh("Tape", Shape::Box, {0, 0.75, -d / 2 + 0.15}, {w - 0.3, 0.1, 0.03}, "#222222"));
+    Add(block, Mesh("Crate", Shape::Box, {0.4, 0.3, 0}, {0.6, 0.6, 0.6}, "#C68642", 20));
+    Add(block, Mesh("Crate", Shape::Box, {-0.5, 0.25, 0.3}, {0.5, 0.5, 0.5}, "#D9A05B", -15));
+    Add(p, Inactive(std::move(block)));
+
+    J staff = Obj("Staff", {0, 0, -d / 2 + 0.35});
+    Add(staff, Mesh("Staff Mat", Shape::Box, {0, 0.03, 0}, {w - 0.6, 0.03, 0.5}, c.uniform, 0, {}, {false}));
+    Add(p, std::move(staff));
+    return p;
+}
+
+J DepartmentObject(const CatalogueBuilding& b, V3 pos, double yaw, const Palette& c) {
+    const Goods g = GoodsOf(b.name);
+    J o = Obj(b.name, pos, yaw);
+    const double width = std::max(3.4, b.workers * 0.85 + 0.4);
+    Collider(o, {0, 1, -0.9}, {width + 0.4, 2, 3});
+
+    J model = Obj("Model");
+    // Back shelf against the wall with rows of goods, a counter in front of the workers.
+    Add(model, Mesh("Shelf", Shape::RoundedBox, {0, 0.9, -2.0}, {width, 1.8, 0.6}, "#FFFFFF"));
+    Add(model, Mesh("Shelf Back", Shape::Box, {0, 1.0, -2.28}, {width, 2.0, 0.06}, g.tint));
+    for (int row = 0; row < 3; ++row) {
+        int n = int(width / (g.size.x + 0.12));
+        for (int i = 0; i < n; ++i) {
+            double x = (i - (n - 1) / 2.0) * (width - 0.3) / std::max(1, n - 1);
+            const std::string& col = g.colors[size_t(i + row) % g.colors.size()];
+            Add(model, Mesh("Goods", g.shape, {x, 0.55 + row * 0.55 + g.size.y / 2, -1.92}, g.size, col));
+        }
+    }
+    Add(model, Mesh("Counter", Shape::RoundedBox, {0, 0.45, -0.4}, {width, 0.9, 0.7}, "#FFFFFF"));
+    Add(model, Mesh("Counter Front", Shape::Box, {0, 0.45, -0.04}, {width - 0.2, 0.6, 0.04}, g.tint));
+    Add(model, Mesh("Counter Top", Shape::Box, {0, 0.92, -0.4}, {width + 0.1, 0.06, 0.8}, c.counter));
+    for (int i = 0; i < 3; ++i)
+        Add(model, Mesh("Display", g.shape, {(i - 1) * width / 3.2, 0.95 + g.size.y / 2, -0.45}, g.size,
+                        g.colors[size_t(i) % g.colors.size()]));
+    // A round sign on a pole, in the department's colour, with its goods on it.
+    Add(model, Mesh("Sign Pole", Shape::Cylinder, {width / 2 - 0.1, 1.3, -2.1}, {0.08, 2.6, 0.08}, "#8D99AE"));
+    Add(model, Mesh("Sign", Shape::Cylinder, {width / 2 - 0.1, 2.6, -2.1}, {0.9, 0.1, 0.9}, g.tint, 0, {90, 0, 0}));
+    Add(model, Mesh("Sign Goods", g.shape, {width / 2 - 0.1, 2.6, -2.0}, {g.size.x * 1.5, g.size.y * 1.5, g.size.z * 1.5},
+                    g.colors[0]));
+    Add(o, std::move(model));
+
+    Add(o, QueueOf(b.workers, 0.85, 0.5, -1.4, DepartmentWaiting, g.tint, c.uniform));
+    Add(o, Point("Entrance", {0, 0, 0.5 + 0.8 + WaitPitch * DepartmentWaiting + 0.2}, 180));
+    Add(o, Point("Center", {0, 0, -0.9}));
+
+    // The drive-in bonus: a present that appears now and then.
+    J reward = Obj("AdditionalReward", {width / 2 + 0.1, 0, 0.6});
+    Add(reward, Mesh("Gift", Shape::RoundedBox, {0, 1.2, 0}, {0.6, 0.5, 0.6}, "#FF006E"));
+    Add(reward, Mesh("Ribbon", Shape::Box, {0, 1.2, 0}, {0.64, 0.54, 0.14}, "#FFD60A"));
+    Add(reward, Mesh("Bow", Shape::Sphere, {0, 1.5, 0}, {0.22, 0.16, 0.22}, "#FFD60A"));
+    Add(reward, Point("MoneyPoint", {0, 2, 0}));
+    {
+        J f;
+        f["center"] = Arr({0, 1.2, 0});
+        f["radius"] = 0.6;
+        AddComponent(reward, "SphereCollider", f);
+    }
+    Add(o, Inactive(std::move(reward)));
+    return o;
+}
+
+J CashObject(const CatalogueBuilding& b, V3 pos, const Palette& c) {
+    J o = Obj(b.name, pos);
+    Collider(o, {0, 0.8, -0.5}, {1.6, 1.6, 1.8});
+    J model = Obj("Model");
+    Add(model, Mesh("Desk", Shape::RoundedBox, {0, 0.45, -0.3}, {1.3, 0.9, 0.7}, "#FFFFFF"));
+    Add(model, Mesh("Desk Front", Shape::Box, {0, 0.45, 0.06}, {1.1, 0.6, 0.04}, c.counter));
+    Add(model, Mesh("Belt", Shape::Box, {-0.15, 0.92, -0.3}, {0.9, 0.05, 0.5}, "#2B2D42"));
+    Add(model, Mesh("Till", Shape::RoundedBox, {0.42, 1.12, -0.42}, {0.36, 0.36, 0.3}, "#2B2D42"));
+    Add(model, Mesh("Till Screen", Shape::Box, {0.42, 1.2, -0.26}, {0.26, 0.16, 0.02}, "#7CFC8A", 0, {}, {false, true}));
+    Add(model, Mesh("Lane Pole", Shape::Cylinder, {-0.62, 1.0, -0.3}, {0.06, 2.0, 0.06}, "#8D99AE"));
+    Add(model, Mesh("Lane Lamp", Shape::Cylinder, {-0.62, 2.05, -0.3}, {0.34, 0.18, 0.34}, c.sign));
+    Add(model, Mesh("Basket", Shape::Box, {-0.2, 1.05, -0.3}, {0.4, 0.22, 0.3}, "#FF9F1C"));
+    Add(o, std::move(model));
+    Add(o, QueueOf(b.workers, 0.85, 0.45, -1.4, CashWaiting, c.uniform, c.counter));
+    Add(o, Point("Entrance", {0, 0, 0.45 + 0.8 + WaitPitch * CashWaiting + 0.2}, 180));
+    Add(o, Point("Center", {0, 0, -0.4}));
+    return o;
+}
+
+// ---------------------------------------------------------------- parking
+
+J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w) {
+    const Palette& c = w.colors;
+    J o = Obj(b.name);
+    double lotMidX = (f.lotWest + f.lotEast) / 2, lotMidZ = (LotSouth + f.laneZ + 1.2) / 2;
+    Collider(o, {f.exitX + 0.9, 1.6, LotSouth + 1.2}, {1.6, 3.2, 1.6});  // the billboard answers taps
+
+    J model = Obj("Model");
+    for (size_t r = 0; r < f.rowZ.size(); ++r) {
+        double z = f.rowZ[r];
+        for (int i = 0; i <= w.placesPerRow; ++i) {
+            double x = -PlacePitch * w.placesPerRow / 2 + PlacePitch * i;
+            Add(model, Flat("Bay Line", {x, 0.02, z + 2.1}, 0.1, 2.6, c.marking, 0, 0.02));
+        }
+        Add(model, Flat("Aisle Arrow", {f.entryX + 1.2, 0.02, z}, 0.9, 0.14, c.marking, 0, 0.02));
+    }
+    Add(model, Flat("Entry Arrow", {f.entryX, 0.02, LotSouth + 0.8}, 0.14, 0.9, c.marking, 0, 0.02));
+    Add(model, Flat("Exit Arrow", {f.exitX, 0.02, LotSouth + 0.8}, 0.14, 0.9, c.marking, 0, 0.02));
+    // Entrance sign with the place counter, and the billboard.
+    Add(model, Mesh("Sign Pole", Shape::Cylinder, {f.entryX - 1.4, 1.1, LotSouth + 0.4}, {0.1, 2.2, 0.1}, "#8D99AE"));
+    Add(model, Mesh("Sign", Shape::RoundedBox, {f.entryX - 1.4, 2.3, LotSouth + 0.4}, {1.1, 0.9, 0.14}, "#1D4ED8"));
+    Add(model, Text("Sign P", "P", {f.entryX - 1.4, 2.3, LotSouth + 0.3}, 0.7, "#FFFFFF"));
+    double bx = f.exitX + 0.9, bz = LotSouth + 1.2;
+    Add(model, Mesh("Billboard Pole", Shape::Cylinder, {bx - 0.5, 1.2, bz}, {0.12, 2.4, 0.12}, "#8D99AE"));
+    Add(model, Mesh("Billboard Pole", Shape::Cylinder, {bx + 0.5, 1.2, bz}, {0.12, 2.4, 0.12}, "#8D99AE"));
+    Add(model, Mesh("Billboard", Shape::RoundedBox, {bx, 2.9, bz}, {2.2, 1.3, 0.16}, c.trim));
+    Add(model, Mesh("Billboard Cart", Shape::RoundedBox, {bx, 2.9, bz - 0.1}, {0.9, 0.5, 0.04}, "#FFFFFF"));
+    Add(model, Mesh("Billboard Coin", Shape::Cylinder, {bx + 0.7, 3.2, bz - 0.1}, {0.4, 0.04, 0.4}, "#FFC300", 0, {90, 0, 0}));
+    Add(o, std::move(model));
+
+    Add(o, Point("Entrance", {f.entryX, 0, LotSouth}, 0));
+    Add(o, Point("Center", {lotMidX, 0, lotMidZ}));
+    Add(o, Point("Exit", {f.exitX, 0, LotSouth}, 180));
+
+    J counter = Text("PlaceCounter", std::to_string(w.rows * w.placesPerRow), {f.entryX - 1.4, 1.55, LotSouth + 0.3}, 0.4,
+                     "#FFFFFF");
+    Add(o, std::move(counter));
+    J parkingLight = Obj("ParkingLight", {f.entryX - 1.4, 2.95, LotSouth + 0.4});
+    Add(parkingLight, Mesh("Lamp", Shape::Sphere, {}, {0.3, 0.3, 0.3}, "#7CFC8A", 0, {}, {false, true}));
+    Add(o, Inactive(std::move(parkingLight)));
+    J billboardLight = Obj("BillboardLight", {bx, 3.75, bz});
+    Add(billboardLight, Mesh("Lamp", Shape::Sphere, {}, {0.3, 0.3, 0.3}, "#7CFC8A", 0, {}, {false, true}));
+    Add(o, Inactive(std::move(billboardLight)));
+
+    // Rows of places: the row object is the row's entry (facing along the aisle); its children are the
+    // places (facing into their bays) and one "Exit".
+    for (size_t r = 0; r < f.rowZ.size(); ++r) {
+        double z = f.rowZ[r];
+        J line = Point("Line_" + std::to_string(r + 1), {f.entryX, 0, z}, 90);
+        // Children are in the row's frame: +z along the aisle, +x towards the south side (yaw 90).
+        for (int i = 0; i < w.placesPerRow; ++i) {
+            double x = -PlacePitch * w.placesPerRow / 2 + PlacePitch * (i + 0.5);
+            J place = Point("Place_" + std::to_string(i), {-2.1, 0, x - f.entryX}, -90);
+            Add(place, Flat("Bay", {0, 0, 0.1}, 1.5, 2.4, c.lot, 0, 0.015));
+            Add(line, std::move(place));
+        }
+        Add(line, Point("Exit", {0, 0, f.exitX - f.entryX}, 0));
+        Add(o, std::move(line));
+    }
+
+    // The underground level: a ramp down beside the entry lane, covered by a lawn while it is closed.
+    double ux = f.lotWest + 1.6, uz0 = f.rowZ.front() - 0.6, uz1 = f.rowZ.back() + 1.4;
+    J under = Obj("Underground");
+    Add(under, Point("Enter", {ux, 0, uz0}, 0));
+    Add(under, Point("Place", {ux, -3, (uz0 + uz1) / 2}, 0));
+    Add(under, Point("Exit", {ux + 0.8, 0, uz0}, 180));
+    Add(under, Point("CustomerResp", {ux, 0, uz1 + 0.8}, 90));
+    J ramp = Obj("Ramp");
+    double len = uz1 - uz0;
+    Add(ramp, Mesh("Slope", Shape::Box, {ux, -0.6, (uz0 + uz1) / 2}, {2.6, 0.1, len}, "#3D4350", 0,
+                   {-std::atan(1.2 / len) * 180 / M_PI, 0, 0}, {false}));
+    Add(ramp, Mesh("Rail", Shape::Box, {ux - 1.4, 0.4, (uz0 + uz1) / 2}, {0.16, 0.8, len}, "#FFB703"));
+    Add(ramp, Mesh("Rail", Shape::Box, {ux + 1.4, 0.4, (uz0 + uz1) / 2}, {0.16, 0.8, len}, "#FFB703"));
+    Add(ramp, Mesh("Gate", Shape::Box, {ux, 2.2, uz0 + 0.3}, {3.0, 0.5, 0.3}, "#2B2D42"));
+    Add(ramp, Mesh("Gate Post", Shape::Box, {ux - 1.4, 1.1, uz0 + 0.3}, {0.2, 2.2, 0.2}, "#2B2D42"));
+    Add(ramp, Mesh("Gate Post", Shape::Box, {ux + 1.4, 1.1, uz0 + 0.3}, {0.2, 2.2, 0.2}, "#2B2D42"));
+    Add(under, Inactive(std::move(ramp)));
+    J lawn = Obj("Lawn");
+    Add(lawn, Mesh("Grass", Shape::RoundedBox, {ux, 0.1, (uz0 + uz1) / 2}, {2.8, 0.2, len}, "#7BC950", 0, {}, {false}));
+    for (int i = 0; i < int(len / 2.2); ++i) {
+        double z = uz0 + 1.1 + i * 2.2;
+        Add(lawn, Mesh("Bush", Shape::Sphere, {ux + (i % 2 ? 0.5 : -0.5), 0.55, z}, {1.0, 0.8, 1.0}, "#4CAF50"));
+        Add(lawn, Mesh("Flower", Shape::Sphere, {ux + (i % 2 ? -0.6 : 0.6), 0.3, z + 0.4}, {0.25, 0.25, 0.25},
+                       i % 3 ? "#FF70A6" : "#FFD60A"));
+    }
+    Add(under, std::move(lawn));
+    Add(o, std::move(under));
+
+    // The VIP place beside the entry lane, and the lane without places along the store front.
+    J vip = Point("VipPlace", {f.entryX - 1.1, 0, f.laneZ - 1.8}, 0);
+    Add(vip, Flat("VIP Bay", {0, 0, 0}, 1.7, 2.8, "#FFC300", 0, 0.02));
+    Add(vip, Text("VIP", "VIP", {0, 0.05, 0}, 0.6, "#7B2CBF", 0, {90, 0, 0}));
+    Add(o, std::move(vip));
+    J empty = Point("Empty", {f.entryX, 0, f.laneZ}, 90);
+    Add(empty, Point("Exit", {0, 0, f.exitX - f.entryX}, 90));
+    Add(o, std::move(empty));
+    (void)lotMidX;
+    return o;
+}
+
+// ---------------------------------------------------------------- roads
+
+J Road(const std::string& name, V3 resp, double respYaw, V3 enter, double enterYaw, V3 leave, double leaveYaw,
+       V3 exit, double exitYaw) {
+    J r = Obj(name);
+    Add(r, Point("Resp", resp, respYaw));
+    Add(r, Point("Exit", exit, exitYaw));
+    Add(r, Point("ParkingEnter", enter, enterYaw));
+    Add(r, Point("ParkingExit", leave, leaveYaw));
+    return r;
+}
+
+// ---------------------------------------------------------------- surroundings
+
+J Tree(V3 pos, double s, const std::string& crown) {
+    J t = Obj("Tree", pos);
+    Add(t, Mesh("Trunk", Shape::Cylinder, {0, 0.6 * s, 0}, {0.35 * s, 1.2 * s, 0.35 * s}, "#9C6B43"));
+    Add(t, Mesh("Crown", Shape::Cone, {0, 2.0 * s, 0}, {1.9 * s, 2.4 * s, 1.9 * s}, crown));
+    return t;
+}
+
+J Palm(V3 pos, double s) {
+    J t = Obj("Palm", pos);
+    Add(t, Mesh("Trunk", Shape::Cylinder, {0, 1.3 * s, 0}, {0.3 * s, 2.6 * s, 0.3 * s}, "#B5835A", 0, {0, 0, 6}));
+    for (int i = 0; i < 5; ++i)
+        Add(t, Mesh("Leaf", Shape::Sphere, {0, 2.65 * s, 0}, {0.5 * s, 0.16 * s, 2.0 * s}, "#2DBE60", i * 72.0,
+                    {0, 0, 0}));
+    Add(t, Mesh("Coconut", Shape::Sphere, {0.15 * s, 2.45 * s, 0}, {0.3 * s, 0.3 * s, 0.3 * s}, "#7A4E2D"));
+    return t;
+}
+
+J House(V3 pos, double yaw, double w, double d, double h, const std::string& wall, const std::string& roof) {
+    J o = Obj("House", pos, yaw);
+    Add(o, Mesh("Walls", Shape::RoundedBox, {0, h / 2, 0}, {w, h, d}, wall));
+    Add(o, Mesh("Roof", Shape::Cone, {0, h + 0.9, 0}, {std::max(w, d) * 1.2, 1.8, std::max(w, d) * 1.2}, roof, 45));
+    Add(o, Mesh("Door", Shape::Box, {0, 0.6, -d / 2 - 0.02}, {0.7, 1.2, 0.05}, "#8D5524"));
+    Add(o, Mesh("Window", Shape::Box, {-w / 4 - 0.1, h * 0.62, -d / 2 - 0.02}, {0.6, 0.6, 0.05}, "#BFE6FF"));
+    Add(o, Mesh("Window", Shape::Box, {w / 4 + 0.1, h * 0.62, -d / 2 - 0.02}, {0.6, 0.6, 0.05}, "#BFE6FF"));
+    return o;
+}
+
+J Tower(V3 pos, double w, double d, double h, const std::string& wall, const std::string& window) {
+    J o = Obj("Tower", pos);
+    Add(o, Mesh("Block", Shape::Box, {0, h / 2, 0}, {w, h, d}, wall));
+    Add(o, Mesh("Roof", Shape::Box, {0, h + 0.15, 0}, {w + 0.3, 0.3, d + 0.3}, "#6C757D"));
+    for (double y = 1.5; y < h - 0.5; y += 1.6)
+        Add(o, Mesh("Windows", Shape::Box, {0, y, -d / 2 - 0.03}, {w - 0.8, 0.7, 0.05}, window));
+    return o;
+}
+
+J StreetLamp(V3 pos) {
+    J o = Obj("Street Lamp", pos);
+    Add(o, Mesh("Pole", Shape::Cylinder, {0, 1.6, 0}, {0.12, 3.2, 0.12}, "#5C677D"));
+    Add(o, Mesh("Lamp", Shape::Sphere, {0, 3.3, 0}, {0.4, 0.3, 0.4}, "#FFF3B0"));
+    return o;
+}
+
+J Car(V3 pos, double yaw, const std::string& color) {
+    J o = Obj("Parked Car", pos, yaw);
+    Add(o, Mesh("Body", Shape::RoundedBox, {0, 0.45, 0}, {1.1, 0.55, 2.1}, color));
+    Add(o, Mesh("Cabin", Shape::RoundedBox, {0, 0.9, -0.1}, {0.95, 0.45, 1.1}, "#DDEEFF"));
+    for (int i = 0; i < 4; ++i)
+        Add(o, Mesh("Wheel", Shape::Cylinder, {(i % 2 ? 0.52 : -0.52), 0.22, (i / 2 ? 0.65 : -0.65)}, {0.44, 0.16, 0.44},
+                    "#222222", 0, {0, 0, 90}));
+    return o;
+}
+
+J Surroundings(const WorldLayout& w, const Frame& f) {
+    const Palette& c = w.colors;
+    J s = Obj("Surroundings");
+    Add(s, Mesh("Ground", Shape::Plane, {0, -0.01, 10}, {200, 1, 200}, c.ground, 0, {}, {false}));
+    // The main street with its pavements and lane marks.
+    Add(s, Flat("Street", {0, 0, StreetZ}, 200, StreetHalf * 2, c.asphalt, 0, 0.02));
+    for (double x = -60; x <= 60; x += 4)
+        Add(s, Flat("Lane Mark", {x, 0.02, StreetZ}, 1.8, 0.16, c.marking, 0, 0.02));
+    Add(s, Flat("Pavement", {0, 0, StreetZ + StreetHalf + 1}, 200, 2, c.sidewalk, 0, 0.08));
+    Add(s, Flat("Pavement", {0, 0, StreetZ - StreetHalf - 1}, 200, 2, c.sidewalk, 0, 0.08));
+    for (int i = 0; i < 6; ++i)
+        Add(s, Flat("Crossing", {-14 + i * 0.9 - 2.25, 0.02, StreetZ}, 0.5, StreetHalf * 2 - 0.4, "#FFFFFF", 0, 0.02));
+    double sideX = f.storeEast + 5;
+    if (w.sideStreet) {
+        Add(s, Flat("Side Street", {sideX, 0, 40}, StreetHalf * 2, 108, c.asphalt, 0, 0.02));
+        for (double z = StreetZ + 6; z <= 90; z += 4)
+            Add(s, Flat("Lane Mark", {sideX, 0.02, z}, 0.16, 1.8, c.marking, 0, 0.02));
+        Add(s, Flat("Pavement", {sideX - StreetHalf - 1, 0, 40}, 2, 100, c.sidewalk, 0, 0.08));
+    }
+    for (double x = -30; x <= 30; x += 10) Add(s, StreetLamp({x, 0, StreetZ + StreetHalf + 0.6}));
+
+    switch (w.setting) {
+        case Setting::Town: {
+            const char* walls[] = {"#FFD6A5", "#CAFFBF", "#9BF6FF", "#FFC6FF", "#FDFFB6"};
+            const char* roofs[] = {"#E76F51", "#2A9D8F", "#E9C46A", "#F4A261", "#264653"};
+            for (int i = 0; i < 5; ++i) {
+                Add(s, House({f.storeWest - 8, 0, f.storeFront + 2 + i * 6}, 90, 4, 4, 2.6, walls[i], roofs[i]));
+                Add(s, House({-24.0 + i * 10, 0, StreetZ - 9}, 0, 4.5, 4, 2.4, walls[(i + 2) % 5], roofs[(i + 1) % 5]));
+            }
+            for (int i = 0; i < 6; ++i) {
+                Add(s, Tree({f.storeWest - 3.5, 0, f.storeFront + 1 + i * 3.8}, 0.9 + 0.1 * (i % 2), "#4CAF50"));
+                Add(s, Tree({sideX + 5, 0, f.storeFront - 6 + i * 5}, 1.0, i % 2 ? "#43AA8B" : "#4CAF50"));
+            }
+            Add(s, Tree({f.lotWest - 2, 0, LotSouth + 2}, 1.1, "#4CAF50"));
+            Add(s, Tree({f.lotEast + 1.5, 0, LotSouth + 7}, 0.9, "#43AA8B"));
+            break;
+        }
+        case Setting::Seaside: {
+            double shore = f.storeWest - 7;
+            Add(s, Mesh("Sea", Shape::Plane, {shore - 50, 0.03, 10}, {100, 1, 200}, "#2BB3E6", 0, {}, {false}));
+            Add(s, Mesh("Surf", Shape::Box, {shore - 0.4, 0.04, 10}, {0.8, 0.04, 200}, "#E8FBFF", 0, {}, {false}));
+            Add(s, Mesh("Pier", Shape::Box, {shore - 6, 0.3, f.storeFront + 6}, {12, 0.2, 2}, "#B5835A"));
+            for (int i = 0; i < 4; ++i) {
+                Add(s, Mesh("Pier Post", Shape::Cylinder, {shore - 2 - i * 3, 0, f.storeFront + 5.2},
+                            {0.25, 0.8, 0.25}, "#8D5524"));
+                Add(s, Mesh("Pier Post", Shape::Cylinder, {shore - 2 - i * 3, 0, f.storeFront + 6.8},
+                            {0.25, 0.8, 0.25}, "#8D5524"));
+            }
+            J boat = Obj("Boat", {shore - 14, 0, f.storeFront + 14}, 30);
+            Add(boat, Mesh("Hull", Shape::Capsule, {0, 0.3, 0}, {1.4, 4.0, 0.8}, "#FFFFFF", 0, {90, 0, 0}));
+            Add(boat, Mesh("Mast", Shape::Cylinder, {0, 1.8, 0}, {0.1, 3.0, 0.1}, "#8D5524"));
+            Add(boat, Mesh("Sail", Shape::Cone, {0, 2.0, 0.3}, {0.2, 2.6, 1.8}, "#FF7F50"));
+            Add(s, std::move(boat));
+            const char* umbrellas[] = {"#FF5A5F", "#FFD60A", "#2EC4B6", "#FF70A6"};
+            for (int i = 0; i < 4; ++i) {
+                V3 p{shore + 2.2, 0, f.storeFront + i * 5.0};
+                Add(s, Mesh("Umbrella Pole", Shape::Cylinder, p + V3{0, 1, 0}, {0.08, 2, 0.08}, "#FFFFFF"));
+                Add(s, Mesh("Umbrella", Shape::Cone, p + V3{0, 2.1, 0}, {1.8, 0.6, 1.8}, umbrellas[i]));
+                Add(s, Mesh("Towel", Shape::Box, p + V3{0.8, 0.02, 0.4}, {0.8, 0.03, 1.5}, umbrellas[(i + 1) % 4]));
+            }
+            for (int i = 0; i < 7; ++i) {
+                Add(s, Palm({f.storeWest - 3, 0, LotSouth + i * 5.0}, 1.0 + 0.15 * (i % 3)));
+                Add(s, Palm({f.storeEast + 3, 0, f.storeFront + i * 4.0}, 1.1));
+            }
+            for (int i = 0; i < 4; ++i)
+                Add(s, House({-22.0 + i * 12, 0, StreetZ - 9}, 0, 5, 4, 2.4, "#FFFFFF", i % 2 ? "#2EC4B6" : "#1D4ED8"));
+            break;
+        }
+        case Setting::City: {
+            const char* blocks[] = {"#8E9AAF", "#CBC0D3", "#EFD3D7", "#A3C4F3", "#90DBF4"};
+            for (int i = 0; i < 4; ++i) {
+                Add(s, Tower({f.storeWest - 5.5, 0, f.storeFront + 2 + i * 6}, 6, 5, 8 + 3 * (i % 3), blocks[i], "#DDEFFF"));
+                Add(s, Tower({-30.0 + i * 13, 0, StreetZ - 10}, 9, 6, 10 + 4 * (i % 2), blocks[(i + 1) % 5], "#FFF3B0"));
+                Add(s, Tower({sideX + 8, 0, f.storeFront - 8 + i * 8}, 7, 6, 12 + 4 * (i % 2), blocks[(i + 3) % 5],
+                             "#DDEFFF"));
+            }
+            for (int i = 0; i < 5; ++i) Add(s, Tree({sideX - 4.2, 0, LotSouth + 1 + i * 5.5}, 0.8, "#2D6A4F"));
+            Add(s, Car({-24, 0, StreetZ + StreetHalf + 0.2}, 90, "#FFB703"));
+            break;
+        }
+    }
+    // Cars parked along the kerb opposite the store.
+    const char* cars[] = {"#3A86FF", "#FB5607", "#8338EC", "#06D6A0"};
+    for (int i = 0; i < 4; ++i) Add(s, Car({-34.0 + i * 20, 0, LaneSouth - 0.5}, 90, cars[i]));
+    return s;
+}
+
+// ---------------------------------------------------------------- the store shell and floor
+
+J StoreShell(const WorldLayout& w, const Frame& f) {
+    const Palette& c = w.colors;
+    J s = Obj("Store");
+    double midZ = (f.storeFront + f.storeBack) / 2, depth = f.storeBack - f.storeFront;
+    const double H = 2.6, T = 0.4;
+    Add(s, Mesh("Back Wall", Shape::RoundedBox, {0, H / 2, f.storeBack + T / 2}, {w.storeWidth + 2 * T, H, T}, c.wall));
+    Add(s, Mesh("Left Wall", Shape::RoundedBox, {f.storeWest - T / 2, H / 2, midZ}, {T, H, depth}, c.wall));
+    Add(s, Mesh("Right Wall", Shape::RoundedBox, {f.storeEast + T / 2, H / 2, midZ}, {T, H, depth}, c.wall));
+    Add(s, Mesh("Back Trim", Shape::Box, {0, H + 0.15, f.storeBack + T / 2}, {w.storeWidth + 2 * T + 0.1, 0.3, T + 0.1}, c.trim));
+    Add(s, Mesh("Left Trim", Shape::Box, {f.storeWest - T / 2, H + 0.15, midZ}, {T + 0.1, 0.3, depth}, c.trim));
+    Add(s, Mesh("Right Trim", Shape::Box, {f.storeEast + T / 2, H + 0.15, midZ}, {T + 0.1, 0.3, depth}, c.trim));
+    // The front is a low glass sill so the inside shows; the door is at the west end.
+    double doorW = 2.4, doorX = f.storeWest + 1.8;
+    double sillW = f.storeEast - (doorX + doorW / 2);
+    Add(s, Mesh("Front Sill", Shape::RoundedBox, {doorX + doorW / 2 + sillW / 2, 0.35, f.storeFront - T / 2},
+                {sillW, 0.7, T}, c.wall));
+    Add(s, Mesh("Front Glass", Shape::Box, {doorX + doorW / 2 + sillW / 2, 0.95, f.storeFront - T / 2},
+                {sillW, 0.5, 0.06}, c.glass, 0, {}, {false, false, 0.5}));
+    Add(s, Mesh("Front Sill", Shape::RoundedBox, {(f.storeWest + doorX - doorW / 2) / 2, 0.35, f.storeFront - T / 2},
+                {doorX - doorW / 2 - f.storeWest, 0.7, T}, c.wall));
+    for (double x : {doorX - doorW / 2, doorX + doorW / 2}) {
+        Add(s, Mesh("Door Post", Shape::RoundedBox, {x, 1.4, f.storeFront - T / 2}, {0.35, 2.8, 0.45}, c.trim));
+    }
+    Add(s, Mesh("Door Arch", Shape::RoundedBox, {doorX, 2.85, f.storeFront - T / 2}, {doorW + 0.6, 0.5, 0.5}, c.trim));
+    Add(s, Text("Door Sign", "OPEN", {doorX, 2.85, f.storeFront - T / 2 - 0.27}, 0.32, "#FFFFFF"));
+    Add(s, Mesh("Door Mat", Shape::Box, {doorX, 0.06, f.storeFront - 0.8}, {doorW, 0.04, 1.2}, c.trim, 0, {}, {false}));
+    // A striped awning over the front sill and a name board on the back wall.
+    int stripes = int(sillW / 1.0);
+    for (int i = 0; i < stripes; ++i)
+        Add(s, Mesh("Awning", Shape::Box, {doorX + doorW / 2 + 0.5 + i * sillW / stripes, 1.55, f.storeFront - 0.9},
+                    {sillW / stripes, 0.08, 1.2}, i % 2 ? c.awningB : c.awningA, 0, {-25, 0, 0}));
+    Add(s, Mesh("Name Board", Shape::RoundedBox, {0, H + 1.0, f.storeBack + 0.2}, {9.5, 1.5, 0.3}, c.sign));
+    Add(s, Text("Name", "CARTS & COINS", {0, H + 1.0, f.storeBack}, 0.9, c.signText));
+    Add(s, Mesh("Cart", Shape::RoundedBox, {4.2, H + 1.95, f.storeBack + 0.1}, {0.9, 0.5, 0.5}, "#FFD60A"));
+    return s;
+}
+
+J NavMeshFloor(const WorldLayout& w, const Frame& f) {
+    const Palette& c = w.colors;
+    J nav = Obj("NavMesh");
+    double depth = f.storeBack - f.storeFront, midZ = (f.storeFront + f.storeBack) / 2;
+    J floor = Obj("Store Floor");
+    Add(floor, Flat("Surface", {0, 0, midZ}, w.storeWidth, depth, c.floorA, 0, 0.06));
+    for (double x = f.storeWest + 1; x < f.storeEast; x += 2)
+        for (double z = f.storeFront + 1; z < f.storeBack; z += 2)
+            if ((int(std::floor((x - f.storeWest) / 2)) + int(std::floor((z - f.storeFront) / 2))) % 2)
+                Add(floor, Flat("Tile", {x, 0.06, z}, 2, 2, c.floorB, 0, 0.01));
+    Add(nav, std::move(floor));
+    double lotDepth = f.laneZ + 1.6 - LotSouth;
+    Add(nav, Flat("Parking Lot", {(f.lotWest + f.lotEast) / 2, 0, LotSouth + lotDepth / 2}, f.lotEast - f.lotWest,
+                  lotDepth, c.lot, 0, 0.03));
+    Add(nav, Flat("Store Path", {f.storeWest + 1.8, 0, f.laneZ + 0.6}, 2.4, 2.2, c.sidewalk, 0, 0.05));
+    return nav;
+}
+
+J BusStop(const Frame& f, const Palette& c) {
+    J bus = Obj("Bus");
+    double stopX = f.lotWest - 6;
+    // The bus drives west on the store's lane and pulls into the bay at the stop.
+    Add(bus, Road("BusRoad", {60, 0, LaneNorth}, -90, {stopX + 6, 0, LaneNorth}, -90, {stopX - 6, 0, LaneNorth}, -90,
+                  {-60, 0, LaneNorth}, -90));
+    J stop = Point("BusStop", {stopX, 0, LaneNorth + 0.9}, -90);
+    // The shelter stands on the pavement, on the bus's right (north).
+    Add(stop, Mesh("Shelter Roof", Shape::RoundedBox, {0, 2.3, 2.4}, {1.4, 0.12, 3.2}, c.trim, 0));
+    Add(stop, Mesh("Shelter Back", Shape::Box, {0.6, 1.2, 2.4}, {0.08, 2.1, 3.0}, c.glass, 0, {}, {false, false, 0.6}));
+    Add(stop, Mesh("Bench", Shape::RoundedBox, {0.3, 0.45, 2.4}, {0.5, 0.12, 2.2}, "#8D5524"));
+    Add(stop, Mesh("Sign Pole", Shape::Cylinder, {-0.4, 1.2, 4.2}, {0.08, 2.4, 0.08}, "#8D99AE"));
+    Add(stop, Mesh("Sign", Shape::Cylinder, {-0.4, 2.5, 4.2}, {0.6, 0.08, 0.6}, "#1D4ED8", 0, {0, 0, 90}));
+    Add(stop, Flat("Bay", {0, 0, 0}, 2.6, 10, "#E9C46A", 0, 0.015));
+    Add(bus, std::move(stop));
+    return bus;
+}
+
+// One object a line, children indented below it: small files that still diff well.
+void WriteObject(const J& o, int depth, std::string& out) {
+    std::string pad(size_t(depth) * 1, ' ');
+    J own = o;
+    own.erase("children");
+    std::string head = own.dump();
+    out += pad;
+    if (!o.contains("children")) {
+        out += head;
+        return;
+    }
+    head.pop_back();
+    out += head + (own.empty() ? "" : ",") + "\"children\": [\n";
+    const J& kids = o["children"];
+    for (size_t i = 0; i < kids.size(); ++i) {
+        WriteObject(kids[i], depth + 1, out);
+        out += i + 1 < kids.size() ? ",\n" : "\n";
+    }
+    out += pad + "]}";
+}
+
+std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
+    const WorldLayout w = LayoutFor(worldIndex);
+    const Palette& c = w.colors;
+    const Frame f = FrameOf(w);
+
+    J scene;
+    scene["objects"] = J::array();
+    auto& objects = scene["objects"];
+
+    // Camera: south of the street, high, looking north-north-west across the lot into the store.
+    double focusZ = (f.storeFront + f.storeBack) / 2 - 5;
+    double extent = (f.storeBack - StreetZ) + 4;
+    double pitch = 52, fov = 38;
+    double distance = extent / 2 / std::tan(fov / 2 * M_PI / 180) * 0.72;
+    V3 focus{0, 0, focusZ};
+    V3 camPos{focus.x, distance * std::sin(pitch * M_PI / 180), focus.z - distance * std::cos(pitch * M_PI / 180)};
+    J camera = Obj("Main Camera", camPos, 0, {1, 1, 1}, {pitch, 0, 0});
+    {
+        J fields;
+        fields["fieldOfView"] = fov;
+        fields["nearClipPlane"] = 1;
+        fields["farClipPlane"] = 250;
+        fields["backgroundColor"] = c.sky;
+        AddComponent(camera, "Camera", fields);
+    }
+    objects.push_back(camera);
+    J sun = Obj("Sun", {}, -35, {1, 1, 1}, {50, 0, 0});
+    {
+        J fields;
+        fields["intensity"] = w.setting == Setting::City ? 0.72 : 0.7;
+        fields["shadowStrength"] = 0.5;
+        AddComponent(sun, "Light", fields);
+    }
+    objects.push_back(sun);
+    objects.push_back(Surroundings(w, f));
+    objects.push_back(NavMeshFloor(w, f));
+    objects.push_back(StoreShell(w, f));
+
+    J info = Obj("WorldObjectInfo");
+    double doorX = f.storeWest + 1.8;
+    Add(info, Point("SalonEnter", {doorX, 0, f.storeFront + 0.8}, 0));
+    Add(info, Point("CustomerExit", {f.lotWest - 6, 0, LaneNorth + 4.2}, 180));
+    Add(info, Point("CustomerRespawn", {f.lotWest - 7, 0, LaneNorth + 4.2}, 0));
+
+    J buildings = Obj("Buildings");
+    // Department places: along the back wall, then down the side walls, nearest the back first.
+    std::vector<const CatalogueBuilding*> departments, cashes;
+    const CatalogueBuilding* parking = nullptr;
+    for (const auto& b : cat.buildings) {
+        if (b.name.find("department") != std::string::npos) departments.push_back(&b);
+        else if (b.name.find("cashier") != std::string::npos) cashes.push_back(&b);
+        else if (b.name.find("parking") != std::string::npos && !parking) parking = &b;
+    }
+    struct Slot {
+        V3 pos;
+        double yaw;
+    };
+    std::vector<Slot> slots;
+    size_t back = std::min<size_t>(departments.size(), size_t(std::max(1.0, std::floor((w.storeWidth - 2) / 4.6))));
+    for (size_t i = 0; i < back; ++i) {
+        double x = f.storeWest + 2.5 + (w.storeWidth - 5) * (i + 0.5) / back;
+        slots.push_back({{x, 0, f.storeBack - 2.5}, 180});
+    }
+    // The side departments share the band between the back line and the cash desks' lines.
+    size_t sidePairs = (departments.size() - back + 1) / 2;
+    double top = f.storeBack - 2.5 - (0.5 + 0.8 + WaitPitch * DepartmentWaiting + 0.2) - 2.4;
+    double bottom = f.storeFront + 1.9 + (0.45 + 0.8 + WaitPitch * CashWaiting + 0.2) + 2.8;
+    for (size_t j = 0; slots.size() < departments.size(); ++j) {
+        size_t pair = j / 2;
+        double z = sidePairs > 1 ? top - (top - bottom) * double(pair) / double(sidePairs - 1) : (top + bottom) / 2;
+        if (j % 2 == 0) slots.push_back({{f.storeWest + 2.5, 0, z}, 90});
+        else slots.push_back({{f.storeEast - 2.5, 0, z}, -90});
+    }
+
+    if (parking) Add(buildings, ParkingObject(*parking, f, w));
+    for (size_t i = 0; i < departments.size(); ++i) {
+        Add(buildings, DepartmentObject(*departments[i], slots[i].pos, slots[i].yaw, c));
+        double width = std::max(3.4, departments[i]->workers * 0.85 + 0.4);
+        V3 local{0, 0, -0.9};
+        double yr = slots[i].yaw * M_PI / 180;
+        // Local (x, z) rotated by the yaw (left-handed: +90 turns +z into +x).
+        V3 off{local.z * std::sin(yr), 0, local.z * std::cos(yr)};
+        Add(buildings, PlatformOf(departments[i]->name, slots[i].pos + off, slots[i].yaw, width + 0.4, 3.4, c));
+    }
+    // Cash desks in a row behind the front, the line of each towards the inside of the store.
+    double cashPitch = 2.0;
+    double firstX = doorX + 3.2;
+    for (size_t i = 0; i < cashes.size(); ++i) {
+        V3 pos{firstX + cashPitch * double(i), 0, f.storeFront + 1.9};
+        Add(buildings, CashObject(*cashes[i], pos, c));
+        Add(buildings, PlatformOf(cashes[i]->name, pos + V3{0, 0, -0.5}, 0, 1.7, 2.4, c));
+    }
+    Add(info, std::move(buildings));
+
+    J roads = Obj("Roads");
+    double fromWest = -60, fromEast = 60;
+    Add(roads, Road("Road_1", {fromWest, 0, LaneSouth}, 90, {f.entryX, 0, LaneSouth}, 90, {f.exitX, 0, LaneSouth}, 90,
+                    {fromEast, 0, LaneSouth}, 90));
+    Add(roads, Road("Road_2", {fromEast, 0, LaneNorth}, -90, {f.entryX, 0, LaneNorth}, -90, {f.exitX, 0, LaneNorth},
+                    -90, {fromWest, 0, LaneNorth}, -90));
+    if (w.sideStreet) {
+        double sideX = f.storeEast + 5;
+        Add(roads, Road("Road_3", {sideX - 1.5, 0, 90}, 180, {f.entryX, 0, LaneNorth}, -90, {f.exitX, 0, LaneNorth},
+                        -90, {sideX + 1.5, 0, 90}, 0));
+    }
+    Add(info, std::move(roads));
+    objects.push_back(std::move(info));
+    objects.push_back(BusStop(f, c));
+    std::string text = "{\"objects\": [\n";
+    for (size_t i = 0; i < objects.size(); ++i) {
+        WriteObject(objects[i], 1, text);
+        text += i + 1 < objects.size() ? ",\n" : "\n";
+    }
+    return text + "]}\n";
+}
+
+}  // namespace
+
+std::map<std::string, std::string> BuildScenes(const Catalogue& catalogue) {
+    std::map<std::string, std::string> files;
+    for (size_t i = 0; i < catalogue.scenes.size(); ++i)
+        files[catalogue.scenes[i] + ".json"] = BuildScene(i, catalogue);
+    return files;
+}
+
+bool WriteScenes(const std::string& contentDir, const std::string& outDir, std::string& error) {
+    Catalogue catalogue;
+    if (!ReadCatalogue(contentDir, catalogue, error)) return false;
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    for (const auto& [name, text] : BuildScenes(catalogue)) {
+        if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+            error = "refusing scene name " + name;
+            return false;
+        }
+        std::ofstream out(fs::path(outDir) / name, std::ios::binary);
+        out << text;
+        if (!out) {
+            error = "cannot write " + (fs::path(outDir) / name).string();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace StoreScenes
