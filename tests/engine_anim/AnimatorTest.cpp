@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "engine/anim/Animator.h"
+TEST(AnimatorBuild, Compiles) { SUCCEED(); }
