@@ -1,0 +1,549 @@
+#include "engine/nav/NavMesh.h"
+
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/Recast.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fmt/format.h>
+#include <limits>
+#include <memory>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/nav/NavInternal.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/render/Renderers.h"
+#include "engine/resources/ComponentRegistry.h"
+
+namespace Engine {
+namespace {
+
+constexpr unsigned short WalkFlag = 1;
+constexpr int MaxPathPolys = 512;
+
+struct MeshState {
+    NavMeshSettings settings;
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    std::uint64_t version = 0;
+    bool hookInstalled = false;
+
+    MeshState() {
+        filter.setIncludeFlags(WalkFlag);
+        filter.setExcludeFlags(0);
+    }
+    void Free() {
+        if (query) dtFreeNavMeshQuery(query);
+        if (mesh) dtFreeNavMesh(mesh);
+        query = nullptr;
+        mesh = nullptr;
+    }
+};
+
+MeshState& M() {
+    static MeshState s;
+    return s;
+}
+
+// Recast reports its own problems through the context; they go to our log.
+class LogContext : public rcContext {
+public:
+    LogContext() : rcContext(true) {}
+
+protected:
+    void doLog(const rcLogCategory category, const char* msg, const int len) override {
+        std::string text = "Navigation mesh: " + std::string(msg, static_cast<size_t>(std::max(len, 0)));
+        if (category == RC_LOG_ERROR)
+            Debug::LogError(text);
+        else if (category == RC_LOG_WARNING)
+            Debug::LogWarning(text);
+    }
+};
+
+template <class T, void (*F)(T*)>
+struct Freer {
+    void operator()(T* p) const { F(p); }
+};
+using HeightfieldPtr = std::unique_ptr<rcHeightfield, Freer<rcHeightfield, rcFreeHeightField>>;
+using CompactPtr = std::unique_ptr<rcCompactHeightfield, Freer<rcCompactHeightfield, rcFreeCompactHeightfield>>;
+using ContoursPtr = std::unique_ptr<rcContourSet, Freer<rcContourSet, rcFreeContourSet>>;
+using PolyMeshPtr = std::unique_ptr<rcPolyMesh, Freer<rcPolyMesh, rcFreePolyMesh>>;
+using DetailPtr = std::unique_ptr<rcPolyMeshDetail, Freer<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
+
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+void AddBox(std::vector<Vector3>& out, const Matrix4& m, const Vector3& center, const Vector3& size) {
+    const Vector3 h = size * 0.5f;
+    Vector3 c[8];
+    for (int i = 0; i < 8; ++i) {
+        Vector3 local = center + Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+        c[i] = Vector3(m * Vector4(local, 1.f));
+    }
+    // Faces wound so that cross(b - a, c - a) points outwards.
+    static const int faces[6][4] = {{2, 6, 7, 3}, {0, 1, 5, 4}, {1, 3, 7, 5},
+                                    {0, 4, 6, 2}, {4, 5, 7, 6}, {0, 2, 3, 1}};
+    for (auto& f : faces) {
+        out.insert(out.end(), {c[f[0]], c[f[1]], c[f[2]], c[f[0]], c[f[2]], c[f[3]]});
+    }
+}
+
+void AddPlane(std::vector<Vector3>& out, const Matrix4& m, const Vector3& center, const Vector3& size) {
+    const float hx = size.x * 0.5f, hz = size.z * 0.5f;
+    auto p = [&](float x, float z) { return Vector3(m * Vector4(center + Vector3(x, 0, z), 1.f)); };
+    const Vector3 a = p(-hx, -hz), b = p(-hx, hz), c = p(hx, hz), d = p(hx, -hz);
+    out.insert(out.end(), {a, b, c, a, c, d});
+}
+
+void AddMesh(std::vector<Vector3>& out, const Mesh& mesh, const Matrix4& m) {
+    const size_t n = mesh.vertices.size();
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const auto a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+        if (a >= n || b >= n || c >= n) continue;
+        for (auto k : {a, b, c}) out.push_back(Vector3(m * Vector4(mesh.vertices[k], 1.f)));
+    }
+}
+
+// The triangles of a surface or an obstacle in world space; false (with a warning) when it has none.
+template <class C>
+bool CollectShape(const C& c, std::vector<Vector3>& out, const char* kind) {
+    const size_t before = out.size();
+    const Matrix4& m = c.gameObject()->transform().localToWorldMatrix();
+    switch (c.shape) {
+        case NavMeshShape::Box:
+            AddBox(out, m, c.center, c.size);
+            break;
+        case NavMeshShape::Plane:
+            AddPlane(out, m, c.center, c.size);
+            break;
+        case NavMeshShape::Mesh: {
+            std::vector<MeshRenderer*> renderers;
+            if (c.includeChildren)
+                renderers = c.gameObject()->template GetComponentsInChildren<MeshRenderer>();
+            else if (auto* r = c.gameObject()->template GetComponent<MeshRenderer>())
+                renderers.push_back(r);
+            for (MeshRenderer* r : renderers) {
+                if (!r->enabled()) continue;
+                // Scenes just loaded have not woken yet: their renderers still only describe the mesh.
+                std::shared_ptr<Mesh> mesh = r->mesh ? r->mesh : r->primitive.Build();
+                if (mesh) AddMesh(out, *mesh, r->gameObject()->transform().localToWorldMatrix());
+            }
+            break;
+        }
+    }
+    // Bad transforms or meshes must not poison the voxeliser.
+    bool bad = false;
+    for (size_t i = before; i < out.size(); ++i) bad |= !Finite(out[i]);
+    if (bad) {
+        out.resize(before);
+        Debug::LogWarning(fmt::format("{} on '{}' has non-finite geometry; skipped.", kind, c.gameObject()->name));
+        return false;
+    }
+    if (out.size() == before) {
+        Debug::LogWarning(fmt::format("{} on '{}' has no geometry (no mesh renderer with a mesh); skipped.", kind,
+                                      c.gameObject()->name));
+        return false;
+    }
+    return true;
+}
+
+// Convex hull in XZ (monotone chain), counter-clockwise seen from above.
+std::vector<Vector2> Hull(std::vector<Vector2> p) {
+    std::sort(p.begin(), p.end(), [](auto& a, auto& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    p.erase(std::unique(p.begin(), p.end()), p.end());
+    if (p.size() < 3) return p;
+    auto cross = [](const Vector2& o, const Vector2& a, const Vector2& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<Vector2> h(2 * p.size());
+    size_t k = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        h[k++] = p[i];
+    }
+    for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+        h[k++] = p[i - 1];
+    }
+    h.resize(k - 1);
+    return h;
+}
+
+struct Blocker {
+    std::vector<float> verts;  // x, y, z per hull corner
+    float ymin = 0, ymax = 0;
+};
+
+std::vector<Blocker> Blockers(const std::vector<Vector3>& tris, size_t perObjectStart,
+                              const std::vector<size_t>& ends) {
+    std::vector<Blocker> out;
+    size_t start = perObjectStart;
+    for (size_t end : ends) {
+        std::vector<Vector2> flat;
+        float ymin = std::numeric_limits<float>::max(), ymax = std::numeric_limits<float>::lowest();
+        for (size_t i = start; i < end; ++i) {
+            flat.emplace_back(tris[i].x, tris[i].z);
+            ymin = std::min(ymin, tris[i].y);
+            ymax = std::max(ymax, tris[i].y);
+        }
+        start = end;
+        auto hull = Hull(std::move(flat));
+        if (hull.size() < 3) continue;  // no footprint (a flat wall of zero thickness)
+        Blocker b;
+        b.ymin = ymin;
+        b.ymax = ymax;
+        // rcMarkConvexPolyArea wants the corners in the other turning direction.
+        for (auto it = hull.rbegin(); it != hull.rend(); ++it) b.verts.insert(b.verts.end(), {it->x, 0.f, it->y});
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+void Changed() {
+    ++M().version;
+    NavDetail::OnNavMeshChanged();
+}
+
+bool Fail(const std::string& why) {
+    Debug::LogError("Navigation mesh not built: " + why);
+    Changed();
+    return false;
+}
+
+bool BuildImpl(const std::vector<Vector3>& walkable, const std::vector<Vector3>& blockTris,
+               const std::vector<size_t>& blockEnds) {
+    auto& s = M();
+    s.Free();
+    const NavMeshSettings& st = s.settings;
+    if (walkable.size() < 3) return Fail("no walkable surfaces.");
+    if (!(st.cellSize > 0.f) || !(st.cellHeight > 0.f) || !(st.agentHeight > 0.f) || st.agentRadius < 0.f ||
+        st.agentMaxClimb < 0.f)
+        return Fail("cell size, cell height and agent height must be positive.");
+
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<float> verts;
+    verts.reserve(walkable.size() * 3);
+    for (const Vector3& v : walkable) verts.insert(verts.end(), {v.x, v.y, v.z});
+    const int nv = static_cast<int>(walkable.size());
+    const int nt = nv / 3;
+    std::vector<int> tris(static_cast<size_t>(nt) * 3);
+    for (int i = 0; i < nt * 3; ++i) tris[static_cast<size_t>(i)] = i;
+
+    rcConfig cfg{};
+    cfg.cs = st.cellSize;
+    cfg.ch = st.cellHeight;
+    cfg.walkableSlopeAngle = std::clamp(st.agentMaxSlope, 0.f, 89.f);
+    cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(st.agentHeight / cfg.ch)));
+    cfg.walkableClimb = static_cast<int>(std::floor(st.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(st.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(st.maxEdgeLength / cfg.cs);
+    cfg.maxSimplificationError = st.maxSimplificationError;
+    cfg.minRegionArea = static_cast<int>(st.minRegionArea / (cfg.cs * cfg.cs));
+    cfg.mergeRegionArea = static_cast<int>(st.mergeRegionArea / (cfg.cs * cfg.cs));
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = st.detailSampleDistance < 0.9f ? 0 : cfg.cs * st.detailSampleDistance;
+    cfg.detailSampleMaxError = cfg.ch * st.detailSampleMaxError;
+    rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
+    // Room above the floor for the agents' height.
+    cfg.bmax[1] += st.agentHeight;
+    cfg.bmin[1] -= cfg.ch;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    constexpr long long MaxCells = 4096LL * 4096LL;
+    if (cfg.width <= 0 || cfg.height <= 0 || static_cast<long long>(cfg.width) * cfg.height > MaxCells)
+        return Fail(fmt::format("the walkable area is {} by {} cells (cell size {}); raise the cell size.",
+                                cfg.width, cfg.height, cfg.cs));
+
+    LogContext ctx;
+    HeightfieldPtr hf(rcAllocHeightfield());
+    if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return Fail("out of memory for the height field.");
+    std::vector<unsigned char> areas(static_cast<size_t>(nt), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, tris.data(), nt, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *hf, cfg.walkableClimb))
+        return Fail("could not rasterise the surfaces.");
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+
+    CompactPtr chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf))
+        return Fail("could not build the compact height field.");
+    hf.reset();
+    // Obstacles before the erosion, so agents keep their radius away from them too.
+    for (const Blocker& b : Blockers(blockTris, 0, blockEnds))
+        rcMarkConvexPolyArea(&ctx, b.verts.data(), static_cast<int>(b.verts.size() / 3), b.ymin - st.agentHeight,
+                             b.ymax, RC_NULL_AREA, *chf);
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return Fail("could not erode the walkable area.");
+    if (!rcBuildDistanceField(&ctx, *chf)) return Fail("could not build the distance field.");
+    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+        return Fail("could not build the regions.");
+
+    ContoursPtr cset(rcAllocContourSet());
+    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+        return Fail("could not build the contours.");
+    if (cset->nconts == 0)
+        return Fail("nothing walkable is left (surfaces too small for the agent radius, too steep, or covered).");
+    PolyMeshPtr pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
+        return Fail("could not build the polygons.");
+    DetailPtr dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        return Fail("could not build the detail mesh.");
+    if (pmesh->npolys == 0) return Fail("no polygons came out.");
+    if (pmesh->nverts >= 0xffff) return Fail("too many vertices for one mesh; raise the cell size.");
+    for (int i = 0; i < pmesh->npolys; ++i) {
+        if (pmesh->areas[i] == RC_WALKABLE_AREA) pmesh->flags[i] = WalkFlag;
+    }
+
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = st.agentHeight;
+    params.walkableRadius = st.agentRadius;
+    params.walkableClimb = st.agentMaxClimb;
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize)) return Fail("Detour refused the polygons.");
+    dtNavMesh* mesh = dtAllocNavMesh();
+    if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        if (mesh)
+            dtFreeNavMesh(mesh);
+        dtFree(data);
+        return Fail("Detour could not load the polygons.");
+    }
+    dtNavMeshQuery* query = dtAllocNavMeshQuery();
+    if (!query || dtStatusFailed(query->init(mesh, 2048))) {
+        if (query) dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+        return Fail("Detour could not make a query.");
+    }
+    s.mesh = mesh;
+    s.query = query;
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    Debug::Log(fmt::format("Navigation mesh built: {} polygons, {} by {} cells, {:.1f} ms.", pmesh->npolys,
+                           cfg.width, cfg.height, ms));
+    Changed();
+    return true;
+}
+
+bool Nearest(const Vector3& p, const Vector3& extents, dtPolyRef& ref, Vector3& out) {
+    auto& s = M();
+    if (!s.query || !Finite(p)) return false;
+    float pt[3];
+    const float ext[3] = {extents.x, extents.y, extents.z};
+    ref = 0;
+    if (dtStatusFailed(s.query->findNearestPoly(&p.x, ext, &s.filter, &ref, pt)) || !ref) return false;
+    out = Vector3(pt[0], pt[1], pt[2]);
+    return true;
+}
+
+void CollectScene(Scene& scene, std::vector<Vector3>& walkable, std::vector<Vector3>& blocking,
+                  std::vector<size_t>& blockEnds, int& surfaces) {
+    for (GameObject* root : scene.GetRootGameObjects()) {
+        for (NavMeshSurface* sfc : root->GetComponentsInChildren<NavMeshSurface>()) {
+            if (!sfc->enabled() || sfc->IsDestroying()) continue;
+            if (CollectShape(*sfc, walkable, "NavMeshSurface")) ++surfaces;
+        }
+        for (NavMeshObstacle* ob : root->GetComponentsInChildren<NavMeshObstacle>()) {
+            if (!ob->enabled() || ob->IsDestroying()) continue;
+            if (CollectShape(*ob, blocking, "NavMeshObstacle")) blockEnds.push_back(blocking.size());
+        }
+    }
+}
+
+bool HasSurfaces() {
+    for (Scene* scene : SceneManager::LoadedScenes())
+        for (GameObject* root : scene->GetRootGameObjects())
+            for (NavMeshSurface* sfc : root->GetComponentsInChildren<NavMeshSurface>())
+                if (sfc->enabled()) return true;
+    return false;
+}
+
+}  // namespace
+
+float NavMeshPath::Length() const {
+    float sum = 0;
+    for (size_t i = 1; i < corners.size(); ++i) sum += glm::distance(corners[i - 1], corners[i]);
+    return sum;
+}
+
+NavMeshSettings& NavMesh::settings() { return M().settings; }
+
+bool NavMesh::Build(Scene* scene) {
+    std::vector<Vector3> walkable, blocking;
+    std::vector<size_t> blockEnds;
+    int surfaces = 0;
+    if (scene) {
+        CollectScene(*scene, walkable, blocking, blockEnds, surfaces);
+    } else {
+        for (Scene* sc : SceneManager::LoadedScenes()) CollectScene(*sc, walkable, blocking, blockEnds, surfaces);
+    }
+    if (surfaces == 0) {
+        M().Free();
+        return Fail("no active NavMeshSurface with geometry in the loaded scenes.");
+    }
+    return BuildImpl(walkable, blocking, blockEnds);
+}
+
+bool NavMesh::BuildFromTriangles(const std::vector<Vector3>& walkable, const std::vector<Vector3>& blocking) {
+    for (const auto& v : walkable)
+        if (!Finite(v)) {
+            M().Free();
+            return Fail("non-finite vertices.");
+        }
+    std::vector<Vector3> w(walkable.begin(), walkable.begin() + static_cast<long>(walkable.size() / 3 * 3));
+    // Every triangle of `blocking` is one blocker.
+    std::vector<size_t> ends;
+    for (size_t i = 3; i <= blocking.size(); i += 3) ends.push_back(i);
+    return BuildImpl(w, blocking, ends);
+}
+
+void NavMesh::Clear() {
+    if (!M().mesh) return;
+    M().Free();
+    Changed();
+}
+
+bool NavMesh::IsBuilt() { return M().mesh != nullptr; }
+
+int NavMesh::PolygonCount() {
+    const dtNavMesh* mesh = M().mesh;
+    if (!mesh) return 0;
+    int n = 0;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh->getTile(i);
+        if (tile && tile->header) n += tile->header->polyCount;
+    }
+    return n;
+}
+
+std::uint64_t NavMesh::Version() { return M().version; }
+
+bool NavMesh::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) {
+    hit = NavMeshHit{};
+    if (!(maxDistance > 0.f)) return false;
+    dtPolyRef ref = 0;
+    Vector3 p;
+    const float e = std::min(maxDistance, 1e4f);
+    if (!Nearest(source, Vector3(e), ref, p)) return false;
+    const float d = glm::distance(source, p);
+    if (d > maxDistance) return false;
+    hit.position = p;
+    hit.distance = d;
+    hit.normal = Axis::Up;
+    hit.hit = true;
+    return true;
+}
+
+bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, NavMeshPath& path) {
+    path = NavMeshPath{};
+    auto& s = M();
+    dtPolyRef startRef = 0, endRef = 0;
+    Vector3 start, end;
+    if (!Nearest(source, s.settings.queryExtents, startRef, start) ||
+        !Nearest(target, s.settings.queryExtents, endRef, end))
+        return false;
+    dtPolyRef polys[MaxPathPolys];
+    int npolys = 0;
+    const dtStatus st = s.query->findPath(startRef, endRef, &start.x, &end.x, &s.filter, polys, &npolys, MaxPathPolys);
+    if (dtStatusFailed(st) || npolys == 0) return false;
+    const bool partial = polys[npolys - 1] != endRef || dtStatusDetail(st, DT_PARTIAL_RESULT);
+    Vector3 goal = end;
+    if (polys[npolys - 1] != endRef) s.query->closestPointOnPoly(polys[npolys - 1], &end.x, &goal.x, nullptr);
+    float straight[MaxPathPolys * 3];
+    int ncorners = 0;
+    if (dtStatusFailed(s.query->findStraightPath(&start.x, &goal.x, polys, npolys, straight, nullptr, nullptr,
+                                                 &ncorners, MaxPathPolys)))
+        return false;
+    for (int i = 0; i < ncorners; ++i) path.corners.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
+    path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    return true;
+}
+
+bool NavMesh::Raycast(const Vector3& source, const Vector3& target, NavMeshHit& hit) {
+    hit = NavMeshHit{};
+    auto& s = M();
+    dtPolyRef startRef = 0;
+    Vector3 start;
+    if (!Finite(target) || !Nearest(source, s.settings.queryExtents, startRef, start)) {
+        // Off the mesh: blocked where it stands.
+        hit.position = source;
+        hit.hit = true;
+        return true;
+    }
+    float t = 0, normal[3] = {0, 0, 0};
+    dtPolyRef polys[MaxPathPolys];
+    int npolys = 0;
+    if (dtStatusFailed(s.query->raycast(startRef, &start.x, &target.x, &s.filter, &t, normal, polys, &npolys,
+                                        MaxPathPolys))) {
+        hit.position = start;
+        hit.hit = true;
+        return true;
+    }
+    if (t > 1.f) {
+        hit.position = target;
+        hit.distance = glm::distance(Vector3(start.x, 0, start.z), Vector3(target.x, 0, target.z));
+        return false;
+    }
+    Vector3 p = start + (target - start) * t;
+    // The surface height at the hit point.
+    if (npolys > 0) {
+        float h = p.y;
+        if (dtStatusSucceed(s.query->getPolyHeight(polys[npolys - 1], &p.x, &h))) p.y = h;
+    }
+    hit.position = p;
+    hit.normal = Vector3(normal[0], normal[1], normal[2]);
+    hit.distance = glm::distance(start, p);
+    hit.hit = true;
+    return true;
+}
+
+void NavMesh::InstallSceneHook() {
+    auto& s = M();
+    if (s.hookInstalled) return;
+    s.hookInstalled = true;
+    SceneManager::activeSceneChanged().Add([](const std::string&, const std::string& name) {
+        if (HasSurfaces()) {
+            Build();
+        } else if (IsBuilt()) {
+            Debug::Log("Navigation mesh cleared: scene '" + name + "' has no surfaces.");
+            Clear();
+        }
+    });
+}
+
+dtNavMesh* NavMesh::DetourMesh() { return M().mesh; }
+dtNavMeshQuery* NavMesh::DetourQuery() { return M().query; }
+
+void RegisterNavComponents() {
+    ComponentRegistry::Register<NavMeshSurface>();
+    ComponentRegistry::Register<NavMeshObstacle>();
+    ComponentRegistry::Register<NavMeshAgent>();
+    NavMesh::InstallSceneHook();
+}
+
+}  // namespace Engine

@@ -1,0 +1,458 @@
+#include "engine/nav/NavMeshAgent.h"
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Time.h"
+#include "engine/nav/NavInternal.h"
+
+namespace Engine {
+
+namespace {
+constexpr float ArriveEpsilon = 0.01f;
+constexpr float MaxStep = 0.1f;  // a long frame is walked in steps no longer than this
+constexpr int MinCapacity = 64;
+
+struct CrowdState {
+    dtCrowd* crowd = nullptr;
+    int capacity = 0;
+    float maxRadius = 0;
+    std::vector<NavMeshAgent*> agents;  // enabled agents, on the mesh or not
+    bool systemInstalled = false;
+    bool stepping = false;
+};
+
+CrowdState& C() {
+    static CrowdState s;
+    return s;
+}
+
+Vector3 V(const float* p) { return Vector3(p[0], p[1], p[2]); }
+
+void InstallSystem() {
+    auto& c = C();
+    if (c.systemInstalled) return;
+    c.systemInstalled = true;
+    Loop::AddSystem(Loop::Phase::PostUpdate, "navigation", [] { NavCrowd::Step(static_cast<float>(Time::deltaTime())); });
+}
+}  // namespace
+
+struct NavCrowdAccess {
+    static dtCrowd* Crowd() { return C().crowd; }
+
+    static dtCrowdAgentParams Params(const NavMeshAgent& a) {
+        dtCrowdAgentParams p{};
+        p.radius = std::clamp(a.radius, 0.01f, std::max(C().maxRadius, 0.01f));
+        p.height = std::max(a.height, 0.01f);
+        p.maxAcceleration = std::max(a.acceleration, 0.f);
+        p.maxSpeed = std::max(a.speed, 0.f);
+        p.collisionQueryRange = p.radius * 12.f;
+        p.pathOptimizationRange = p.radius * 30.f;
+        p.separationWeight = 2.f;
+        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+        const int type = static_cast<int>(a.obstacleAvoidanceType);
+        if (type > 0) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+        p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(type - 1, 0, 3));
+        p.queryFilterType = 0;
+        p.userData = nullptr;
+        return p;
+    }
+
+    static void PushParams(NavMeshAgent& a) {
+        if (a.index_ < 0) return;
+        const float now[6] = {a.radius, a.height, a.acceleration, a.speed,
+                              static_cast<float>(a.obstacleAvoidanceType), C().maxRadius};
+        if (std::equal(now, now + 6, a.pushed_)) return;
+        std::copy(now, now + 6, a.pushed_);
+        const dtCrowdAgentParams p = Params(a);
+        C().crowd->updateAgentParameters(a.index_, &p);
+    }
+
+    static dtCrowdAgent* Agent(const NavMeshAgent& a) {
+        return a.index_ >= 0 && C().crowd ? C().crowd->getEditableAgent(a.index_) : nullptr;
+    }
+
+    static Vector3 Feet(const NavMeshAgent& a) {
+        return a.gameObject()->transform().position() - Vector3(0, a.baseOffset, 0);
+    }
+
+    static void WriteTransform(NavMeshAgent& a, const Vector3& pos) {
+        if (!a.updatePosition) return;
+        a.written_ = pos + Vector3(0, a.baseOffset, 0);
+        a.gameObject()->transform().SetPosition(a.written_);
+    }
+
+    // Into the crowd at the mesh point nearest `at`. False (and off the mesh) when there is none.
+    static bool Attach(NavMeshAgent& a, const Vector3& at) {
+        auto& c = C();
+        Detach(a);
+        if (!c.crowd) return false;
+        if (a.radius > c.maxRadius || static_cast<int>(c.agents.size()) > c.capacity) {
+            Recreate(std::max(c.capacity, static_cast<int>(c.agents.size()) * 2), std::max(c.maxRadius, a.radius));
+            return a.index_ >= 0;
+        }
+        const NavMeshSettings& st = NavMesh::settings();
+        const float ext[3] = {std::max(st.queryExtents.x, a.radius), std::max(st.queryExtents.y, a.height),
+                              std::max(st.queryExtents.z, a.radius)};
+        dtPolyRef ref = 0;
+        float pt[3];
+        if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) ||
+            dtStatusFailed(c.crowd->getNavMeshQuery()->findNearestPoly(&at.x, ext, c.crowd->getFilter(0), &ref, pt)) ||
+            !ref) {
+            if (!a.warnedOffMesh_)
+                Debug::LogWarning(fmt::format("NavMeshAgent on '{}' is not close enough to the navigation mesh.",
+                                              a.gameObject()->name));
+            a.warnedOffMesh_ = true;
+            return false;
+        }
+        const dtCrowdAgentParams p = Params(a);
+        const int idx = c.crowd->addAgent(pt, &p);
+        if (idx < 0) {
+            Recreate(c.capacity * 2, c.maxRadius);
+            return a.index_ >= 0;
+        }
+        a.index_ = idx;
+        a.warnedOffMesh_ = false;
+        std::fill(a.pushed_, a.pushed_ + 6, -1.f);
+        PushParams(a);
+        WriteTransform(a, V(pt));
+        return true;
+    }
+
+    static void Detach(NavMeshAgent& a) {
+        if (a.index_ >= 0 && C().crowd) C().crowd->removeAgent(a.index_);
+        a.index_ = -1;
+        a.approaching_ = false;
+    }
+
+    // Asks the crowd for the way to the stored destination.
+    static bool Request(NavMeshAgent& a) {
+        auto& c = C();
+        dtCrowdAgent* ag = Agent(a);
+        if (!ag) return false;
+        const float* ext = c.crowd->getQueryExtents();
+        const NavMeshSettings& st = NavMesh::settings();
+        const float e[3] = {std::max(ext[0], st.queryExtents.x), std::max(ext[1], st.queryExtents.y),
+                            std::max(ext[2], st.queryExtents.z)};
+        const dtNavMeshQuery* q = c.crowd->getNavMeshQuery();
+        const dtQueryFilter* filter = c.crowd->getFilter(0);
+        dtPolyRef ref = 0;
+        float pt[3];
+        if (dtStatusFailed(q->findNearestPoly(&a.destination_.x, e, filter, &ref, pt)) || !ref) return false;
+        // The crowd plans on its own in the coming frames; this tells now whether the end is reachable.
+        dtNavMeshQuery* mq = NavMesh::DetourQuery();
+        NavMeshPathStatus status = NavMeshPathStatus::PathComplete;
+        Vector3 goal = V(pt);
+        if (mq) {
+            dtPolyRef path[512];
+            int n = 0;
+            const dtPolyRef start = ag->corridor.getFirstPoly();
+            const dtStatus s = mq->findPath(start, ref, ag->npos, pt, filter, path, &n, 512);
+            if (dtStatusFailed(s) || n == 0) {
+                status = NavMeshPathStatus::PathPartial;
+                goal = V(ag->npos);
+            } else if (path[n - 1] != ref || dtStatusDetail(s, DT_PARTIAL_RESULT)) {
+                status = NavMeshPathStatus::PathPartial;
+                float g[3];
+                if (dtStatusSucceed(mq->closestPointOnPoly(path[n - 1], pt, g, nullptr))) goal = V(g);
+            }
+        }
+        a.destination_ = V(pt);
+        a.goal_ = goal;
+        a.pathStatus_ = status;
+        a.approaching_ = false;
+        if (!a.stopped_) c.crowd->requestMoveTarget(a.index_, ref, pt);
+        return true;
+    }
+
+    static void Halt(NavMeshAgent& a, bool keepVelocity) {
+        dtCrowdAgent* ag = Agent(a);
+        if (!ag) return;
+        C().crowd->resetMoveTarget(a.index_);
+        if (!keepVelocity) {
+            dtVset(ag->vel, 0, 0, 0);
+            dtVset(ag->dvel, 0, 0, 0);
+            dtVset(ag->nvel, 0, 0, 0);
+        }
+        a.approaching_ = false;
+    }
+
+    // The crowd slows agents down over the last two radii as if it never wanted to get there; near the
+    // end we brake ourselves, so agents arrive in finite time and stop at stoppingDistance.
+    static void Steer(NavMeshAgent& a, float dt) {
+        dtCrowdAgent* ag = Agent(a);
+        if (!ag || !a.hasPath_ || a.stopped_) return;
+        const float dist = glm::distance(V(ag->npos), a.goal_);
+        const float brake = a.acceleration > 0 ? a.speed * a.speed / (2.f * a.acceleration) : 0.f;
+        const float near = std::max(2.f * a.radius, brake) + a.stoppingDistance + 0.1f;
+        if (!a.approaching_) {
+            const bool lastLeg = ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners >= 1 &&
+                                 ag->ncorners <= 1 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+            if (!lastLeg || dist > near) return;
+            a.approaching_ = true;
+        } else if (dist > 2.f * near) {
+            // Pushed away by the crowd: plan again.
+            Request(a);
+            return;
+        }
+        const float left = std::max(dist - a.stoppingDistance, 0.f);
+        float v = std::min({a.speed, std::sqrt(2.f * std::max(a.acceleration, 0.f) * left), left / dt});
+        Vector3 dir = a.goal_ - V(ag->npos);
+        dir.y = 0;
+        const float len = glm::length(dir);
+        if (len < 1e-6f) v = 0;
+        const Vector3 vel = len < 1e-6f ? Vector3(0) : dir / len * v;
+        C().crowd->requestMoveVelocity(a.index_, &vel.x);
+    }
+
+    static void Arrive(NavMeshAgent& a) {
+        dtCrowdAgent* ag = Agent(a);
+        if (!ag || !a.approaching_) return;
+        if (glm::distance(V(ag->npos), a.goal_) > std::max(a.stoppingDistance, ArriveEpsilon)) return;
+        Halt(a, false);
+        a.hasPath_ = false;
+    }
+
+    static void Follow(NavMeshAgent& a, float dt) {
+        dtCrowdAgent* ag = Agent(a);
+        if (!ag) return;
+        const Vector3 pos = V(ag->npos);
+        WriteTransform(a, pos);
+        if (!a.updateRotation) return;
+        const Vector3 vel = V(ag->vel);
+        if (vel.x * vel.x + vel.z * vel.z < 1e-4f) return;
+        Transform& t = a.gameObject()->transform();
+        const Vector3 fwd = t.forward();
+        const float current = std::atan2(fwd.x, fwd.z);
+        const float wanted = std::atan2(vel.x, vel.z);
+        float delta = std::remainder(wanted - current, 2.f * glm::pi<float>());
+        const float maxTurn = glm::radians(std::max(a.angularSpeed, 0.f)) * dt;
+        delta = std::clamp(delta, -maxTurn, maxTurn);
+        t.SetRotation(glm::angleAxis(current + delta, Axis::Up));
+    }
+
+    // A fresh crowd on the current mesh, with every enabled agent put back where it stands.
+    static void Recreate(int capacity, float maxRadius) {
+        auto& c = C();
+        for (NavMeshAgent* a : c.agents) a->index_ = -1;
+        if (c.crowd) dtFreeCrowd(c.crowd);
+        c.crowd = nullptr;
+        c.capacity = 0;
+        dtNavMesh* mesh = NavMesh::DetourMesh();
+        if (!mesh) return;
+        for (NavMeshAgent* a : c.agents) maxRadius = std::max(maxRadius, a->radius);
+        capacity = std::max({capacity, MinCapacity, static_cast<int>(c.agents.size()) * 2});
+        maxRadius = std::max(maxRadius, 0.5f);
+        dtCrowd* crowd = dtAllocCrowd();
+        if (!crowd || !crowd->init(capacity, maxRadius, mesh)) {
+            if (crowd) dtFreeCrowd(crowd);
+            Debug::LogError("Navigation crowd could not start; agents stay where they are.");
+            return;
+        }
+        // Low, medium, good and high quality avoidance.
+        static const unsigned char presets[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+        for (int i = 0; i < 4; ++i) {
+            dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(i);
+            p.adaptiveDivs = presets[i][0];
+            p.adaptiveRings = presets[i][1];
+            p.adaptiveDepth = presets[i][2];
+            crowd->setObstacleAvoidanceParams(i, &p);
+        }
+        c.crowd = crowd;
+        c.capacity = capacity;
+        c.maxRadius = maxRadius;
+        const auto agents = c.agents;
+        for (NavMeshAgent* a : agents) {
+            if (!Attach(*a, Feet(*a))) {
+                a->hasPath_ = false;
+                continue;
+            }
+            if (a->hasDestination_ && a->hasPath_) Request(*a);
+        }
+    }
+
+    static void Register(NavMeshAgent& a) {
+        auto& c = C();
+        if (a.registered_) return;
+        c.agents.push_back(&a);
+        a.registered_ = true;
+    }
+    static void Unregister(NavMeshAgent& a) {
+        Detach(a);
+        if (!a.registered_) return;
+        std::erase(C().agents, &a);
+        a.registered_ = false;
+    }
+
+    static void Step(float dt) {
+        auto& c = C();
+        if (!c.crowd || !(dt > 0.f) || c.stepping) return;
+        c.stepping = true;
+        const int steps = std::max(1, static_cast<int>(std::ceil(dt / MaxStep)));
+        const float h = dt / static_cast<float>(steps);
+        for (NavMeshAgent* a : c.agents) {
+            if (a->index_ < 0) continue;
+            // Moved by hand since we last wrote it: the agent goes there.
+            if (a->updatePosition) {
+                const Vector3 now = a->gameObject()->transform().position();
+                if (glm::distance(now, a->written_) > 1e-3f) {
+                    const bool walking = a->hasPath_;
+                    Attach(*a, now - Vector3(0, a->baseOffset, 0));
+                    if (a->index_ >= 0 && walking) Request(*a);
+                    if (a->index_ < 0) continue;
+                }
+            }
+            PushParams(*a);
+        }
+        for (int i = 0; i < steps; ++i) {
+            for (NavMeshAgent* a : c.agents) Steer(*a, h);
+            c.crowd->update(h, nullptr);
+            for (NavMeshAgent* a : c.agents) Arrive(*a);
+        }
+        for (NavMeshAgent* a : c.agents) Follow(*a, dt);
+        c.stepping = false;
+    }
+};
+
+NavMeshAgent::NavMeshAgent(const NavMeshAgent& o)
+    : Component(o),
+      speed(o.speed),
+      angularSpeed(o.angularSpeed),
+      acceleration(o.acceleration),
+      stoppingDistance(o.stoppingDistance),
+      radius(o.radius),
+      height(o.height),
+      baseOffset(o.baseOffset),
+      avoidancePriority(o.avoidancePriority),
+      obstacleAvoidanceType(o.obstacleAvoidanceType),
+      updatePosition(o.updatePosition),
+      updateRotation(o.updateRotation) {}
+
+NavMeshAgent::~NavMeshAgent() { NavCrowdAccess::Unregister(*this); }
+
+void NavMeshAgent::OnEnable() {
+    InstallSystem();
+    NavCrowdAccess::Register(*this);
+    NavCrowdAccess::Attach(*this, NavCrowdAccess::Feet(*this));
+}
+
+void NavMeshAgent::OnDisable() {
+    NavCrowdAccess::Unregister(*this);
+    hasPath_ = false;
+    hasDestination_ = false;
+    stopped_ = false;
+    pathStatus_ = NavMeshPathStatus::PathInvalid;
+}
+
+bool NavMeshAgent::SetDestination(const Vector3& target) {
+    const char* name = gameObject() ? gameObject()->name.c_str() : "";
+    if (!registered_) {
+        Debug::LogWarning(fmt::format("SetDestination on the disabled NavMeshAgent of '{}'.", name));
+        return false;
+    }
+    // The mesh may have come after the agent.
+    if (index_ < 0 && !NavCrowdAccess::Attach(*this, NavCrowdAccess::Feet(*this))) return false;
+    if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return false;
+    NavCrowdAccess::PushParams(*this);
+    const Vector3 previous = destination_;
+    destination_ = target;
+    if (!NavCrowdAccess::Request(*this)) {
+        destination_ = previous;
+        Debug::LogWarning(fmt::format("NavMeshAgent on '{}': destination ({}, {}, {}) is off the navigation mesh.",
+                                      name, target.x, target.y, target.z));
+        return false;
+    }
+    hasDestination_ = true;
+    hasPath_ = true;
+    return true;
+}
+
+void NavMeshAgent::ResetPath() {
+    hasPath_ = false;
+    hasDestination_ = false;
+    pathStatus_ = NavMeshPathStatus::PathInvalid;
+    NavCrowdAccess::Halt(*this, true);
+}
+
+void NavMeshAgent::SetIsStopped(bool value) {
+    if (stopped_ == value) return;
+    stopped_ = value;
+    if (value)
+        NavCrowdAccess::Halt(*this, true);
+    else if (hasPath_)
+        NavCrowdAccess::Request(*this);
+}
+
+bool NavMeshAgent::pathPending() const {
+    const dtCrowdAgent* ag = NavCrowdAccess::Agent(*this);
+    if (!ag || !hasPath_ || stopped_) return false;
+    return ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+           ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+float NavMeshAgent::remainingDistance() const {
+    if (!hasDestination_) return 0.f;
+    const dtCrowdAgent* ag = NavCrowdAccess::Agent(*this);
+    if (!ag) return std::numeric_limits<float>::infinity();
+    if (!hasPath_ || approaching_) return glm::distance(V(ag->npos), goal_);
+    if (pathPending()) return std::numeric_limits<float>::infinity();
+    const dtNavMeshQuery* q = NavMesh::DetourQuery();
+    if (!q || ag->corridor.getPathCount() == 0) return glm::distance(V(ag->npos), goal_);
+    constexpr int MaxCorners = 128;
+    float corners[MaxCorners * 3];
+    int n = 0;
+    if (dtStatusFailed(q->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
+                                           ag->corridor.getPathCount(), corners, nullptr, nullptr, &n, MaxCorners)) ||
+        n == 0)
+        return glm::distance(V(ag->npos), goal_);
+    float sum = 0;
+    Vector3 prev = V(ag->npos);
+    for (int i = 0; i < n; ++i) {
+        sum += glm::distance(prev, V(corners + i * 3));
+        prev = V(corners + i * 3);
+    }
+    return sum;
+}
+
+Vector3 NavMeshAgent::velocity() const {
+    const dtCrowdAgent* ag = NavCrowdAccess::Agent(*this);
+    return ag ? V(ag->vel) : Vector3(0);
+}
+
+bool NavMeshAgent::Warp(const Vector3& position) {
+    if (!registered_) return false;
+    ResetPath();
+    return NavCrowdAccess::Attach(*this, position - Vector3(0, 0, 0));
+}
+
+Vector3 NavMeshAgent::nextPosition() const {
+    const dtCrowdAgent* ag = NavCrowdAccess::Agent(*this);
+    if (!ag) return gameObject() ? gameObject()->transform().position() : Vector3(0);
+    return V(ag->npos) + Vector3(0, baseOffset, 0);
+}
+
+namespace NavCrowd {
+int ActiveAgentCount() {
+    int n = 0;
+    for (NavMeshAgent* a : C().agents) n += a->isOnNavMesh() ? 1 : 0;
+    return n;
+}
+void Step(float dt) { NavCrowdAccess::Step(dt); }
+}  // namespace NavCrowd
+
+namespace NavDetail {
+void OnNavMeshChanged() { NavCrowdAccess::Recreate(C().capacity, C().maxRadius); }
+}  // namespace NavDetail
+
+}  // namespace Engine
