@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +16,9 @@
 #include "game/startup/Startup.h"
 
 namespace {
+
+// Frames of a boot at 30 per second until the world has been shown for a moment.
+constexpr std::uint64_t kBootScreenshotFrame = 150;
 
 // Without a scene name the game boots: the loading scene, then the player's current world.
 bool BuildScene(const std::string& name) {
@@ -94,6 +99,9 @@ int main(int argc, char** argv) {
     }
     Engine::Debug::SetLogFile(Engine::Application::persistentDataPath() + "/carts.log");
     if (cl.seed) Engine::Random::Seed(*cl.seed);
+    // A boot spends its first seconds behind the loading screen: without --at-frame, picture the world.
+    if (cl.scene.empty() && std::find(args.begin(), args.end(), "--at-frame") == args.end())
+        cl.screenshotFrame = kBootScreenshotFrame;
     Game::RegisterGameComponents();
 
     int rc = cl.headless ? RunHeadless(cl) : RunWindowed(cl);

@@ -91,6 +91,50 @@ protected:
         Game::RegisterGameComponents();
     }
 
+    // The shipped content, with every world scene given the start it needs (its WorldController and
+    // Initializer) when it lacks one: the boot's own contract is tested even while a scene is unfinished.
+    std::string ContentWithStartingWorlds() {
+        const fs::path shipped = ShippedContent();
+        const fs::path overlay = dir / "content";
+        fs::create_directories(overlay / "scenes");
+        for (const auto& entry : fs::directory_iterator(shipped))
+            if (entry.path().filename() != "scenes")
+                fs::create_symlink(entry.path(), overlay / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(shipped / "scenes")) {
+            const fs::path target = overlay / "scenes" / entry.path().filename();
+            if (entry.path().extension() != ".json") {
+                fs::create_symlink(entry.path(), target);
+                continue;
+            }
+            nlohmann::json scene = nlohmann::json::parse(ReadFile(entry.path()), nullptr, false);
+            const bool world = entry.path().stem().string().rfind("world_", 0) == 0;
+            if (!world || scene.is_discarded() || !scene.contains("objects")) {
+                fs::create_symlink(entry.path(), target);
+                continue;
+            }
+            const bool hasController = Declares(scene, "WorldController");
+            const bool hasStart = Declares(scene, "Initializer");
+            nlohmann::json start = {{"name", "Start"}, {"components", nlohmann::json::array()}};
+            if (!hasController) start["components"].push_back({{"type", "WorldController"}});
+            if (!hasStart) start["components"].push_back({{"type", "Initializer"}});
+            if (!start["components"].empty()) scene["objects"].push_back(start);
+            std::ofstream(target) << scene.dump();
+        }
+        return overlay.string();
+    }
+
+    static bool Declares(const nlohmann::json& node, const std::string& type) {
+        if (node.is_object()) {
+            if (auto it = node.find("type"); it != node.end() && it->is_string() && *it == type) return true;
+            for (const auto& [key, value] : node.items())
+                if (Declares(value, type)) return true;
+        } else if (node.is_array()) {
+            for (const auto& value : node)
+                if (Declares(value, type)) return true;
+        }
+        return false;
+    }
+
     fs::path dir;
     Engine::HeadlessRunner runner{1.0 / 30.0};
 };

@@ -61,6 +61,7 @@ protected:
 };
 
 TEST_F(BootSequenceTest, FirstBootRunsEveryStepOnceShowsTheNotesInOrderAndEntersTheWorld) {
+    UseContent(ContentWithStartingWorlds());
     Engine::LogCapture log;
     Boot boot = RunBoot();
 
@@ -94,6 +95,7 @@ TEST_F(BootSequenceTest, FirstBootRunsEveryStepOnceShowsTheNotesInOrderAndEnters
 }
 
 TEST_F(BootSequenceTest, EachBootInTheSameProfileCountsOneSessionAndSendsOneStartEvent) {
+    UseContent(ContentWithStartingWorlds());
     for (int boot = 1; boot <= 3; ++boot) {
         if (boot > 1) NewProcess();
         RunBoot();
@@ -108,6 +110,7 @@ TEST_F(BootSequenceTest, EachBootInTheSameProfileCountsOneSessionAndSendsOneStar
 }
 
 TEST_F(BootSequenceTest, AWorldSceneStartedOnItsOwnLoadsTheProfileAndShowsTheWorld) {
+    UseContent(ContentWithStartingWorlds());
     auto first = Data::Worlds::Instance().First();
     ASSERT_NE(first, nullptr);
     Engine::LogCapture log;
@@ -121,6 +124,18 @@ TEST_F(BootSequenceTest, AWorldSceneStartedOnItsOwnLoadsTheProfileAndShowsTheWor
     EXPECT_EQ(Game::LoadLevel::instance(), nullptr) << "LoadComplete found no screen and made none";
     EXPECT_EQ(Engine::Time::targetFrameRate(), 30);
     EXPECT_FALSE(log.Contains("LoadingStep"));
+}
+
+TEST_F(BootSequenceTest, TheShippedContentBootsIntoTheCurrentWorldsScene) {
+    Engine::LogCapture log;
+    Boot boot = RunBoot();
+    ASSERT_EQ(boot.notes.size(), 4u);
+    EXPECT_EQ(boot.notes.back(), "Loading game scene");
+    auto world = Data::User::Current->UserInfo->Worlds->CurrentWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(Engine::SceneManager::ActiveScene().name(), world->Scene);
+    EXPECT_FALSE(log.Contains("could not be loaded", Engine::LogLevel::Error));
+    EXPECT_EQ(Engine::Time::timeScale(), 1.0);
 }
 
 TEST_F(BootSequenceTest, TheGameRunsHeadlessForSixHundredFramesAndExitsCleanly) {

@@ -96,7 +96,9 @@ TEST_F(LoadingScreenTest, RestartReloadsTheActiveSceneThroughTheScreenKeepingNot
     ASSERT_NE(before, nullptr);
     int activations = 0;
     OnSceneActive([&](const std::string& now) {
-        if (now == "Tiny") ++activations;
+        if (now != "Tiny") return;
+        ++activations;
+        Game::LoadLevel::SceneWillComplete();  // as a world scene's start component does
     });
 
     Engine::Time::SetTargetFrameRate(45);
@@ -119,19 +121,33 @@ TEST_F(LoadingScreenTest, RestartReloadsTheActiveSceneThroughTheScreenKeepingNot
     EXPECT_EQ(Engine::Time::targetFrameRate(), 45);
 }
 
-TEST_F(LoadingScreenTest, AMissingSceneIsReportedAndTheGameGoesOnWhereItWas) {
-    Engine::SceneManager::ReplaceActiveScene(std::make_unique<Engine::Scene>("Here"));
-    Engine::LogCapture log;
-    Game::LoadLevel::Show("NoSuchScene", "");
-    Game::LoadLevel* level = Game::LoadLevel::instance();
-    ASSERT_NE(level, nullptr);
-    EXPECT_FALSE(level->noteText->gameObject()->activeSelf()) << "an empty note hides the text";
-    EXPECT_TRUE(runner.RunUntil([&] { return !level->IsShown(); }, 200));
-    EXPECT_TRUE(
-        log.Contains("LoadLevel: scene \"NoSuchScene\" could not be loaded", Engine::LogLevel::Error));
-    EXPECT_EQ(Engine::SceneManager::ActiveScene().name(), "Here");
-    EXPECT_EQ(Engine::Time::timeScale(), 1.0);
-    runner.RunFrames(30);  // and keeps running
+TEST_F(LoadingScreenTest, AMissingSceneOrOneThatNeverClosesTheScreenIsReportedAndTheGameGoesOn) {
+    const fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    fs::copy_file(fs::path(ShippedContent()) / "LoadLevel.json", content / "LoadLevel.json");
+    std::ofstream(content / "scenes" / "Silent.json") << R"({ "objects": [ { "name": "Silent" } ] })";
+    UseContent(content.string());
+    struct Case {
+        std::string scene, error, activeAfter;
+    };
+    const std::vector<Case> cases = {
+        {"NoSuchScene", "LoadLevel: scene \"NoSuchScene\" could not be loaded", "Here"},
+        {"Silent", "LoadLevel: scene \"Silent\" has nothing that closes the loading screen", "Silent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        Engine::SceneManager::ReplaceActiveScene(std::make_unique<Engine::Scene>("Here"));
+        Engine::LogCapture log;
+        Game::LoadLevel::Show(c.scene, "");
+        Game::LoadLevel* level = Game::LoadLevel::instance();
+        ASSERT_NE(level, nullptr);
+        EXPECT_FALSE(level->noteText->gameObject()->activeSelf()) << "an empty note hides the text";
+        EXPECT_TRUE(runner.RunUntil([&] { return !level->IsShown(); }, 200));
+        EXPECT_TRUE(log.Contains(c.error, Engine::LogLevel::Error));
+        EXPECT_EQ(Engine::SceneManager::ActiveScene().name(), c.activeAfter);
+        EXPECT_EQ(Engine::Time::timeScale(), 1.0);
+        runner.RunFrames(30);  // and keeps running
+    }
 }
 
 TEST_F(LoadingScreenTest, LoadCompleteWithoutAScreenDoesNothing) {

@@ -82,6 +82,10 @@ void LoadLevel::LoadComplete() {
     if (LoadLevel* level = instance()) level->SceneLoaded();
 }
 
+void LoadLevel::SceneWillComplete() {
+    if (LoadLevel* level = instance()) level->completionAnnounced = true;
+}
+
 void LoadLevel::SetShown(bool value) {
     shown = value;
     Engine::GameObject* target = screen.get();
@@ -132,6 +136,7 @@ void LoadLevel::SceneLoaded() {
 
 Engine::Routine LoadLevel::LoadRoutine(std::string sceneName) {
     loadStarted = Now();
+    completionAnnounced = false;
     if (auto* bar = loadingBar.get()) bar->SetFillAmount(0);
     co_await Engine::WaitForSecondsRealtime{1.0};
     loading = Engine::SceneLoader::LoadSceneAsync(sceneName);
@@ -161,6 +166,10 @@ Engine::Routine LoadLevel::Progress(std::string sceneName) {
                                 Engine::SceneManager::ActiveScene().name() + "\".");
         SceneLoaded();
     } else if (completeWhenDone) {
+        SceneLoaded();
+    } else if (!completionAnnounced) {
+        Engine::Debug::LogError("LoadLevel: scene \"" + sceneName +
+                                "\" has nothing that closes the loading screen; closing it now.");
         SceneLoaded();
     }
 }

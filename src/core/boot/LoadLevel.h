@@ -37,6 +37,9 @@ public:
     static void Show(const std::string& sceneName, const std::string& note);
     static void RestartLevel();
     static void LoadComplete();
+    // A scene's start component announces on creation that it will call LoadComplete; a loaded scene
+    // without one gets its screen closed (with an error) instead of keeping it up for ever.
+    static void SceneWillComplete();
 
     void LoadScene(const std::string& sceneName, const std::string& note);
     void RestartScene();
@@ -56,6 +59,7 @@ private:
     static inline Engine::Ref<LoadLevel> instance_;
     bool shown = false;
     bool completeWhenDone = false;
+    bool completionAnnounced = false;
     Engine::RoutineHandle loadRoutine;
 
     static void Keep(LoadLevel* level);

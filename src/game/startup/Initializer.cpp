@@ -32,6 +32,7 @@ std::vector<T*> FindAll() {
 }  // namespace
 
 void Initializer::Awake() {
+    LoadLevel::SceneWillComplete();
     // Both are no-ops after the loading scene; they let a world scene start on its own.
     Data::SavePrefs::Init();
     Data::PlayerInfo::Initializer::Init("123");
@@ -44,7 +45,7 @@ void Initializer::Start() {
 Engine::Routine Initializer::Run() {
     for (ITutorialController* tutorial : FindAll<ITutorialController>()) tutorial->Init();
 
-    WorldController* world = ShowWorld(*this);
+    WorldController* world = ShowWorld();
 
     std::vector<IUIController*> ui = FindAll<IUIController>();
     if (!ui.empty()) ui.front()->Show(world);

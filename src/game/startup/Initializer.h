@@ -22,7 +22,7 @@ private:
 
 // Finds the scene's world controller and shows the player's current world; nullptr (logged) when the
 // scene has none.
-WorldController* ShowWorld(const Engine::Component& from);
+WorldController* ShowWorld();
 
 // Lets scene files name Initializer; called once at start-up.
 void RegisterStartupComponents();

@@ -9,7 +9,7 @@
 
 namespace Game {
 
-WorldController* ShowWorld(const Engine::Component& from) {
+WorldController* ShowWorld() {
     WorldController* world = nullptr;
     for (Engine::GameObject* root : Engine::SceneManager::ActiveScene().GetRootGameObjects())
         if ((world = root->GetComponentInChildren<WorldController>(true))) break;
