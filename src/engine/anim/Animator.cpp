@@ -99,7 +99,7 @@ int Animator::Param(std::string_view name, AnimatorParameterType type, const cha
     const bool flagRead = type == AnimatorParameterType::Bool && actual == AnimatorParameterType::Trigger &&
                           std::string_view(asType) == "read";
     if (actual != type && !flagRead) {
-        WarnOnce("t:" + std::string(name), "parameter \"" + std::string(name) + "\" is " + ParamTypeName(actual) +
+        WarnOnce("t:" + std::string(name) + ParamTypeName(type), "parameter \"" + std::string(name) + "\" is " + ParamTypeName(actual) +
                                                ", not " + ParamTypeName(type));
         return -1;
     }
@@ -430,11 +430,12 @@ void Animator::Advance(float seconds) {
                 ls.next = -1;
                 ls.from.clear();
             }
-        } else if (const auto* t = FindTransition(li, before)) {
-            Fire(li, *t);  // shows the destination already
+            ApplyTracks(li);
             continue;
         }
+        // The state's pose at its new time first: a state left now still shows its last keys.
         ApplyTracks(li);
+        if (const auto* t = FindTransition(li, before)) Fire(li, *t);
     }
     ApplyBindings();
 }
