@@ -15,6 +15,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Loop.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavInternal.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -34,6 +35,9 @@ struct MeshState {
     dtQueryFilter filter;
     std::uint64_t version = 0;
     bool hookInstalled = false;
+    // A scene became active: build once its objects are awake (see Flush).
+    bool pending = false;
+    std::string pendingScene;
 
     MeshState() {
         filter.setIncludeFlags(WalkFlag);
@@ -383,7 +387,25 @@ bool HasSurfaces() {
     return false;
 }
 
+// Scene objects wake after the scene becomes active, so the build waits for the first use of the mesh
+// or the next navigation tick.
+void Flush() {
+    auto& s = M();
+    if (!s.pending) return;
+    s.pending = false;
+    if (HasSurfaces()) {
+        NavMesh::Build();
+    } else if (s.mesh) {
+        Debug::Log("Navigation mesh cleared: scene '" + s.pendingScene + "' has no surfaces.");
+        NavMesh::Clear();
+    }
+}
+
 }  // namespace
+
+namespace NavDetail {
+void FlushPendingBuild() { Flush(); }
+}  // namespace NavDetail
 
 float NavMeshPath::Length() const {
     float sum = 0;
@@ -394,6 +416,7 @@ float NavMeshPath::Length() const {
 NavMeshSettings& NavMesh::settings() { return M().settings; }
 
 bool NavMesh::Build(Scene* scene) {
+    M().pending = false;
     std::vector<Vector3> walkable, blocking;
     std::vector<size_t> blockEnds;
     int surfaces = 0;
@@ -410,6 +433,7 @@ bool NavMesh::Build(Scene* scene) {
 }
 
 bool NavMesh::BuildFromTriangles(const std::vector<Vector3>& walkable, const std::vector<Vector3>& blocking) {
+    M().pending = false;
     for (const auto& v : walkable)
         if (!Finite(v)) {
             M().Free();
@@ -423,14 +447,18 @@ bool NavMesh::BuildFromTriangles(const std::vector<Vector3>& walkable, const std
 }
 
 void NavMesh::Clear() {
+    M().pending = false;
     if (!M().mesh) return;
     M().Free();
     Changed();
 }
 
-bool NavMesh::IsBuilt() { return M().mesh != nullptr; }
+bool NavMesh::IsBuilt() {
+    Flush();
+    return M().mesh != nullptr; }
 
 int NavMesh::PolygonCount() {
+    Flush();
     const dtNavMesh* mesh = M().mesh;
     if (!mesh) return 0;
     int n = 0;
@@ -444,6 +472,7 @@ int NavMesh::PolygonCount() {
 std::uint64_t NavMesh::Version() { return M().version; }
 
 bool NavMesh::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) {
+    Flush();
     hit = NavMeshHit{};
     if (!(maxDistance > 0.f)) return false;
     dtPolyRef ref = 0;
@@ -460,6 +489,7 @@ bool NavMesh::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDi
 }
 
 bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, NavMeshPath& path) {
+    Flush();
     path = NavMeshPath{};
     auto& s = M();
     dtPolyRef startRef = 0, endRef = 0;
@@ -485,6 +515,7 @@ bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, NavMes
 }
 
 bool NavMesh::Raycast(const Vector3& source, const Vector3& target, NavMeshHit& hit) {
+    Flush();
     hit = NavMeshHit{};
     auto& s = M();
     dtPolyRef startRef = 0;
@@ -527,13 +558,10 @@ void NavMesh::InstallSceneHook() {
     if (s.hookInstalled) return;
     s.hookInstalled = true;
     SceneManager::activeSceneChanged().Add([](const std::string&, const std::string& name) {
-        if (HasSurfaces()) {
-            Build();
-        } else if (IsBuilt()) {
-            Debug::Log("Navigation mesh cleared: scene '" + name + "' has no surfaces.");
-            Clear();
-        }
+        M().pending = true;
+        M().pendingScene = name;
     });
+    Loop::AddSystem(Loop::Phase::EarlyUpdate, "navigation mesh", [] { Flush(); });
 }
 
 dtNavMesh* NavMesh::DetourMesh() { return M().mesh; }

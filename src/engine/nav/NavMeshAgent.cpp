@@ -295,6 +295,7 @@ struct NavCrowdAccess {
     }
 
     static void Step(float dt) {
+        NavDetail::FlushPendingBuild();
         auto& c = C();
         if (!c.crowd || !(dt > 0.f) || c.stepping) return;
         c.stepping = true;
@@ -360,6 +361,7 @@ bool NavMeshAgent::SetDestination(const Vector3& target) {
         Debug::LogWarning(fmt::format("SetDestination on the disabled NavMeshAgent of '{}'.", name));
         return false;
     }
+    NavDetail::FlushPendingBuild();
     // The mesh may have come after the agent.
     if (index_ < 0 && !NavCrowdAccess::Attach(*this, NavCrowdAccess::Feet(*this))) return false;
     if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return false;
@@ -432,8 +434,9 @@ Vector3 NavMeshAgent::velocity() const {
 
 bool NavMeshAgent::Warp(const Vector3& position) {
     if (!registered_) return false;
+    NavDetail::FlushPendingBuild();
     ResetPath();
-    return NavCrowdAccess::Attach(*this, position - Vector3(0, 0, 0));
+    return NavCrowdAccess::Attach(*this, position);
 }
 
 Vector3 NavMeshAgent::nextPosition() const {
