@@ -216,6 +216,7 @@ struct Look {
     bool shadows = true;
     bool unlit = false;
     double alpha = 1;
+    int segments = 0;  // 0: the shape's default
 };
 
 // A unit primitive scaled into place, so equal shapes share one mesh and batch.
@@ -227,6 +228,7 @@ J Mesh(const std::string& name, Shape shape, V3 pos, V3 size, const std::string&
     if (shape == Shape::RoundedBox) prim["radius"] = 0.12;
     if (shape == Shape::Cylinder || shape == Shape::Cone || shape == Shape::Sphere) prim["segments"] = 14;
     if (shape == Shape::Capsule) prim["segments"] = 10;
+    if (look.segments > 0) prim["segments"] = look.segments;
     J f;
     f["primitive"] = prim;
     if (look.unlit || look.alpha < 1) {
@@ -395,7 +397,7 @@ Goods GoodsOf(const std::string& name) {
     return {Shape::Box, {"#FFD166", "#06D6A0", "#EF476F"}, {0.25, 0.25, 0.25}, "#FF9F1C"};
 }
 
-constexpr int DepartmentWaiting = 4;
+constexpr int DepartmentWaiting = 3;
 constexpr int CashWaiting = 3;
 constexpr double WaitPitch = 0.75;
 
@@ -586,10 +588,11 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
         for (int i = 0; i < w.placesPerRow; ++i) {
             double x = -PlacePitch * w.placesPerRow / 2 + PlacePitch * (i + 0.5);
             J place = Point("Place_" + std::to_string(i), {-2.1, 0, x - f.entryX}, -90);
-            Add(place, Flat("Bay", {0, 0, 0.1}, 1.5, 2.4, c.lot, 0, 0.015));
+            Add(place, Flat("Bay", {0, 0.03, 0.1}, 1.5, 2.4, "#7D8593", 0, 0.01));
             Add(line, std::move(place));
         }
-        Add(line, Point("Exit", {0, 0, f.exitX - f.entryX}, 0));
+        // Faces south, the way the car turns to leave.
+        Add(line, Point("Exit", {0, 0, f.exitX - f.entryX}, 90));
         Add(o, std::move(line));
     }
 
@@ -623,8 +626,8 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
 
     // The VIP place beside the entry lane, and the lane without places along the store front.
     J vip = Point("VipPlace", {f.entryX - 1.1, 0, f.laneZ - 1.8}, 0);
-    Add(vip, Flat("VIP Bay", {0, 0, 0}, 1.7, 2.8, "#FFC300", 0, 0.02));
-    Add(vip, Text("VIP", "VIP", {0, 0.05, 0}, 0.6, "#7B2CBF", 0, {90, 0, 0}));
+    Add(vip, Flat("VIP Bay", {0, 0.03, 0}, 1.7, 2.8, "#FFC300", 0, 0.02));
+    Add(vip, Text("VIP", "VIP", {0, 0.07, 0}, 0.6, "#7B2CBF", 0, {90, 0, 0}));
     Add(o, std::move(vip));
     J empty = Point("Empty", {f.entryX, 0, f.laneZ}, 90);
     Add(empty, Point("Exit", {0, 0, f.exitX - f.entryX}, 90));
@@ -650,7 +653,7 @@ J Road(const std::string& name, V3 resp, double respYaw, V3 enter, double enterY
 J Tree(V3 pos, double s, const std::string& crown) {
     J t = Obj("Tree", pos);
     Add(t, Mesh("Trunk", Shape::Cylinder, {0, 0.6 * s, 0}, {0.35 * s, 1.2 * s, 0.35 * s}, "#9C6B43"));
-    Add(t, Mesh("Crown", Shape::Cone, {0, 2.0 * s, 0}, {1.9 * s, 2.4 * s, 1.9 * s}, crown));
+    Add(t, Mesh("Crown", Shape::Cone, {0, 2.0 * s, 0}, {1.9 * s, 2.4 * s, 1.9 * s}, crown, 0, {}, {true, false, 1, 7}));
     return t;
 }
 
@@ -667,7 +670,8 @@ J Palm(V3 pos, double s) {
 J House(V3 pos, double yaw, double w, double d, double h, const std::string& wall, const std::string& roof) {
     J o = Obj("House", pos, yaw);
     Add(o, Mesh("Walls", Shape::RoundedBox, {0, h / 2, 0}, {w, h, d}, wall));
-    Add(o, Mesh("Roof", Shape::Cone, {0, h + 0.9, 0}, {std::max(w, d) * 1.2, 1.8, std::max(w, d) * 1.2}, roof, 45));
+    Add(o, Mesh("Roof", Shape::Cone, {0, h + 0.9, 0}, {std::max(w, d) * 1.45, 1.8, std::max(w, d) * 1.45}, roof, 45, {},
+                {true, false, 1, 4}));
     Add(o, Mesh("Door", Shape::Box, {0, 0.6, -d / 2 - 0.02}, {0.7, 1.2, 0.05}, "#8D5524"));
     Add(o, Mesh("Window", Shape::Box, {-w / 4 - 0.1, h * 0.62, -d / 2 - 0.02}, {0.6, 0.6, 0.05}, "#BFE6FF"));
     Add(o, Mesh("Window", Shape::Box, {w / 4 + 0.1, h * 0.62, -d / 2 - 0.02}, {0.6, 0.6, 0.05}, "#BFE6FF"));
@@ -728,6 +732,8 @@ J Surroundings(const WorldLayout& w, const Frame& f) {
             for (int i = 0; i < 5; ++i) {
                 Add(s, House({f.storeWest - 8, 0, f.storeFront + 2 + i * 6}, 90, 4, 4, 2.6, walls[i], roofs[i]));
                 Add(s, House({-24.0 + i * 10, 0, StreetZ - 9}, 0, 4.5, 4, 2.4, walls[(i + 2) % 5], roofs[(i + 1) % 5]));
+                Add(s, House({-13.0 + i * 6.5, 0, f.storeBack + 6 + (i % 2) * 1.5}, 0, 4, 3.6, 2.4, walls[(i + 3) % 5],
+                             roofs[(i + 2) % 5]));
             }
             for (int i = 0; i < 6; ++i) {
                 Add(s, Tree({f.storeWest - 3.5, 0, f.storeFront + 1 + i * 3.8}, 0.9 + 0.1 * (i % 2), "#4CAF50"));
@@ -738,31 +744,30 @@ J Surroundings(const WorldLayout& w, const Frame& f) {
             break;
         }
         case Setting::Seaside: {
-            double shore = f.storeWest - 7;
-            Add(s, Mesh("Sea", Shape::Plane, {shore - 50, 0.03, 10}, {100, 1, 200}, "#2BB3E6", 0, {}, {false}));
-            Add(s, Mesh("Surf", Shape::Box, {shore - 0.4, 0.04, 10}, {0.8, 0.04, 200}, "#E8FBFF", 0, {}, {false}));
-            Add(s, Mesh("Pier", Shape::Box, {shore - 6, 0.3, f.storeFront + 6}, {12, 0.2, 2}, "#B5835A"));
-            for (int i = 0; i < 4; ++i) {
-                Add(s, Mesh("Pier Post", Shape::Cylinder, {shore - 2 - i * 3, 0, f.storeFront + 5.2},
-                            {0.25, 0.8, 0.25}, "#8D5524"));
-                Add(s, Mesh("Pier Post", Shape::Cylinder, {shore - 2 - i * 3, 0, f.storeFront + 6.8},
-                            {0.25, 0.8, 0.25}, "#8D5524"));
-            }
-            J boat = Obj("Boat", {shore - 14, 0, f.storeFront + 14}, 30);
+            // The beach and the sea lie behind the store; a pier runs out to a sailing boat.
+            double shore = f.storeBack + 7;
+            Add(s, Mesh("Sea", Shape::Plane, {0, 0.03, shore + 50}, {200, 1, 100}, "#2BB3E6", 0, {}, {false}));
+            Add(s, Mesh("Surf", Shape::Box, {0, 0.04, shore + 0.4}, {200, 0.04, 0.8}, "#E8FBFF", 0, {}, {false}));
+            Add(s, Mesh("Pier", Shape::Box, {-4, 0.35, shore + 5}, {2, 0.2, 11}, "#B5835A"));
+            for (int i = 0; i < 4; ++i)
+                for (double side : {-0.8, 0.8})
+                    Add(s, Mesh("Pier Post", Shape::Cylinder, {-4 + side, 0.2, shore + 1.5 + i * 3},
+                                {0.25, 0.8, 0.25}, "#8D5524"));
+            J boat = Obj("Boat", {5, 0, shore + 9}, 75);
             Add(boat, Mesh("Hull", Shape::Capsule, {0, 0.3, 0}, {1.4, 4.0, 0.8}, "#FFFFFF", 0, {90, 0, 0}));
             Add(boat, Mesh("Mast", Shape::Cylinder, {0, 1.8, 0}, {0.1, 3.0, 0.1}, "#8D5524"));
             Add(boat, Mesh("Sail", Shape::Cone, {0, 2.0, 0.3}, {0.2, 2.6, 1.8}, "#FF7F50"));
             Add(s, std::move(boat));
             const char* umbrellas[] = {"#FF5A5F", "#FFD60A", "#2EC4B6", "#FF70A6"};
-            for (int i = 0; i < 4; ++i) {
-                V3 p{shore + 2.2, 0, f.storeFront + i * 5.0};
+            for (int i = 0; i < 6; ++i) {
+                V3 p{-11.0 + i * 4.4 + (i > 1 ? 2 : 0), 0, f.storeBack + 3.2 + (i % 2) * 1.2};
                 Add(s, Mesh("Umbrella Pole", Shape::Cylinder, p + V3{0, 1, 0}, {0.08, 2, 0.08}, "#FFFFFF"));
-                Add(s, Mesh("Umbrella", Shape::Cone, p + V3{0, 2.1, 0}, {1.8, 0.6, 1.8}, umbrellas[i]));
+                Add(s, Mesh("Umbrella", Shape::Cone, p + V3{0, 2.1, 0}, {1.8, 0.6, 1.8}, umbrellas[i % 4]));
                 Add(s, Mesh("Towel", Shape::Box, p + V3{0.8, 0.02, 0.4}, {0.8, 0.03, 1.5}, umbrellas[(i + 1) % 4]));
             }
             for (int i = 0; i < 7; ++i) {
-                Add(s, Palm({f.storeWest - 3, 0, LotSouth + i * 5.0}, 1.0 + 0.15 * (i % 3)));
-                Add(s, Palm({f.storeEast + 3, 0, f.storeFront + i * 4.0}, 1.1));
+                Add(s, Palm({f.storeWest - 2.5, 0, LotSouth + 1 + i * 5.0}, 1.0 + 0.15 * (i % 3)));
+                Add(s, Palm({f.storeEast + 2.5, 0, LotSouth + 3 + i * 5.0}, 1.1 - 0.1 * (i % 2)));
             }
             for (int i = 0; i < 4; ++i)
                 Add(s, House({-22.0 + i * 12, 0, StreetZ - 9}, 0, 5, 4, 2.4, "#FFFFFF", i % 2 ? "#2EC4B6" : "#1D4ED8"));
@@ -777,6 +782,8 @@ J Surroundings(const WorldLayout& w, const Frame& f) {
                              "#DDEFFF"));
             }
             for (int i = 0; i < 5; ++i) Add(s, Tree({sideX - 4.2, 0, LotSouth + 1 + i * 5.5}, 0.8, "#2D6A4F"));
+            for (int i = 0; i < 4; ++i)
+                Add(s, Tower({-12.0 + i * 8, 0, f.storeBack + 7}, 7, 6, 9 + 5 * (i % 2), blocks[(i + 2) % 5], "#DDEFFF"));
             Add(s, Car({-24, 0, StreetZ + StreetHalf + 0.2}, 90, "#FFB703"));
             break;
         }
@@ -818,8 +825,19 @@ J StoreShell(const WorldLayout& w, const Frame& f) {
     // A striped awning over the front sill and a name board on the back wall.
     int stripes = int(sillW / 1.0);
     for (int i = 0; i < stripes; ++i)
-        Add(s, Mesh("Awning", Shape::Box, {doorX + doorW / 2 + 0.5 + i * sillW / stripes, 1.55, f.storeFront - 0.9},
-                    {sillW / stripes, 0.08, 1.2}, i % 2 ? c.awningB : c.awningA, 0, {-25, 0, 0}));
+        Add(s, Mesh("Awning", Shape::Box, {doorX + doorW / 2 + 0.5 + i * sillW / stripes, 1.3, f.storeFront - 0.7},
+                    {sillW / stripes, 0.06, 0.7}, i % 2 ? c.awningB : c.awningA, 0, {-20, 0, 0}));
+    // Trolleys lined up by the door and plants in the front corners.
+    for (int i = 0; i < 4; ++i) {
+        V3 p{f.storeWest + 0.55, 0, f.storeFront + 1.8 + i * 0.38};
+        Add(s, Mesh("Trolley", Shape::Box, p + V3{0, 0.7, 0}, {0.7, 0.4, 0.5}, c.awningA));
+        Add(s, Mesh("Trolley Base", Shape::Box, p + V3{0, 0.25, 0}, {0.65, 0.06, 0.45}, "#8D99AE"));
+    }
+    for (double x : {f.storeWest + 0.6, f.storeEast - 0.6}) {
+        Add(s, Mesh("Pot", Shape::Cylinder, {x, 0.3, f.storeFront + 0.6}, {0.6, 0.6, 0.6}, c.trim));
+        Add(s, Mesh("Plant", Shape::Sphere, {x, 0.95, f.storeFront + 0.6}, {0.9, 0.9, 0.9}, "#43AA8B", 0, {},
+                    {true, false, 1, 8}));
+    }
     Add(s, Mesh("Name Board", Shape::RoundedBox, {0, H + 1.0, f.storeBack + 0.2}, {9.5, 1.5, 0.3}, c.sign));
     Add(s, Text("Name", "CARTS & COINS", {0, H + 1.0, f.storeBack}, 0.9, c.signText));
     Add(s, Mesh("Cart", Shape::RoundedBox, {4.2, H + 1.95, f.storeBack + 0.1}, {0.9, 0.5, 0.5}, "#FFD60A"));
@@ -846,17 +864,19 @@ J NavMeshFloor(const WorldLayout& w, const Frame& f) {
 
 J BusStop(const Frame& f, const Palette& c) {
     J bus = Obj("Bus");
-    double stopX = f.lotWest - 6;
+    double stopX = (f.entryX + f.exitX) / 2;
     // The bus drives west on the store's lane and pulls into the bay at the stop.
     Add(bus, Road("BusRoad", {60, 0, LaneNorth}, -90, {stopX + 6, 0, LaneNorth}, -90, {stopX - 6, 0, LaneNorth}, -90,
                   {-60, 0, LaneNorth}, -90));
     J stop = Point("BusStop", {stopX, 0, LaneNorth + 0.9}, -90);
-    // The shelter stands on the pavement, on the bus's right (north).
-    Add(stop, Mesh("Shelter Roof", Shape::RoundedBox, {0, 2.3, 2.4}, {1.4, 0.12, 3.2}, c.trim, 0));
-    Add(stop, Mesh("Shelter Back", Shape::Box, {0.6, 1.2, 2.4}, {0.08, 2.1, 3.0}, c.glass, 0, {}, {false, false, 0.6}));
-    Add(stop, Mesh("Bench", Shape::RoundedBox, {0.3, 0.45, 2.4}, {0.5, 0.12, 2.2}, "#8D5524"));
-    Add(stop, Mesh("Sign Pole", Shape::Cylinder, {-0.4, 1.2, 4.2}, {0.08, 2.4, 0.08}, "#8D99AE"));
-    Add(stop, Mesh("Sign", Shape::Cylinder, {-0.4, 2.5, 4.2}, {0.6, 0.08, 0.6}, "#1D4ED8", 0, {0, 0, 90}));
+    // The shelter stands on the pavement, on the bus's right (local +x, north).
+    Add(stop, Mesh("Shelter Roof", Shape::RoundedBox, {2.0, 2.3, 0}, {1.4, 0.12, 3.2}, c.trim));
+    Add(stop, Mesh("Shelter Back", Shape::Box, {2.6, 1.2, 0}, {0.08, 2.1, 3.0}, c.glass, 0, {}, {false, false, 0.6}));
+    for (double z : {-1.5, 1.5}) Add(stop, Mesh("Shelter Post", Shape::Box, {1.5, 1.15, z}, {0.1, 2.3, 0.1}, c.trim));
+    Add(stop, Mesh("Bench", Shape::RoundedBox, {2.3, 0.45, 0}, {0.5, 0.12, 2.2}, "#8D5524"));
+    Add(stop, Mesh("Sign Pole", Shape::Cylinder, {1.6, 1.2, -2.4}, {0.08, 2.4, 0.08}, "#8D99AE"));
+    Add(stop, Mesh("Sign", Shape::Cylinder, {1.6, 2.5, -2.4}, {0.6, 0.08, 0.6}, "#1D4ED8", 0, {90, 0, 0}));
+    Add(stop, Text("Sign Bus", "BUS", {1.6, 2.5, -2.5}, 0.22, "#FFFFFF", 180));
     Add(stop, Flat("Bay", {0, 0, 0}, 2.6, 10, "#E9C46A", 0, 0.015));
     Add(bus, std::move(stop));
     return bus;
@@ -892,12 +912,12 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
     scene["objects"] = J::array();
     auto& objects = scene["objects"];
 
-    // Camera: south of the street, high, looking north-north-west across the lot into the store.
-    double focusZ = (f.storeFront + f.storeBack) / 2 - 5;
-    double extent = (f.storeBack - StreetZ) + 4;
-    double pitch = 52, fov = 38;
-    double distance = extent / 2 / std::tan(fov / 2 * M_PI / 180) * 0.72;
-    V3 focus{0, 0, focusZ};
+    // Camera: high above the street, looking north across the lot into the open store. The portrait
+    // picture is narrow, so the store's width (with a margin) sets the distance.
+    const double pitch = 56, fov = 40, aspect = 540.0 / 960.0;
+    const double halfWidth = w.storeWidth / 2 + 2.5;
+    double distance = halfWidth / (std::tan(fov / 2 * M_PI / 180) * aspect);
+    V3 focus{0, 0, (StreetZ + f.storeBack) / 2 + 1.5};
     V3 camPos{focus.x, distance * std::sin(pitch * M_PI / 180), focus.z - distance * std::cos(pitch * M_PI / 180)};
     J camera = Obj("Main Camera", camPos, 0, {1, 1, 1}, {pitch, 0, 0});
     {
@@ -924,8 +944,10 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
     J info = Obj("WorldObjectInfo");
     double doorX = f.storeWest + 1.8;
     Add(info, Point("SalonEnter", {doorX, 0, f.storeFront + 0.8}, 0));
-    Add(info, Point("CustomerExit", {f.lotWest - 6, 0, LaneNorth + 4.2}, 180));
-    Add(info, Point("CustomerRespawn", {f.lotWest - 7, 0, LaneNorth + 4.2}, 0));
+    // Walkers come and go at the bus stop, in front of the lot.
+    const double stopX = (f.entryX + f.exitX) / 2;
+    Add(info, Point("CustomerExit", {stopX + 2.5, 0, LotSouth + 0.6}, 180));
+    Add(info, Point("CustomerRespawn", {stopX - 2.5, 0, LotSouth + 0.6}, 0));
 
     J buildings = Obj("Buildings");
     // Department places: along the back wall, then down the side walls, nearest the back first.
@@ -941,18 +963,15 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
         double yaw;
     };
     std::vector<Slot> slots;
-    size_t back = std::min<size_t>(departments.size(), size_t(std::max(1.0, std::floor((w.storeWidth - 2) / 4.6))));
+    size_t back = std::min<size_t>(departments.size(), size_t(std::max(1.0, std::floor((w.storeWidth - 2) / 4.4))));
     for (size_t i = 0; i < back; ++i) {
         double x = f.storeWest + 2.5 + (w.storeWidth - 5) * (i + 0.5) / back;
         slots.push_back({{x, 0, f.storeBack - 2.5}, 180});
     }
-    // The side departments share the band between the back line and the cash desks' lines.
-    size_t sidePairs = (departments.size() - back + 1) / 2;
-    double top = f.storeBack - 2.5 - (0.5 + 0.8 + WaitPitch * DepartmentWaiting + 0.2) - 2.4;
-    double bottom = f.storeFront + 1.9 + (0.45 + 0.8 + WaitPitch * CashWaiting + 0.2) + 2.8;
+    // The side departments go down the side walls from just below the back line, clear of its queues.
+    const double top = f.storeBack - 2.5 - (0.5 + 0.8 + WaitPitch * DepartmentWaiting + 0.2) - 0.95;
     for (size_t j = 0; slots.size() < departments.size(); ++j) {
-        size_t pair = j / 2;
-        double z = sidePairs > 1 ? top - (top - bottom) * double(pair) / double(sidePairs - 1) : (top + bottom) / 2;
+        double z = top - 4.4 * double(j / 2);
         if (j % 2 == 0) slots.push_back({{f.storeWest + 2.5, 0, z}, 90});
         else slots.push_back({{f.storeEast - 2.5, 0, z}, -90});
     }
@@ -983,11 +1002,6 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
                     {fromEast, 0, LaneSouth}, 90));
     Add(roads, Road("Road_2", {fromEast, 0, LaneNorth}, -90, {f.entryX, 0, LaneNorth}, -90, {f.exitX, 0, LaneNorth},
                     -90, {fromWest, 0, LaneNorth}, -90));
-    if (w.sideStreet) {
-        double sideX = f.storeEast + 5;
-        Add(roads, Road("Road_3", {sideX - 1.5, 0, 90}, 180, {f.entryX, 0, LaneNorth}, -90, {f.exitX, 0, LaneNorth},
-                        -90, {sideX + 1.5, 0, 90}, 0));
-    }
     Add(info, std::move(roads));
     objects.push_back(std::move(info));
     objects.push_back(BusStop(f, c));

@@ -323,7 +323,9 @@ TEST(StoreScreenshot, FirstWorldShowsTheStore) {
     RegisterRenderComponents();
     ComponentRegistry::Register<BoxCollider>();
     ComponentRegistry::Register<SphereCollider>();
-    const std::string world = ShippedCatalogue().scenes.front();
+    // CARTS_SHOT_WORLD picks another world to look at; the checks are made for the first.
+    const char* other = std::getenv("CARTS_SHOT_WORLD");
+    const std::string world = other ? other : ShippedCatalogue().scenes.front();
     ASSERT_TRUE(SceneLoader::LoadScene(world));
     Desktop::RunFrames(3);
     const std::string path = (dir.path() / (world + ".png")).string();
