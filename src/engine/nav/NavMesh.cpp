@@ -51,9 +51,10 @@ struct MeshState {
     }
 };
 
+// Never destroyed: scenes torn down at exit may still ask.
 MeshState& M() {
-    static MeshState s;
-    return s;
+    static auto* s = new MeshState;
+    return *s;
 }
 
 // Recast reports its own problems through the context; they go to our log.

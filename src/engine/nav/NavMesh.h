@@ -22,7 +22,7 @@ struct NavMeshSettings {
     float agentMaxClimb = 0.3f;
     float agentMaxSlope = 45.f;  // degrees
     float cellSize = 0.1f;
-    float cellHeight = 0.05f;
+    float cellHeight = 0.02f;
     float minRegionArea = 2.f;   // square metres; smaller islands are dropped
     float mergeRegionArea = 8.f;
     float maxEdgeLength = 12.f;

@@ -32,9 +32,10 @@ struct CrowdState {
     bool stepping = false;
 };
 
+// Never destroyed: agents of scenes torn down at exit still unregister.
 CrowdState& C() {
-    static CrowdState s;
-    return s;
+    static auto* s = new CrowdState;
+    return *s;
 }
 
 Vector3 V(const float* p) { return Vector3(p[0], p[1], p[2]); }
