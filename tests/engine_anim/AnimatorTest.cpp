@@ -12,7 +12,9 @@
 #include "engine/core/Loop.h"
 #include "engine/core/Time.h"
 #include "engine/render/Renderers.h"
+#include "engine/core/Scene.h"
 #include "engine/resources/ComponentRegistry.h"
+#include "engine/resources/SceneLoader.h"
 
 using namespace Engine;
 
@@ -475,6 +477,32 @@ TEST_F(AnimatorTest, SceneFieldsAndCopiesWorkOnTheirOwnObjects) {
     EXPECT_TRUE(copy->Find("Queue/ServicePoint_3")->activeSelf());
     EXPECT_FALSE(dep->Find("Queue/ServicePoint_3")->activeSelf());
     EXPECT_TRUE(dep->Find("Queue/ServicePoint_1")->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnimatorTest, ASceneFileAnimatorWakesWithItsHierarchyBuilt) {
+    RegisterAnimComponents();
+    LogCapture log;
+    const char* scene = R"({"objects": [{"name": "department_fruits",
+      "components": [{"type": "Animator", "fields": {"controller": "Animators/Department"}}],
+      "children": [{"name": "Queue", "children": [
+        {"name": "ServicePoint_0", "active": false}, {"name": "ServicePoint_1"}, {"name": "ServicePoint_2"},
+        {"name": "Waypoints"}]}]}]})";
+    ASSERT_TRUE(SceneLoader::LoadSceneFromText("anim_scene", scene));
+    HeadlessRunner().RunFrames(1);
+    GameObject* dep = SceneManager::ActiveScene().Find("department_fruits");
+    ASSERT_TRUE(dep);
+    auto* a = dep->GetComponent<Animator>();
+    ASSERT_TRUE(a && a->controller());
+    EXPECT_TRUE(dep->Find("Queue/ServicePoint_0")->activeSelf());
+    EXPECT_FALSE(dep->Find("Queue/ServicePoint_1")->activeSelf());
+    EXPECT_TRUE(dep->Find("Queue/Waypoints")->activeSelf());
+    a->SetInteger("Workers", 2);
+    EXPECT_TRUE(dep->Find("Queue/ServicePoint_1")->activeSelf());
+    EXPECT_EQ(log.Count("Animator", LogLevel::Warning), 0u);
 }
 
 }  // namespace
