@@ -2,8 +2,10 @@
 
 #include "core/boot/BootComponents.h"
 #include "core/boot/SyncTime.h"
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/render/Renderers.h"
 #include "engine/resources/SceneLoader.h"
 #include "engine/ui/UI.h"
@@ -17,6 +19,8 @@ namespace Game {
 void RegisterGameComponents() {
     Engine::UI::RegisterComponents();
     Engine::RegisterRenderComponents();
+    Engine::RegisterNavComponents();
+    Engine::RegisterAnimComponents();
     Engine::RegisterAudioComponents();
     Kelvara::RegisterSoundComponents();
     Data::Localization::RegisterComponents();
