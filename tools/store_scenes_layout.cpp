@@ -4,9 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace StoreScenes {
 
@@ -59,7 +58,9 @@ std::vector<std::vector<std::string>> ParseTsv(const std::string& text) {
     return rows;
 }
 
-std::string Cell(const std::vector<std::string>& row, size_t i) { return i < row.size() ? row[i] : std::string(); }
+std::string Cell(const std::vector<std::string>& row, size_t i) {
+    return i < row.size() ? row[i] : std::string();
+}
 
 std::string LastSegment(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -138,7 +139,8 @@ bool ReadCatalogue(const std::string& contentDir, Catalogue& out, std::string& e
         if (b.name.find("department") != std::string::npos) {
             auto it = workerTables.find(b.name);
             if (it != workerTables.end()) {
-                int levels = TableLevels(content / "tables" / (it->second.first + ".tsv"), it->second.second, error);
+                int levels =
+                    TableLevels(content / "tables" / (it->second.first + ".tsv"), it->second.second, error);
                 if (levels < 0) return false;
                 b.workers = levels + 1;
             }
@@ -159,13 +161,17 @@ namespace {
 struct V3 {
     double x = 0, y = 0, z = 0;
 };
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 operator+(V3 a, V3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
 
 double R3(double v) {
     double r = std::round(v * 1000.0) / 1000.0;
     return r == 0 ? 0.0 : r;
 }
-J Arr(V3 v) { return J::array({R3(v.x), R3(v.y), R3(v.z)}); }
+J Arr(V3 v) {
+    return J::array({R3(v.x), R3(v.y), R3(v.z)});
+}
 
 J Obj(const std::string& name, V3 pos = {}, double yaw = 0, V3 scale = {1, 1, 1}, V3 rot = {}) {
     J o;
@@ -201,13 +207,20 @@ enum class Shape { Box, RoundedBox, Cylinder, Cone, Capsule, Sphere, Plane };
 
 const char* ShapeName(Shape s) {
     switch (s) {
-        case Shape::Box: return "Box";
-        case Shape::RoundedBox: return "RoundedBox";
-        case Shape::Cylinder: return "Cylinder";
-        case Shape::Cone: return "Cone";
-        case Shape::Capsule: return "Capsule";
-        case Shape::Sphere: return "Sphere";
-        case Shape::Plane: return "Plane";
+        case Shape::Box:
+            return "Box";
+        case Shape::RoundedBox:
+            return "RoundedBox";
+        case Shape::Cylinder:
+            return "Cylinder";
+        case Shape::Cone:
+            return "Cone";
+        case Shape::Capsule:
+            return "Capsule";
+        case Shape::Sphere:
+            return "Sphere";
+        case Shape::Plane:
+            return "Plane";
     }
     return "Box";
 }
@@ -274,7 +287,9 @@ void Collider(J& o, V3 center, V3 size) {
 }
 
 // A point: position and facing only.
-J Point(const std::string& name, V3 pos, double yaw = 0) { return Obj(name, pos, yaw); }
+J Point(const std::string& name, V3 pos, double yaw = 0) {
+    return Obj(name, pos, yaw);
+}
 
 // ---------------------------------------------------------------- worlds
 
@@ -303,9 +318,9 @@ WorldLayout LayoutFor(size_t index) {
             w.rows = 3;
             w.placesPerRow = 6;
             w.sideStreet = true;
-            w.colors = {"#A7DBF5", "#8CCB5E", "#E9DDC4", "#5B6270", "#6B7280", "#FFFFFF", "#F3EBDD", "#E4D8C4",
-                        "#FFF6E8", "#FF7A59", "#FF5A5F", "#FFFFFF", "#BFE6FF", "#FFD89B", "#FFE45C", "#2EC4B6",
-                        "#E63946", "#FF7A59", "#FFFFFF"};
+            w.colors = {"#A7DBF5", "#8CCB5E", "#E9DDC4", "#5B6270", "#6B7280", "#FFFFFF", "#F3EBDD",
+                        "#E4D8C4", "#FFF6E8", "#FF7A59", "#FF5A5F", "#FFFFFF", "#BFE6FF", "#FFD89B",
+                        "#FFE45C", "#2EC4B6", "#E63946", "#FF7A59", "#FFFFFF"};
             break;
         case 1:  // seaside: sand, sea, palms
             w.setting = Setting::Seaside;
@@ -314,9 +329,9 @@ WorldLayout LayoutFor(size_t index) {
             w.rows = 3;
             w.placesPerRow = 7;
             w.sideStreet = false;
-            w.colors = {"#8FDDF7", "#F2DDA4", "#FFF3D6", "#6A6F7A", "#7A808C", "#FFFFFF", "#E8FBF7", "#C9F1EA",
-                        "#FFFFFF", "#1FB5A8", "#2EC4B6", "#FFFFFF", "#C8F4FF", "#B9F0E6", "#FFE45C", "#FF7F50",
-                        "#1FB5A8", "#1FB5A8", "#FFFFFF"};
+            w.colors = {"#8FDDF7", "#F2DDA4", "#FFF3D6", "#6A6F7A", "#7A808C", "#FFFFFF", "#E8FBF7",
+                        "#C9F1EA", "#FFFFFF", "#1FB5A8", "#2EC4B6", "#FFFFFF", "#C8F4FF", "#B9F0E6",
+                        "#FFE45C", "#FF7F50", "#1FB5A8", "#1FB5A8", "#FFFFFF"};
             break;
         default:  // the city: tall blocks, grey pavements, a wide avenue
             w.setting = Setting::City;
@@ -325,18 +340,18 @@ WorldLayout LayoutFor(size_t index) {
             w.rows = 2;
             w.placesPerRow = 8;
             w.sideStreet = true;
-            w.colors = {"#B8C6DB", "#9AA5B1", "#D5D9E0", "#4A4F5A", "#5A606B", "#FFE45C", "#F4F0FF", "#E2DAFA",
-                        "#F7F5FF", "#7B2CBF", "#9D4EDD", "#FFD60A", "#C9D8FF", "#D9C8FF", "#FFE45C", "#FFB703",
-                        "#7B2CBF", "#9D4EDD", "#FFD60A"};
+            w.colors = {"#B8C6DB", "#9AA5B1", "#D5D9E0", "#4A4F5A", "#5A606B", "#FFE45C", "#F4F0FF",
+                        "#E2DAFA", "#F7F5FF", "#7B2CBF", "#9D4EDD", "#FFD60A", "#C9D8FF", "#D9C8FF",
+                        "#FFE45C", "#FFB703", "#7B2CBF", "#9D4EDD", "#FFD60A"};
             break;
     }
     return w;
 }
 
 // Street and lot geometry shared by every world (world units; x east, z north, the camera looks north).
-constexpr double StreetZ = -14;                  // centre line of the main street
-constexpr double LaneSouth = StreetZ - 1.5;       // eastbound
-constexpr double LaneNorth = StreetZ + 1.5;       // westbound, on the store's side
+constexpr double StreetZ = -14;              // centre line of the main street
+constexpr double LaneSouth = StreetZ - 1.5;  // eastbound
+constexpr double LaneNorth = StreetZ + 1.5;  // westbound, on the store's side
 constexpr double StreetHalf = 3;
 constexpr double LotSouth = StreetZ + StreetHalf + 2;  // after the north pavement
 constexpr double RowPitch = 5;
@@ -386,14 +401,21 @@ struct Goods {
 
 Goods GoodsOf(const std::string& name) {
     auto has = [&](const char* s) { return name.find(s) != std::string::npos; };
-    if (has("fruit")) return {Shape::Sphere, {"#FF3B30", "#FF9500", "#FFCC00", "#8BD346"}, {0.26, 0.26, 0.26}, "#4CAF50"};
-    if (has("bakery")) return {Shape::Capsule, {"#D9A05B", "#C68642", "#F1C27D"}, {0.22, 0.4, 0.22}, "#C68642"};
+    if (has("fruit"))
+        return {Shape::Sphere, {"#FF3B30", "#FF9500", "#FFCC00", "#8BD346"}, {0.26, 0.26, 0.26}, "#4CAF50"};
+    if (has("bakery"))
+        return {Shape::Capsule, {"#D9A05B", "#C68642", "#F1C27D"}, {0.22, 0.4, 0.22}, "#C68642"};
     if (has("dairy")) return {Shape::Box, {"#FFFFFF", "#BDE0FE", "#FFFFFF"}, {0.2, 0.34, 0.2}, "#5DA9E9"};
-    if (has("drink")) return {Shape::Cylinder, {"#7B2CBF", "#EF476F", "#06D6A0", "#FFD166"}, {0.16, 0.42, 0.16}, "#8E44AD"};
-    if (has("meat")) return {Shape::RoundedBox, {"#E63946", "#FF8FA3", "#C1121F"}, {0.34, 0.16, 0.26}, "#D62828"};
-    if (has("fish")) return {Shape::Capsule, {"#8ECAE6", "#A8DADC", "#219EBC"}, {0.18, 0.46, 0.18}, "#219EBC"};
-    if (has("sweet")) return {Shape::Sphere, {"#FF70A6", "#FFD670", "#70D6FF", "#E9FF70"}, {0.22, 0.22, 0.22}, "#FF70A6"};
-    if (has("electronic")) return {Shape::Box, {"#2B2D42", "#3A86FF", "#8D99AE"}, {0.34, 0.26, 0.08}, "#3A86FF"};
+    if (has("drink"))
+        return {Shape::Cylinder, {"#7B2CBF", "#EF476F", "#06D6A0", "#FFD166"}, {0.16, 0.42, 0.16}, "#8E44AD"};
+    if (has("meat"))
+        return {Shape::RoundedBox, {"#E63946", "#FF8FA3", "#C1121F"}, {0.34, 0.16, 0.26}, "#D62828"};
+    if (has("fish"))
+        return {Shape::Capsule, {"#8ECAE6", "#A8DADC", "#219EBC"}, {0.18, 0.46, 0.18}, "#219EBC"};
+    if (has("sweet"))
+        return {Shape::Sphere, {"#FF70A6", "#FFD670", "#70D6FF", "#E9FF70"}, {0.22, 0.22, 0.22}, "#FF70A6"};
+    if (has("electronic"))
+        return {Shape::Box, {"#2B2D42", "#3A86FF", "#8D99AE"}, {0.34, 0.26, 0.08}, "#3A86FF"};
     return {Shape::Box, {"#FFD166", "#06D6A0", "#EF476F"}, {0.25, 0.25, 0.25}, "#FF9F1C"};
 }
 
@@ -439,12 +461,14 @@ J PlatformOf(const std::string& building, V3 pos, double yaw, double w, double d
 
     J ready = Obj("ReadyToBuy", {0, 0, 0});
     Add(ready, Mesh("Coin", Shape::Cylinder, {0, 1.6, 0}, {1.1, 0.16, 1.1}, "#FFC300", 0, {90, 0, 0}));
-    Add(ready, Mesh("Coin Face", Shape::Cylinder, {0, 1.6, -0.09}, {0.7, 0.04, 0.7}, "#FFE066", 0, {90, 0, 0}));
+    Add(ready,
+        Mesh("Coin Face", Shape::Cylinder, {0, 1.6, -0.09}, {0.7, 0.04, 0.7}, "#FFE066", 0, {90, 0, 0}));
     Add(ready, Mesh("Arrow", Shape::Cone, {0, 0.75, 0}, {0.5, 0.5, 0.5}, "#FFC300", 0, {180, 0, 0}));
     Add(p, Inactive(std::move(ready)));
 
     J glow = Obj("EnoughMoneyEffect");
-    Add(glow, Mesh("Glow", Shape::Box, {0, 0.1, 0}, {w + 0.3, 0.05, d + 0.3}, "#7CFC8A", 0, {}, {false, true, 0.55}));
+    Add(glow, Mesh("Glow", Shape::Box, {0, 0.1, 0}, {w + 0.3, 0.05, d + 0.3}, "#7CFC8A", 0, {},
+                   {false, true, 0.55}));
     Add(p, Inactive(std::move(glow)));
 
     J block = Obj("BlockObstacle");
@@ -489,10 +513,12 @@ J DepartmentObject(const CatalogueBuilding& b, V3 pos, double yaw, const Palette
         Add(model, Mesh("Display", g.shape, {(i - 1) * width / 3.2, 0.95 + g.size.y / 2, -0.45}, g.size,
                         g.colors[size_t(i) % g.colors.size()]));
     // A round sign on a pole, in the department's colour, with its goods on it.
-    Add(model, Mesh("Sign Pole", Shape::Cylinder, {width / 2 - 0.1, 1.3, -2.1}, {0.08, 2.6, 0.08}, "#8D99AE"));
-    Add(model, Mesh("Sign", Shape::Cylinder, {width / 2 - 0.1, 2.6, -2.1}, {0.9, 0.1, 0.9}, g.tint, 0, {90, 0, 0}));
-    Add(model, Mesh("Sign Goods", g.shape, {width / 2 - 0.1, 2.6, -2.0}, {g.size.x * 1.5, g.size.y * 1.5, g.size.z * 1.5},
-                    g.colors[0]));
+    Add(model,
+        Mesh("Sign Pole", Shape::Cylinder, {width / 2 - 0.1, 1.3, -2.1}, {0.08, 2.6, 0.08}, "#8D99AE"));
+    Add(model,
+        Mesh("Sign", Shape::Cylinder, {width / 2 - 0.1, 2.6, -2.1}, {0.9, 0.1, 0.9}, g.tint, 0, {90, 0, 0}));
+    Add(model, Mesh("Sign Goods", g.shape, {width / 2 - 0.1, 2.6, -2.0},
+                    {g.size.x * 1.5, g.size.y * 1.5, g.size.z * 1.5}, g.colors[0]));
     Add(o, std::move(model));
 
     Add(o, QueueOf(b.workers, 0.85, 0.5, -1.4, DepartmentWaiting, g.tint, c.uniform));
@@ -523,7 +549,8 @@ J CashObject(const CatalogueBuilding& b, V3 pos, const Palette& c) {
     Add(model, Mesh("Desk Front", Shape::Box, {0, 0.45, 0.06}, {1.1, 0.6, 0.04}, c.counter));
     Add(model, Mesh("Belt", Shape::Box, {-0.15, 0.92, -0.3}, {0.9, 0.05, 0.5}, "#2B2D42"));
     Add(model, Mesh("Till", Shape::RoundedBox, {0.42, 1.12, -0.42}, {0.36, 0.36, 0.3}, "#2B2D42"));
-    Add(model, Mesh("Till Screen", Shape::Box, {0.42, 1.2, -0.26}, {0.26, 0.16, 0.02}, "#7CFC8A", 0, {}, {false, true}));
+    Add(model, Mesh("Till Screen", Shape::Box, {0.42, 1.2, -0.26}, {0.26, 0.16, 0.02}, "#7CFC8A", 0, {},
+                    {false, true}));
     Add(model, Mesh("Lane Pole", Shape::Cylinder, {-0.62, 1.0, -0.3}, {0.06, 2.0, 0.06}, "#8D99AE"));
     Add(model, Mesh("Lane Lamp", Shape::Cylinder, {-0.62, 2.05, -0.3}, {0.34, 0.18, 0.34}, c.sign));
     Add(model, Mesh("Basket", Shape::Box, {-0.2, 1.05, -0.3}, {0.4, 0.22, 0.3}, "#FF9F1C"));
@@ -554,23 +581,26 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
     Add(model, Flat("Entry Arrow", {f.entryX, 0.02, LotSouth + 0.8}, 0.14, 0.9, c.marking, 0, 0.02));
     Add(model, Flat("Exit Arrow", {f.exitX, 0.02, LotSouth + 0.8}, 0.14, 0.9, c.marking, 0, 0.02));
     // Entrance sign with the place counter, and the billboard.
-    Add(model, Mesh("Sign Pole", Shape::Cylinder, {f.entryX - 1.4, 1.1, LotSouth + 0.4}, {0.1, 2.2, 0.1}, "#8D99AE"));
-    Add(model, Mesh("Sign", Shape::RoundedBox, {f.entryX - 1.4, 2.3, LotSouth + 0.4}, {1.1, 0.9, 0.14}, "#1D4ED8"));
+    Add(model, Mesh("Sign Pole", Shape::Cylinder, {f.entryX - 1.4, 1.1, LotSouth + 0.4}, {0.1, 2.2, 0.1},
+                    "#8D99AE"));
+    Add(model,
+        Mesh("Sign", Shape::RoundedBox, {f.entryX - 1.4, 2.3, LotSouth + 0.4}, {1.1, 0.9, 0.14}, "#1D4ED8"));
     Add(model, Text("Sign P", "P", {f.entryX - 1.4, 2.3, LotSouth + 0.3}, 0.7, "#FFFFFF"));
     double bx = f.exitX + 0.9, bz = LotSouth + 1.2;
     Add(model, Mesh("Billboard Pole", Shape::Cylinder, {bx - 0.5, 1.2, bz}, {0.12, 2.4, 0.12}, "#8D99AE"));
     Add(model, Mesh("Billboard Pole", Shape::Cylinder, {bx + 0.5, 1.2, bz}, {0.12, 2.4, 0.12}, "#8D99AE"));
     Add(model, Mesh("Billboard", Shape::RoundedBox, {bx, 2.9, bz}, {2.2, 1.3, 0.16}, c.trim));
     Add(model, Mesh("Billboard Cart", Shape::RoundedBox, {bx, 2.9, bz - 0.1}, {0.9, 0.5, 0.04}, "#FFFFFF"));
-    Add(model, Mesh("Billboard Coin", Shape::Cylinder, {bx + 0.7, 3.2, bz - 0.1}, {0.4, 0.04, 0.4}, "#FFC300", 0, {90, 0, 0}));
+    Add(model, Mesh("Billboard Coin", Shape::Cylinder, {bx + 0.7, 3.2, bz - 0.1}, {0.4, 0.04, 0.4}, "#FFC300",
+                    0, {90, 0, 0}));
     Add(o, std::move(model));
 
     Add(o, Point("Entrance", {f.entryX, 0, LotSouth}, 0));
     Add(o, Point("Center", {lotMidX, 0, lotMidZ}));
     Add(o, Point("Exit", {f.exitX, 0, LotSouth}, 180));
 
-    J counter = Text("PlaceCounter", std::to_string(w.rows * w.placesPerRow), {f.entryX - 1.4, 1.55, LotSouth + 0.3}, 0.4,
-                     "#FFFFFF");
+    J counter = Text("PlaceCounter", std::to_string(w.rows * w.placesPerRow),
+                     {f.entryX - 1.4, 1.55, LotSouth + 0.3}, 0.4, "#FFFFFF");
     Add(o, std::move(counter));
     J parkingLight = Obj("ParkingLight", {f.entryX - 1.4, 2.95, LotSouth + 0.4});
     Add(parkingLight, Mesh("Lamp", Shape::Sphere, {}, {0.3, 0.3, 0.3}, "#7CFC8A", 0, {}, {false, true}));
@@ -614,10 +644,12 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
     Add(ramp, Mesh("Gate Post", Shape::Box, {ux + 1.4, 1.1, uz0 + 0.3}, {0.2, 2.2, 0.2}, "#2B2D42"));
     Add(under, Inactive(std::move(ramp)));
     J lawn = Obj("Lawn");
-    Add(lawn, Mesh("Grass", Shape::RoundedBox, {ux, 0.1, (uz0 + uz1) / 2}, {2.8, 0.2, len}, "#7BC950", 0, {}, {false}));
+    Add(lawn, Mesh("Grass", Shape::RoundedBox, {ux, 0.1, (uz0 + uz1) / 2}, {2.8, 0.2, len}, "#7BC950", 0, {},
+                   {false}));
     for (int i = 0; i < int(len / 2.2); ++i) {
         double z = uz0 + 1.1 + i * 2.2;
-        Add(lawn, Mesh("Bush", Shape::Sphere, {ux + (i % 2 ? 0.5 : -0.5), 0.55, z}, {1.0, 0.8, 1.0}, "#4CAF50"));
+        Add(lawn,
+            Mesh("Bush", Shape::Sphere, {ux + (i % 2 ? 0.5 : -0.5), 0.55, z}, {1.0, 0.8, 1.0}, "#4CAF50"));
         Add(lawn, Mesh("Flower", Shape::Sphere, {ux + (i % 2 ? -0.6 : 0.6), 0.3, z + 0.4}, {0.25, 0.25, 0.25},
                        i % 3 ? "#FF70A6" : "#FFD60A"));
     }
@@ -653,16 +685,18 @@ J Road(const std::string& name, V3 resp, double respYaw, V3 enter, double enterY
 J Tree(V3 pos, double s, const std::string& crown) {
     J t = Obj("Tree", pos);
     Add(t, Mesh("Trunk", Shape::Cylinder, {0, 0.6 * s, 0}, {0.35 * s, 1.2 * s, 0.35 * s}, "#9C6B43"));
-    Add(t, Mesh("Crown", Shape::Cone, {0, 2.0 * s, 0}, {1.9 * s, 2.4 * s, 1.9 * s}, crown, 0, {}, {true, false, 1, 7}));
+    Add(t, Mesh("Crown", Shape::Cone, {0, 2.0 * s, 0}, {1.9 * s, 2.4 * s, 1.9 * s}, crown, 0, {},
+                {true, false, 1, 7}));
     return t;
 }
 
 J Palm(V3 pos, double s) {
     J t = Obj("Palm", pos);
-    Add(t, Mesh("Trunk", Shape::Cylinder, {0, 1.3 * s, 0}, {0.3 * s, 2.6 * s, 0.3 * s}, "#B5835A", 0, {0, 0, 6}));
+    Add(t, Mesh("Trunk", Shape::Cylinder, {0, 1.3 * s, 0}, {0.3 * s, 2.6 * s, 0.3 * s}, "#B5835A", 0,
+                {0, 0, 6}));
     for (int i = 0; i < 5; ++i)
-        Add(t, Mesh("Leaf", Shape::Sphere, {0, 2.65 * s, 0}, {0.5 * s, 0.16 * s, 2.0 * s}, "#2DBE60", i * 72.0,
-                    {0, 0, 0}));
+        Add(t, Mesh("Leaf", Shape::Sphere, {0, 2.65 * s, 0}, {0.5 * s, 0.16 * s, 2.0 * s}, "#2DBE60",
+                    i * 72.0, {0, 0, 0}));
     Add(t, Mesh("Coconut", Shape::Sphere, {0.15 * s, 2.45 * s, 0}, {0.3 * s, 0.3 * s, 0.3 * s}, "#7A4E2D"));
     return t;
 }
@@ -670,8 +704,8 @@ J Palm(V3 pos, double s) {
 J House(V3 pos, double yaw, double w, double d, double h, const std::string& wall, const std::string& roof) {
     J o = Obj("House", pos, yaw);
     Add(o, Mesh("Walls", Shape::RoundedBox, {0, h / 2, 0}, {w, h, d}, wall));
-    Add(o, Mesh("Roof", Shape::Cone, {0, h + 0.9, 0}, {std::max(w, d) * 1.45, 1.8, std::max(w, d) * 1.45}, roof, 45, {},
-                {true, false, 1, 4}));
+    Add(o, Mesh("Roof", Shape::Cone, {0, h + 0.9, 0}, {std::max(w, d) * 1.45, 1.8, std::max(w, d) * 1.45},
+                roof, 45, {}, {true, false, 1, 4}));
     Add(o, Mesh("Door", Shape::Box, {0, 0.6, -d / 2 - 0.02}, {0.7, 1.2, 0.05}, "#8D5524"));
     Add(o, Mesh("Window", Shape::Box, {-w / 4 - 0.1, h * 0.62, -d / 2 - 0.02}, {0.6, 0.6, 0.05}, "#BFE6FF"));
     Add(o, Mesh("Window", Shape::Box, {w / 4 + 0.1, h * 0.62, -d / 2 - 0.02}, {0.6, 0.6, 0.05}, "#BFE6FF"));
@@ -699,8 +733,8 @@ J Car(V3 pos, double yaw, const std::string& color) {
     Add(o, Mesh("Body", Shape::RoundedBox, {0, 0.45, 0}, {1.1, 0.55, 2.1}, color));
     Add(o, Mesh("Cabin", Shape::RoundedBox, {0, 0.9, -0.1}, {0.95, 0.45, 1.1}, "#DDEEFF"));
     for (int i = 0; i < 4; ++i)
-        Add(o, Mesh("Wheel", Shape::Cylinder, {(i % 2 ? 0.52 : -0.52), 0.22, (i / 2 ? 0.65 : -0.65)}, {0.44, 0.16, 0.44},
-                    "#222222", 0, {0, 0, 90}));
+        Add(o, Mesh("Wheel", Shape::Cylinder, {(i % 2 ? 0.52 : -0.52), 0.22, (i / 2 ? 0.65 : -0.65)},
+                    {0.44, 0.16, 0.44}, "#222222", 0, {0, 0, 90}));
     return o;
 }
 
@@ -715,7 +749,8 @@ J Surroundings(const WorldLayout& w, const Frame& f) {
     Add(s, Flat("Pavement", {0, 0, StreetZ + StreetHalf + 1}, 200, 2, c.sidewalk, 0, 0.08));
     Add(s, Flat("Pavement", {0, 0, StreetZ - StreetHalf - 1}, 200, 2, c.sidewalk, 0, 0.08));
     for (int i = 0; i < 6; ++i)
-        Add(s, Flat("Crossing", {-14 + i * 0.9 - 2.25, 0.02, StreetZ}, 0.5, StreetHalf * 2 - 0.4, "#FFFFFF", 0, 0.02));
+        Add(s, Flat("Crossing", {-14 + i * 0.9 - 2.25, 0.02, StreetZ}, 0.5, StreetHalf * 2 - 0.4, "#FFFFFF",
+                    0, 0.02));
     double sideX = f.storeEast + 5;
     if (w.sideStreet) {
         Add(s, Flat("Side Street", {sideX, 0, 40}, StreetHalf * 2, 108, c.asphalt, 0, 0.02));
@@ -730,13 +765,16 @@ J Surroundings(const WorldLayout& w, const Frame& f) {
             const char* walls[] = {"#FFD6A5", "#CAFFBF", "#9BF6FF", "#FFC6FF", "#FDFFB6"};
             const char* roofs[] = {"#E76F51", "#2A9D8F", "#E9C46A", "#F4A261", "#264653"};
             for (int i = 0; i < 5; ++i) {
-                Add(s, House({f.storeWest - 8, 0, f.storeFront + 2 + i * 6}, 90, 4, 4, 2.6, walls[i], roofs[i]));
-                Add(s, House({-24.0 + i * 10, 0, StreetZ - 9}, 0, 4.5, 4, 2.4, walls[(i + 2) % 5], roofs[(i + 1) % 5]));
-                Add(s, House({-13.0 + i * 6.5, 0, f.storeBack + 6 + (i % 2) * 1.5}, 0, 4, 3.6, 2.4, walls[(i + 3) % 5],
-                             roofs[(i + 2) % 5]));
+                Add(s,
+                    House({f.storeWest - 8, 0, f.storeFront + 2 + i * 6}, 90, 4, 4, 2.6, walls[i], roofs[i]));
+                Add(s, House({-24.0 + i * 10, 0, StreetZ - 9}, 0, 4.5, 4, 2.4, walls[(i + 2) % 5],
+                             roofs[(i + 1) % 5]));
+                Add(s, House({-13.0 + i * 6.5, 0, f.storeBack + 6 + (i % 2) * 1.5}, 0, 4, 3.6, 2.4,
+                             walls[(i + 3) % 5], roofs[(i + 2) % 5]));
             }
             for (int i = 0; i < 6; ++i) {
-                Add(s, Tree({f.storeWest - 3.5, 0, f.storeFront + 1 + i * 3.8}, 0.9 + 0.1 * (i % 2), "#4CAF50"));
+                Add(s,
+                    Tree({f.storeWest - 3.5, 0, f.storeFront + 1 + i * 3.8}, 0.9 + 0.1 * (i % 2), "#4CAF50"));
                 Add(s, Tree({sideX + 5, 0, f.storeFront - 6 + i * 5}, 1.0, i % 2 ? "#43AA8B" : "#4CAF50"));
             }
             Add(s, Tree({f.lotWest - 2, 0, LotSouth + 2}, 1.1, "#4CAF50"));
@@ -746,8 +784,10 @@ J Surroundings(const WorldLayout& w, const Frame& f) {
         case Setting::Seaside: {
             // The beach and the sea lie behind the store; a pier runs out to a sailing boat.
             double shore = f.storeBack + 7;
-            Add(s, Mesh("Sea", Shape::Plane, {0, 0.03, shore + 50}, {200, 1, 100}, "#2BB3E6", 0, {}, {false}));
-            Add(s, Mesh("Surf", Shape::Box, {0, 0.04, shore + 0.4}, {200, 0.04, 0.8}, "#E8FBFF", 0, {}, {false}));
+            Add(s,
+                Mesh("Sea", Shape::Plane, {0, 0.03, shore + 50}, {200, 1, 100}, "#2BB3E6", 0, {}, {false}));
+            Add(s, Mesh("Surf", Shape::Box, {0, 0.04, shore + 0.4}, {200, 0.04, 0.8}, "#E8FBFF", 0, {},
+                        {false}));
             Add(s, Mesh("Pier", Shape::Box, {-4, 0.35, shore + 5}, {2, 0.2, 11}, "#B5835A"));
             for (int i = 0; i < 4; ++i)
                 for (double side : {-0.8, 0.8})
@@ -763,27 +803,33 @@ J Surroundings(const WorldLayout& w, const Frame& f) {
                 V3 p{-11.0 + i * 4.4 + (i > 1 ? 2 : 0), 0, f.storeBack + 3.2 + (i % 2) * 1.2};
                 Add(s, Mesh("Umbrella Pole", Shape::Cylinder, p + V3{0, 1, 0}, {0.08, 2, 0.08}, "#FFFFFF"));
                 Add(s, Mesh("Umbrella", Shape::Cone, p + V3{0, 2.1, 0}, {1.8, 0.6, 1.8}, umbrellas[i % 4]));
-                Add(s, Mesh("Towel", Shape::Box, p + V3{0.8, 0.02, 0.4}, {0.8, 0.03, 1.5}, umbrellas[(i + 1) % 4]));
+                Add(s, Mesh("Towel", Shape::Box, p + V3{0.8, 0.02, 0.4}, {0.8, 0.03, 1.5},
+                            umbrellas[(i + 1) % 4]));
             }
             for (int i = 0; i < 7; ++i) {
                 Add(s, Palm({f.storeWest - 2.5, 0, LotSouth + 1 + i * 5.0}, 1.0 + 0.15 * (i % 3)));
                 Add(s, Palm({f.storeEast + 2.5, 0, LotSouth + 3 + i * 5.0}, 1.1 - 0.1 * (i % 2)));
             }
             for (int i = 0; i < 4; ++i)
-                Add(s, House({-22.0 + i * 12, 0, StreetZ - 9}, 0, 5, 4, 2.4, "#FFFFFF", i % 2 ? "#2EC4B6" : "#1D4ED8"));
+                Add(s, House({-22.0 + i * 12, 0, StreetZ - 9}, 0, 5, 4, 2.4, "#FFFFFF",
+                             i % 2 ? "#2EC4B6" : "#1D4ED8"));
             break;
         }
         case Setting::City: {
             const char* blocks[] = {"#8E9AAF", "#CBC0D3", "#EFD3D7", "#A3C4F3", "#90DBF4"};
             for (int i = 0; i < 4; ++i) {
-                Add(s, Tower({f.storeWest - 5.5, 0, f.storeFront + 2 + i * 6}, 6, 5, 8 + 3 * (i % 3), blocks[i], "#DDEFFF"));
-                Add(s, Tower({-30.0 + i * 13, 0, StreetZ - 10}, 9, 6, 10 + 4 * (i % 2), blocks[(i + 1) % 5], "#FFF3B0"));
-                Add(s, Tower({sideX + 8, 0, f.storeFront - 8 + i * 8}, 7, 6, 12 + 4 * (i % 2), blocks[(i + 3) % 5],
-                             "#DDEFFF"));
+                Add(s, Tower({f.storeWest - 5.5, 0, f.storeFront + 2 + i * 6}, 6, 5, 8 + 3 * (i % 3),
+                             blocks[i], "#DDEFFF"));
+                Add(s, Tower({-30.0 + i * 13, 0, StreetZ - 10}, 9, 6, 10 + 4 * (i % 2), blocks[(i + 1) % 5],
+                             "#FFF3B0"));
+                Add(s, Tower({sideX + 8, 0, f.storeFront - 8 + i * 8}, 7, 6, 12 + 4 * (i % 2),
+                             blocks[(i + 3) % 5], "#DDEFFF"));
             }
-            for (int i = 0; i < 5; ++i) Add(s, Tree({sideX - 4.2, 0, LotSouth + 1 + i * 5.5}, 0.8, "#2D6A4F"));
+            for (int i = 0; i < 5; ++i)
+                Add(s, Tree({sideX - 4.2, 0, LotSouth + 1 + i * 5.5}, 0.8, "#2D6A4F"));
             for (int i = 0; i < 4; ++i)
-                Add(s, Tower({-12.0 + i * 8, 0, f.storeBack + 7}, 7, 6, 9 + 5 * (i % 2), blocks[(i + 2) % 5], "#DDEFFF"));
+                Add(s, Tower({-12.0 + i * 8, 0, f.storeBack + 7}, 7, 6, 9 + 5 * (i % 2), blocks[(i + 2) % 5],
+                             "#DDEFFF"));
             Add(s, Car({-24, 0, StreetZ + StreetHalf + 0.2}, 90, "#FFB703"));
             break;
         }
@@ -801,12 +847,16 @@ J StoreShell(const WorldLayout& w, const Frame& f) {
     J s = Obj("Store");
     double midZ = (f.storeFront + f.storeBack) / 2, depth = f.storeBack - f.storeFront;
     const double H = 2.6, T = 0.4;
-    Add(s, Mesh("Back Wall", Shape::RoundedBox, {0, H / 2, f.storeBack + T / 2}, {w.storeWidth + 2 * T, H, T}, c.wall));
+    Add(s, Mesh("Back Wall", Shape::RoundedBox, {0, H / 2, f.storeBack + T / 2}, {w.storeWidth + 2 * T, H, T},
+                c.wall));
     Add(s, Mesh("Left Wall", Shape::RoundedBox, {f.storeWest - T / 2, H / 2, midZ}, {T, H, depth}, c.wall));
     Add(s, Mesh("Right Wall", Shape::RoundedBox, {f.storeEast + T / 2, H / 2, midZ}, {T, H, depth}, c.wall));
-    Add(s, Mesh("Back Trim", Shape::Box, {0, H + 0.15, f.storeBack + T / 2}, {w.storeWidth + 2 * T + 0.1, 0.3, T + 0.1}, c.trim));
-    Add(s, Mesh("Left Trim", Shape::Box, {f.storeWest - T / 2, H + 0.15, midZ}, {T + 0.1, 0.3, depth}, c.trim));
-    Add(s, Mesh("Right Trim", Shape::Box, {f.storeEast + T / 2, H + 0.15, midZ}, {T + 0.1, 0.3, depth}, c.trim));
+    Add(s, Mesh("Back Trim", Shape::Box, {0, H + 0.15, f.storeBack + T / 2},
+                {w.storeWidth + 2 * T + 0.1, 0.3, T + 0.1}, c.trim));
+    Add(s,
+        Mesh("Left Trim", Shape::Box, {f.storeWest - T / 2, H + 0.15, midZ}, {T + 0.1, 0.3, depth}, c.trim));
+    Add(s,
+        Mesh("Right Trim", Shape::Box, {f.storeEast + T / 2, H + 0.15, midZ}, {T + 0.1, 0.3, depth}, c.trim));
     // The front is a low glass sill so the inside shows; the door is at the west end.
     double doorW = 2.4, doorX = f.storeWest + 1.8;
     double sillW = f.storeEast - (doorX + doorW / 2);
@@ -814,18 +864,23 @@ J StoreShell(const WorldLayout& w, const Frame& f) {
                 {sillW, 0.7, T}, c.wall));
     Add(s, Mesh("Front Glass", Shape::Box, {doorX + doorW / 2 + sillW / 2, 0.95, f.storeFront - T / 2},
                 {sillW, 0.5, 0.06}, c.glass, 0, {}, {false, false, 0.5}));
-    Add(s, Mesh("Front Sill", Shape::RoundedBox, {(f.storeWest + doorX - doorW / 2) / 2, 0.35, f.storeFront - T / 2},
+    Add(s, Mesh("Front Sill", Shape::RoundedBox,
+                {(f.storeWest + doorX - doorW / 2) / 2, 0.35, f.storeFront - T / 2},
                 {doorX - doorW / 2 - f.storeWest, 0.7, T}, c.wall));
     for (double x : {doorX - doorW / 2, doorX + doorW / 2}) {
-        Add(s, Mesh("Door Post", Shape::RoundedBox, {x, 1.4, f.storeFront - T / 2}, {0.35, 2.8, 0.45}, c.trim));
+        Add(s,
+            Mesh("Door Post", Shape::RoundedBox, {x, 1.4, f.storeFront - T / 2}, {0.35, 2.8, 0.45}, c.trim));
     }
-    Add(s, Mesh("Door Arch", Shape::RoundedBox, {doorX, 2.85, f.storeFront - T / 2}, {doorW + 0.6, 0.5, 0.5}, c.trim));
+    Add(s, Mesh("Door Arch", Shape::RoundedBox, {doorX, 2.85, f.storeFront - T / 2}, {doorW + 0.6, 0.5, 0.5},
+                c.trim));
     Add(s, Text("Door Sign", "OPEN", {doorX, 2.85, f.storeFront - T / 2 - 0.27}, 0.32, "#FFFFFF"));
-    Add(s, Mesh("Door Mat", Shape::Box, {doorX, 0.06, f.storeFront - 0.8}, {doorW, 0.04, 1.2}, c.trim, 0, {}, {false}));
+    Add(s, Mesh("Door Mat", Shape::Box, {doorX, 0.06, f.storeFront - 0.8}, {doorW, 0.04, 1.2}, c.trim, 0, {},
+                {false}));
     // A striped awning over the front sill and a name board on the back wall.
     int stripes = int(sillW / 1.0);
     for (int i = 0; i < stripes; ++i)
-        Add(s, Mesh("Awning", Shape::Box, {doorX + doorW / 2 + 0.5 + i * sillW / stripes, 1.3, f.storeFront - 0.7},
+        Add(s, Mesh("Awning", Shape::Box,
+                    {doorX + doorW / 2 + 0.5 + i * sillW / stripes, 1.3, f.storeFront - 0.7},
                     {sillW / stripes, 0.06, 0.7}, i % 2 ? c.awningB : c.awningA, 0, {-20, 0, 0}));
     // Trolleys lined up by the door and plants in the front corners.
     for (int i = 0; i < 4; ++i) {
@@ -856,8 +911,8 @@ J NavMeshFloor(const WorldLayout& w, const Frame& f) {
                 Add(floor, Flat("Tile", {x, 0.06, z}, 2, 2, c.floorB, 0, 0.01));
     Add(nav, std::move(floor));
     double lotDepth = f.laneZ + 1.6 - LotSouth;
-    Add(nav, Flat("Parking Lot", {(f.lotWest + f.lotEast) / 2, 0, LotSouth + lotDepth / 2}, f.lotEast - f.lotWest,
-                  lotDepth, c.lot, 0, 0.03));
+    Add(nav, Flat("Parking Lot", {(f.lotWest + f.lotEast) / 2, 0, LotSouth + lotDepth / 2},
+                  f.lotEast - f.lotWest, lotDepth, c.lot, 0, 0.03));
     Add(nav, Flat("Store Path", {f.storeWest + 1.8, 0, f.laneZ + 0.6}, 2.4, 2.2, c.sidewalk, 0, 0.05));
     return nav;
 }
@@ -866,13 +921,15 @@ J BusStop(const Frame& f, const Palette& c) {
     J bus = Obj("Bus");
     double stopX = (f.entryX + f.exitX) / 2;
     // The bus drives west on the store's lane and pulls into the bay at the stop.
-    Add(bus, Road("BusRoad", {60, 0, LaneNorth}, -90, {stopX + 6, 0, LaneNorth}, -90, {stopX - 6, 0, LaneNorth}, -90,
-                  {-60, 0, LaneNorth}, -90));
+    Add(bus, Road("BusRoad", {60, 0, LaneNorth}, -90, {stopX + 6, 0, LaneNorth}, -90,
+                  {stopX - 6, 0, LaneNorth}, -90, {-60, 0, LaneNorth}, -90));
     J stop = Point("BusStop", {stopX, 0, LaneNorth + 0.9}, -90);
     // The shelter stands on the pavement, on the bus's right (local +x, north).
     Add(stop, Mesh("Shelter Roof", Shape::RoundedBox, {2.0, 2.3, 0}, {1.4, 0.12, 3.2}, c.trim));
-    Add(stop, Mesh("Shelter Back", Shape::Box, {2.6, 1.2, 0}, {0.08, 2.1, 3.0}, c.glass, 0, {}, {false, false, 0.6}));
-    for (double z : {-1.5, 1.5}) Add(stop, Mesh("Shelter Post", Shape::Box, {1.5, 1.15, z}, {0.1, 2.3, 0.1}, c.trim));
+    Add(stop, Mesh("Shelter Back", Shape::Box, {2.6, 1.2, 0}, {0.08, 2.1, 3.0}, c.glass, 0, {},
+                   {false, false, 0.6}));
+    for (double z : {-1.5, 1.5})
+        Add(stop, Mesh("Shelter Post", Shape::Box, {1.5, 1.15, z}, {0.1, 2.3, 0.1}, c.trim));
     Add(stop, Mesh("Bench", Shape::RoundedBox, {2.3, 0.45, 0}, {0.5, 0.12, 2.2}, "#8D5524"));
     Add(stop, Mesh("Sign Pole", Shape::Cylinder, {1.6, 1.2, -2.4}, {0.08, 2.4, 0.08}, "#8D99AE"));
     Add(stop, Mesh("Sign", Shape::Cylinder, {1.6, 2.5, -2.4}, {0.6, 0.08, 0.6}, "#1D4ED8", 0, {90, 0, 0}));
@@ -918,7 +975,8 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
     const double halfWidth = w.storeWidth / 2 + 2.5;
     double distance = halfWidth / (std::tan(fov / 2 * M_PI / 180) * aspect);
     V3 focus{0, 0, (StreetZ + f.storeBack) / 2 + 1.5};
-    V3 camPos{focus.x, distance * std::sin(pitch * M_PI / 180), focus.z - distance * std::cos(pitch * M_PI / 180)};
+    V3 camPos{focus.x, distance * std::sin(pitch * M_PI / 180),
+              focus.z - distance * std::cos(pitch * M_PI / 180)};
     J camera = Obj("Main Camera", camPos, 0, {1, 1, 1}, {pitch, 0, 0});
     {
         J fields;
@@ -954,16 +1012,20 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
     std::vector<const CatalogueBuilding*> departments, cashes;
     const CatalogueBuilding* parking = nullptr;
     for (const auto& b : cat.buildings) {
-        if (b.name.find("department") != std::string::npos) departments.push_back(&b);
-        else if (b.name.find("cashier") != std::string::npos) cashes.push_back(&b);
-        else if (b.name.find("parking") != std::string::npos && !parking) parking = &b;
+        if (b.name.find("department") != std::string::npos)
+            departments.push_back(&b);
+        else if (b.name.find("cashier") != std::string::npos)
+            cashes.push_back(&b);
+        else if (b.name.find("parking") != std::string::npos && !parking)
+            parking = &b;
     }
     struct Slot {
         V3 pos;
         double yaw;
     };
     std::vector<Slot> slots;
-    size_t back = std::min<size_t>(departments.size(), size_t(std::max(1.0, std::floor((w.storeWidth - 2) / 4.4))));
+    size_t back =
+        std::min<size_t>(departments.size(), size_t(std::max(1.0, std::floor((w.storeWidth - 2) / 4.4))));
     for (size_t i = 0; i < back; ++i) {
         double x = f.storeWest + 2.5 + (w.storeWidth - 5) * (i + 0.5) / back;
         slots.push_back({{x, 0, f.storeBack - 2.5}, 180});
@@ -972,8 +1034,10 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
     const double top = f.storeBack - 2.5 - (0.5 + 0.8 + WaitPitch * DepartmentWaiting + 0.2) - 0.95;
     for (size_t j = 0; slots.size() < departments.size(); ++j) {
         double z = top - 4.4 * double(j / 2);
-        if (j % 2 == 0) slots.push_back({{f.storeWest + 2.5, 0, z}, 90});
-        else slots.push_back({{f.storeEast - 2.5, 0, z}, -90});
+        if (j % 2 == 0)
+            slots.push_back({{f.storeWest + 2.5, 0, z}, 90});
+        else
+            slots.push_back({{f.storeEast - 2.5, 0, z}, -90});
     }
 
     if (parking) Add(buildings, ParkingObject(*parking, f, w));
@@ -984,7 +1048,8 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
         double yr = slots[i].yaw * M_PI / 180;
         // Local (x, z) rotated by the yaw (left-handed: +90 turns +z into +x).
         V3 off{local.z * std::sin(yr), 0, local.z * std::cos(yr)};
-        Add(buildings, PlatformOf(departments[i]->name, slots[i].pos + off, slots[i].yaw, width + 0.4, 3.4, c));
+        Add(buildings,
+            PlatformOf(departments[i]->name, slots[i].pos + off, slots[i].yaw, width + 0.4, 3.4, c));
     }
     // Cash desks in a row behind the front, the line of each towards the inside of the store.
     double cashPitch = 2.0;
@@ -998,10 +1063,10 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
 
     J roads = Obj("Roads");
     double fromWest = -60, fromEast = 60;
-    Add(roads, Road("Road_1", {fromWest, 0, LaneSouth}, 90, {f.entryX, 0, LaneSouth}, 90, {f.exitX, 0, LaneSouth}, 90,
-                    {fromEast, 0, LaneSouth}, 90));
-    Add(roads, Road("Road_2", {fromEast, 0, LaneNorth}, -90, {f.entryX, 0, LaneNorth}, -90, {f.exitX, 0, LaneNorth},
-                    -90, {fromWest, 0, LaneNorth}, -90));
+    Add(roads, Road("Road_1", {fromWest, 0, LaneSouth}, 90, {f.entryX, 0, LaneSouth}, 90,
+                    {f.exitX, 0, LaneSouth}, 90, {fromEast, 0, LaneSouth}, 90));
+    Add(roads, Road("Road_2", {fromEast, 0, LaneNorth}, -90, {f.entryX, 0, LaneNorth}, -90,
+                    {f.exitX, 0, LaneNorth}, -90, {fromWest, 0, LaneNorth}, -90));
     Add(info, std::move(roads));
     objects.push_back(std::move(info));
     objects.push_back(BusStop(f, c));

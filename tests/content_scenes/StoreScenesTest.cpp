@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +11,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <stb_image.h>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -52,7 +51,9 @@ std::string Lower(std::string s) {
     return s;
 }
 
-bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+bool Has(const std::string& s, const char* part) {
+    return s.find(part) != std::string::npos;
+}
 
 GameObject* Child(GameObject* parent, const std::string& name) {
     if (!parent) return nullptr;
@@ -151,7 +152,8 @@ TEST(StoreScenesFiles, BrokenCatalogueIsAnErrorNotAScene) {
     StoreScenes::Catalogue catalogue;
     EXPECT_FALSE(StoreScenes::ReadCatalogue(broken.path().string(), catalogue, error));
     EXPECT_TRUE(Has(error, "Worlds.json")) << error;
-    std::ofstream(broken.path() / "Data/World/Worlds.json") << "{\"worlds\": [\"Data/World/Worlds/nowhere\"]}";
+    std::ofstream(broken.path() / "Data/World/Worlds.json")
+        << "{\"worlds\": [\"Data/World/Worlds/nowhere\"]}";
     EXPECT_FALSE(StoreScenes::ReadCatalogue(broken.path().string(), catalogue, error));
     EXPECT_TRUE(Has(error, "nowhere")) << error;
     EXPECT_FALSE(StoreScenes::WriteScenes(broken.path().string(), (broken.path() / "out").string(), error));
@@ -179,7 +181,8 @@ TEST_P(StoreScene, HoldsEveryBuildingWithItsParts) {
     Descendants(info, below);
     for (const auto& b : ShippedCatalogue().buildings) {
         SCOPED_TRACE(b.name);
-        size_t named = std::count_if(below.begin(), below.end(), [&](GameObject* g) { return g->name == b.name; });
+        size_t named =
+            std::count_if(below.begin(), below.end(), [&](GameObject* g) { return g->name == b.name; });
         ASSERT_EQ(named, 1u) << "one object per catalogue building";
         GameObject* o = scene.Find("WorldObjectInfo/Buildings/" + b.name);
         ASSERT_NE(o, nullptr);
@@ -203,7 +206,8 @@ TEST_P(StoreScene, HoldsEveryBuildingWithItsParts) {
             EXPECT_LT(glm::dot(worker->transform().forward(), p->transform().forward()), -0.9f);
         }
         EXPECT_EQ(points, b.workers) << "one service point per possible worker";
-        EXPECT_TRUE(Child(queue, "ServicePoint_0")->activeSelf()) << "the first worker is there from the start";
+        EXPECT_TRUE(Child(queue, "ServicePoint_0")->activeSelf())
+            << "the first worker is there from the start";
         GameObject* waypoints = Child(queue, "Waypoints");
         ASSERT_NE(waypoints, nullptr);
         EXPECT_NE(Child(waypoints, "Place_0"), nullptr);
@@ -231,7 +235,8 @@ TEST_P(StoreScene, ParkingChildrenClassifyByName) {
     GameObject* underground = nullptr;
     for (GameObject* c : Children(parking)) {
         std::string n = Lower(c->name);
-        if (n == "exit") ++exits;
+        if (n == "exit")
+            ++exits;
         else if (Has(n, "line")) {
             ++lines;
             int rowExits = 0, rowPlaces = 0;
@@ -239,8 +244,10 @@ TEST_P(StoreScene, ParkingChildrenClassifyByName) {
             EXPECT_EQ(rowExits, 1) << c->name;
             EXPECT_GT(rowPlaces, 0) << c->name;
             places += rowPlaces;
-        } else if (n == "underground") underground = c;
-        else if (n == "vipplace") ++vip;
+        } else if (n == "underground")
+            underground = c;
+        else if (n == "vipplace")
+            ++vip;
         else if (n == "empty") {
             ++empty;
             EXPECT_NE(Child(c, "Exit"), nullptr);
@@ -283,13 +290,73 @@ TEST_P(StoreScene, RoadsBusRoadAndStop) {
         Transform& resp = Child(road, "Resp")->transform();
         Transform& enter = Child(road, "ParkingEnter")->transform();
         EXPECT_GT(glm::dot(enter.position() - resp.position(), resp.forward()), 1.f);
-        EXPECT_GT(glm::length(Child(road, "Exit")->transform().position() - Child(parking, "Center")->transform().position()),
+        EXPECT_GT(glm::length(Child(road, "Exit")->transform().position() -
+                              Child(parking, "Center")->transform().position()),
                   30.f);
     }
     GameObject* stop = scene.Find("Bus/BusStop");
     ASSERT_NE(stop, nullptr);
     // Passengers step out on the bus's right: that side is the pavement, towards the store.
     EXPECT_GT(stop->transform().right().z, 0.9f);
+}
+
+// Where customers stand (service points, waiting places, entrances) lies on the store floor, and no two
+// buildings share a spot: a crowded layout would make customers of two queues walk into each other.
+TEST_P(StoreScene, CustomerSpotsAreOnTheFloorAndApart) {
+    ASSERT_TRUE(SceneLoader::LoadScene(GetParam()));
+    Scene& scene = SceneManager::ActiveScene();
+    GameObject* floor = scene.Find("NavMesh/Store Floor/Surface");
+    ASSERT_NE(floor, nullptr);
+    struct Spot {
+        std::string building, name;
+        Vector3 at;
+    };
+    std::vector<Spot> spots;
+    for (const auto& b : ShippedCatalogue().buildings) {
+        if (b.name == "parking") continue;
+        GameObject* o = scene.Find("WorldObjectInfo/Buildings/" + b.name);
+        ASSERT_NE(o, nullptr) << b.name;
+        spots.push_back({b.name, "Entrance", Child(o, "Entrance")->transform().position()});
+        GameObject* queue = Child(o, "Queue");
+        for (GameObject* p : Children(queue))
+            if (Has(p->name, "ServicePoint")) spots.push_back({b.name, p->name, p->transform().position()});
+        for (GameObject* p : Children(Child(queue, "Waypoints")))
+            if (Has(p->name, "Place")) spots.push_back({b.name, p->name, p->transform().position()});
+    }
+    for (const Spot& s : spots) {
+        Vector3 local = floor->transform().InverseTransformPoint(s.at);
+        EXPECT_TRUE(std::abs(local.x) < 0.5f && std::abs(local.z) < 0.5f)
+            << s.building << "/" << s.name << " is off the floor";
+    }
+    for (size_t i = 0; i < spots.size(); ++i)
+        for (size_t j = i + 1; j < spots.size(); ++j) {
+            if (spots[i].building == spots[j].building) continue;
+            EXPECT_GT(glm::length(spots[i].at - spots[j].at), 0.6f)
+                << spots[i].building << "/" << spots[i].name << " and " << spots[j].building << "/"
+                << spots[j].name;
+        }
+}
+
+// Parking places lie on the lot, inside the store's walkable ground.
+TEST_P(StoreScene, ParkingPlacesAreOnTheLot) {
+    ASSERT_TRUE(SceneLoader::LoadScene(GetParam()));
+    Scene& scene = SceneManager::ActiveScene();
+    GameObject* lot = scene.Find("NavMesh/Parking Lot");
+    GameObject* parking = scene.Find("WorldObjectInfo/Buildings/parking");
+    ASSERT_NE(lot, nullptr);
+    ASSERT_NE(parking, nullptr);
+    std::vector<Vector3> places;
+    for (GameObject* row : Children(parking))
+        if (Has(Lower(row->name), "line"))
+            for (GameObject* p : Children(row)) {
+                Vector3 local = lot->transform().InverseTransformPoint(p->transform().position());
+                EXPECT_TRUE(std::abs(local.x) < 0.5f && std::abs(local.z) < 0.5f)
+                    << row->name << "/" << p->name;
+                if (Lower(p->name) != "exit") places.push_back(p->transform().position());
+            }
+    for (size_t i = 0; i < places.size(); ++i)
+        for (size_t j = i + 1; j < places.size(); ++j)
+            EXPECT_GT(glm::length(places[i] - places[j]), 1.5f) << "room for a car";
 }
 
 INSTANTIATE_TEST_SUITE_P(Worlds, StoreScene, ::testing::ValuesIn(SceneNames()),
@@ -330,8 +397,8 @@ TEST(StoreScreenshot, FirstWorldShowsTheStore) {
     Desktop::RunFrames(3);
     const std::string path = (dir.path() / (world + ".png")).string();
     ASSERT_TRUE(Desktop::Screenshot(path));
-    if (const char* keep = std::getenv("CARTS_SCENE_SHOTS")) fs::copy_file(path, fs::path(keep) / (world + ".png"),
-                                                                            fs::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("CARTS_SCENE_SHOTS"))
+        fs::copy_file(path, fs::path(keep) / (world + ".png"), fs::copy_options::overwrite_existing);
     Picture pic;
     int n = 0;
     unsigned char* data = stbi_load(path.c_str(), &pic.width, &pic.height, &n, 4);
