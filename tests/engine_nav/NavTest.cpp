@@ -362,17 +362,64 @@ TEST_F(NavTest, MovingAnAgentsObjectByHandPutsTheAgentThere) {
     EXPECT_FALSE(a->isOnNavMesh());
 }
 
-TEST_F(NavTest, AnAgentWithoutPositionUpdatesLeavesItsObjectAlone) {
+TEST_F(NavTest, AnAgentWithoutPositionOrRotationUpdatesLeavesThatAlone) {
     Floor();
     ASSERT_TRUE(NavMesh::Build());
-    NavMeshAgent* a = Agent("Ghost", {0, 0, 0});
-    a->updatePosition = false;
+    for (bool position : {false, true}) {
+        SCOPED_TRACE(position);
+        NavMeshAgent* a = Agent("Ghost", {0, 0, 0});
+        a->updatePosition = position;
+        a->updateRotation = !position;
+        Run(1);
+        const Vector3 start = a->transform().position();
+        ASSERT_TRUE(a->SetDestination({4, 0, 0}));
+        Run(30);
+        EXPECT_GT(a->nextPosition().x, 0.5f);
+        if (position) {
+            EXPECT_NEAR(a->transform().position().x, a->nextPosition().x, 1e-4f);
+            EXPECT_NEAR(a->transform().forward().z, 1.f, 1e-4f);  // never turned
+        } else {
+            EXPECT_EQ(a->transform().position(), start);
+            EXPECT_GT(a->transform().forward().x, 0.9f);
+        }
+        GameObject::DestroyImmediate(a->gameObject());
+    }
+}
+
+TEST_F(NavTest, ABodyDisabledPlacedAndEnabledAgainWalksFromItsNewPlace) {
+    // A pooled walker: stopped and disabled, put elsewhere, enabled, sent off.
+    FloorWithWall();
+    NavMeshAgent* a = Agent("Body", {-5, 0, 1});
     Run(1);
-    const Vector3 start = a->transform().position();
-    ASSERT_TRUE(a->SetDestination({4, 0, 0}));
+    ASSERT_TRUE(a->SetDestination({5, 0, 1}));
+    EXPECT_TRUE(a->pathPending());
+    Run(10);
+    EXPECT_FALSE(a->pathPending());
+    a->SetIsStopped(true);
+    a->SetEnabled(false);
+    a->transform().SetPosition({6, 0, -8});
+    a->SetEnabled(true);
+    EXPECT_TRUE(a->isOnNavMesh());
+    EXPECT_FALSE(a->hasPath());
+    EXPECT_FALSE(a->isStopped());
+    Run(2);
+    EXPECT_LT(Flat(a->transform().position(), {6, 0, -8}), 0.01f);
+    ASSERT_TRUE(a->SetDestination({6, 0, -4}));
+    ASSERT_TRUE(RunUntil([&] { return !a->hasPath(); }, 10 * 30));
+    EXPECT_LE(Flat(a->transform().position(), {6, 0, -4}), 0.05f);
+
+    // Stopped mid-walk it brakes and waits; unstopped it goes on.
+    ASSERT_TRUE(a->SetDestination({6, 0, 4}));
     Run(30);
-    EXPECT_EQ(a->transform().position(), start);
-    EXPECT_GT(a->nextPosition().x, 0.5f);
+    a->SetIsStopped(true);
+    Run(30);
+    const Vector3 held = a->transform().position();
+    Run(30);
+    EXPECT_LT(glm::distance(a->transform().position(), held), 1e-3f);
+    EXPECT_TRUE(a->hasPath());
+    a->SetIsStopped(false);
+    ASSERT_TRUE(RunUntil([&] { return !a->hasPath(); }, 10 * 30));
+    EXPECT_LE(Flat(a->transform().position(), {6, 0, 4}), 0.05f);
 }
 
 TEST_F(NavTest, ASceneWithSurfacesGetsItsMeshWhenItLoads) {

@@ -1,5 +1,6 @@
 #include "engine/nav/NavMesh.h"
 
+#include <fmt/format.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 #include <limits>
 #include <memory>
 
@@ -77,7 +77,8 @@ struct Freer {
     void operator()(T* p) const { F(p); }
 };
 using HeightfieldPtr = std::unique_ptr<rcHeightfield, Freer<rcHeightfield, rcFreeHeightField>>;
-using CompactPtr = std::unique_ptr<rcCompactHeightfield, Freer<rcCompactHeightfield, rcFreeCompactHeightfield>>;
+using CompactPtr =
+    std::unique_ptr<rcCompactHeightfield, Freer<rcCompactHeightfield, rcFreeCompactHeightfield>>;
 using ContoursPtr = std::unique_ptr<rcContourSet, Freer<rcContourSet, rcFreeContourSet>>;
 using PolyMeshPtr = std::unique_ptr<rcPolyMesh, Freer<rcPolyMesh, rcFreePolyMesh>>;
 using DetailPtr = std::unique_ptr<rcPolyMeshDetail, Freer<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
@@ -149,12 +150,13 @@ bool CollectShape(const C& c, std::vector<Vector3>& out, const char* kind) {
     for (size_t i = before; i < out.size(); ++i) bad |= !Finite(out[i]);
     if (bad) {
         out.resize(before);
-        Debug::LogWarning(fmt::format("{} on '{}' has non-finite geometry; skipped.", kind, c.gameObject()->name));
+        Debug::LogWarning(
+            fmt::format("{} on '{}' has non-finite geometry; skipped.", kind, c.gameObject()->name));
         return false;
     }
     if (out.size() == before) {
-        Debug::LogWarning(fmt::format("{} on '{}' has no geometry (no mesh renderer with a mesh); skipped.", kind,
-                                      c.gameObject()->name));
+        Debug::LogWarning(fmt::format("{} on '{}' has no geometry (no mesh renderer with a mesh); skipped.",
+                                      kind, c.gameObject()->name));
         return false;
     }
     return true;
@@ -206,7 +208,8 @@ std::vector<Blocker> Blockers(const std::vector<Vector3>& tris, size_t perObject
         b.ymin = ymin;
         b.ymax = ymax;
         // rcMarkConvexPolyArea wants the corners in the other turning direction.
-        for (auto it = hull.rbegin(); it != hull.rend(); ++it) b.verts.insert(b.verts.end(), {it->x, 0.f, it->y});
+        for (auto it = hull.rbegin(); it != hull.rend(); ++it)
+            b.verts.insert(b.verts.end(), {it->x, 0.f, it->y});
         out.push_back(std::move(b));
     }
     return out;
@@ -284,9 +287,10 @@ bool BuildImpl(const std::vector<Vector3>& walkable, const std::vector<Vector3>&
     hf.reset();
     // Obstacles before the erosion, so agents keep their radius away from them too.
     for (const Blocker& b : Blockers(blockTris, 0, blockEnds))
-        rcMarkConvexPolyArea(&ctx, b.verts.data(), static_cast<int>(b.verts.size() / 3), b.ymin - st.agentHeight,
-                             b.ymax, RC_NULL_AREA, *chf);
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return Fail("could not erode the walkable area.");
+        rcMarkConvexPolyArea(&ctx, b.verts.data(), static_cast<int>(b.verts.size() / 3),
+                             b.ymin - st.agentHeight, b.ymax, RC_NULL_AREA, *chf);
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
+        return Fail("could not erode the walkable area.");
     if (!rcBuildDistanceField(&ctx, *chf)) return Fail("could not build the distance field.");
     if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
         return Fail("could not build the regions.");
@@ -295,12 +299,14 @@ bool BuildImpl(const std::vector<Vector3>& walkable, const std::vector<Vector3>&
     if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
         return Fail("could not build the contours.");
     if (cset->nconts == 0)
-        return Fail("nothing walkable is left (surfaces too small for the agent radius, too steep, or covered).");
+        return Fail(
+            "nothing walkable is left (surfaces too small for the agent radius, too steep, or covered).");
     PolyMeshPtr pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
         return Fail("could not build the polygons.");
     DetailPtr dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+    if (!dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
         return Fail("could not build the detail mesh.");
     if (pmesh->npolys == 0) return Fail("no polygons came out.");
     if (pmesh->nverts >= 0xffff) return Fail("too many vertices for one mesh; raise the cell size.");
@@ -334,8 +340,7 @@ bool BuildImpl(const std::vector<Vector3>& walkable, const std::vector<Vector3>&
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) return Fail("Detour refused the polygons.");
     dtNavMesh* mesh = dtAllocNavMesh();
     if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        if (mesh)
-            dtFreeNavMesh(mesh);
+        if (mesh) dtFreeNavMesh(mesh);
         dtFree(data);
         return Fail("Detour could not load the polygons.");
     }
@@ -405,7 +410,9 @@ void Flush() {
 }  // namespace
 
 namespace NavDetail {
-void FlushPendingBuild() { Flush(); }
+void FlushPendingBuild() {
+    Flush();
+}
 }  // namespace NavDetail
 
 float NavMeshPath::Length() const {
@@ -414,7 +421,9 @@ float NavMeshPath::Length() const {
     return sum;
 }
 
-NavMeshSettings& NavMesh::settings() { return M().settings; }
+NavMeshSettings& NavMesh::settings() {
+    return M().settings;
+}
 
 bool NavMesh::Build(Scene* scene) {
     M().pending = false;
@@ -424,7 +433,8 @@ bool NavMesh::Build(Scene* scene) {
     if (scene) {
         CollectScene(*scene, walkable, blocking, blockEnds, surfaces);
     } else {
-        for (Scene* sc : SceneManager::LoadedScenes()) CollectScene(*sc, walkable, blocking, blockEnds, surfaces);
+        for (Scene* sc : SceneManager::LoadedScenes())
+            CollectScene(*sc, walkable, blocking, blockEnds, surfaces);
     }
     if (surfaces == 0) {
         M().Free();
@@ -456,7 +466,8 @@ void NavMesh::Clear() {
 
 bool NavMesh::IsBuilt() {
     Flush();
-    return M().mesh != nullptr; }
+    return M().mesh != nullptr;
+}
 
 int NavMesh::PolygonCount() {
     Flush();
@@ -470,7 +481,9 @@ int NavMesh::PolygonCount() {
     return n;
 }
 
-std::uint64_t NavMesh::Version() { return M().version; }
+std::uint64_t NavMesh::Version() {
+    return M().version;
+}
 
 bool NavMesh::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) {
     Flush();
@@ -500,7 +513,8 @@ bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, NavMes
         return false;
     dtPolyRef polys[MaxPathPolys];
     int npolys = 0;
-    const dtStatus st = s.query->findPath(startRef, endRef, &start.x, &end.x, &s.filter, polys, &npolys, MaxPathPolys);
+    const dtStatus st =
+        s.query->findPath(startRef, endRef, &start.x, &end.x, &s.filter, polys, &npolys, MaxPathPolys);
     if (dtStatusFailed(st) || npolys == 0) return false;
     const bool partial = polys[npolys - 1] != endRef || dtStatusDetail(st, DT_PARTIAL_RESULT);
     Vector3 goal = end;
@@ -510,7 +524,8 @@ bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, NavMes
     if (dtStatusFailed(s.query->findStraightPath(&start.x, &goal.x, polys, npolys, straight, nullptr, nullptr,
                                                  &ncorners, MaxPathPolys)))
         return false;
-    for (int i = 0; i < ncorners; ++i) path.corners.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
+    for (int i = 0; i < ncorners; ++i)
+        path.corners.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
     path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
     return true;
 }
@@ -565,8 +580,12 @@ void NavMesh::InstallSceneHook() {
     Loop::AddSystem(Loop::Phase::EarlyUpdate, "navigation mesh", [] { Flush(); });
 }
 
-dtNavMesh* NavMesh::DetourMesh() { return M().mesh; }
-dtNavMeshQuery* NavMesh::DetourQuery() { return M().query; }
+dtNavMesh* NavMesh::DetourMesh() {
+    return M().mesh;
+}
+dtNavMeshQuery* NavMesh::DetourQuery() {
+    return M().query;
+}
 
 void RegisterNavComponents() {
     ComponentRegistry::Register<NavMeshSurface>();

@@ -23,7 +23,7 @@ struct NavMeshSettings {
     float agentMaxSlope = 45.f;  // degrees
     float cellSize = 0.1f;
     float cellHeight = 0.02f;
-    float minRegionArea = 2.f;   // square metres; smaller islands are dropped
+    float minRegionArea = 2.f;  // square metres; smaller islands are dropped
     float mergeRegionArea = 8.f;
     float maxEdgeLength = 12.f;
     float maxSimplificationError = 1.3f;
@@ -35,9 +35,10 @@ struct NavMeshSettings {
     void Serialize(FieldReader& f) {
         f("agentRadius", agentRadius)("agentHeight", agentHeight)("agentMaxClimb", agentMaxClimb)(
             "agentMaxSlope", agentMaxSlope)("cellSize", cellSize)("cellHeight", cellHeight)(
-            "minRegionArea", minRegionArea)("mergeRegionArea", mergeRegionArea)("maxEdgeLength", maxEdgeLength)(
-            "maxSimplificationError", maxSimplificationError)("detailSampleDistance", detailSampleDistance)(
-            "detailSampleMaxError", detailSampleMaxError)("queryExtents", queryExtents);
+            "minRegionArea", minRegionArea)("mergeRegionArea", mergeRegionArea)(
+            "maxEdgeLength", maxEdgeLength)("maxSimplificationError", maxSimplificationError)(
+            "detailSampleDistance", detailSampleDistance)("detailSampleMaxError", detailSampleMaxError)(
+            "queryExtents", queryExtents);
     }
 };
 
@@ -101,7 +102,8 @@ public:
     // False, with a logged reason, when nothing walkable came out; the previous mesh is then gone.
     static bool Build(Scene* scene = nullptr);
     // From triangles in world space (surfaces' triangles walkable, obstacles' not).
-    static bool BuildFromTriangles(const std::vector<Vector3>& walkable, const std::vector<Vector3>& blocking);
+    static bool BuildFromTriangles(const std::vector<Vector3>& walkable,
+                                   const std::vector<Vector3>& blocking);
     static void Clear();
     static bool IsBuilt();
     static int PolygonCount();

@@ -1,5 +1,6 @@
 #include "engine/nav/NavMeshAgent.h"
 
+#include <fmt/format.h>
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -38,13 +38,16 @@ CrowdState& C() {
     return *s;
 }
 
-Vector3 V(const float* p) { return Vector3(p[0], p[1], p[2]); }
+Vector3 V(const float* p) {
+    return Vector3(p[0], p[1], p[2]);
+}
 
 void InstallSystem() {
     auto& c = C();
     if (c.systemInstalled) return;
     c.systemInstalled = true;
-    Loop::AddSystem(Loop::Phase::PostUpdate, "navigation", [] { NavCrowd::Step(static_cast<float>(Time::deltaTime())); });
+    Loop::AddSystem(Loop::Phase::PostUpdate, "navigation",
+                    [] { NavCrowd::Step(static_cast<float>(Time::deltaTime())); });
 }
 }  // namespace
 
@@ -71,8 +74,9 @@ struct NavCrowdAccess {
 
     static void PushParams(NavMeshAgent& a) {
         if (a.index_ < 0) return;
-        const float now[6] = {a.radius, a.height, a.acceleration, a.speed,
-                              static_cast<float>(a.obstacleAvoidanceType), C().maxRadius};
+        const float now[6] = {
+            a.radius,     a.height, a.acceleration, a.speed, static_cast<float>(a.obstacleAvoidanceType),
+            C().maxRadius};
         if (std::equal(now, now + 6, a.pushed_)) return;
         std::copy(now, now + 6, a.pushed_);
         const dtCrowdAgentParams p = Params(a);
@@ -99,7 +103,8 @@ struct NavCrowdAccess {
         Detach(a);
         if (!c.crowd) return false;
         if (a.radius > c.maxRadius || static_cast<int>(c.agents.size()) > c.capacity) {
-            Recreate(std::max(c.capacity, static_cast<int>(c.agents.size()) * 2), std::max(c.maxRadius, a.radius));
+            Recreate(std::max(c.capacity, static_cast<int>(c.agents.size()) * 2),
+                     std::max(c.maxRadius, a.radius));
             return a.index_ >= 0;
         }
         const NavMeshSettings& st = NavMesh::settings();
@@ -108,11 +113,13 @@ struct NavCrowdAccess {
         dtPolyRef ref = 0;
         float pt[3];
         if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) ||
-            dtStatusFailed(c.crowd->getNavMeshQuery()->findNearestPoly(&at.x, ext, c.crowd->getFilter(0), &ref, pt)) ||
+            dtStatusFailed(
+                c.crowd->getNavMeshQuery()->findNearestPoly(&at.x, ext, c.crowd->getFilter(0), &ref, pt)) ||
             !ref) {
             if (!a.warnedOffMesh_)
-                Debug::LogWarning(fmt::format("NavMeshAgent on '{}' is not close enough to the navigation mesh.",
-                                              a.gameObject()->name));
+                Debug::LogWarning(
+                    fmt::format("NavMeshAgent on '{}' is not close enough to the navigation mesh.",
+                                a.gameObject()->name));
             a.warnedOffMesh_ = true;
             return false;
         }
@@ -198,7 +205,8 @@ struct NavCrowdAccess {
         const float near = std::max(2.f * a.radius, brake) + a.stoppingDistance + 0.1f;
         if (!a.approaching_) {
             const bool lastLeg = ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners >= 1 &&
-                                 ag->ncorners <= 1 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+                                 ag->ncorners <= 1 &&
+                                 (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
             if (!lastLeg || dist > near) return;
             a.approaching_ = true;
         } else if (dist > 2.f * near) {
@@ -340,7 +348,9 @@ NavMeshAgent::NavMeshAgent(const NavMeshAgent& o)
       updatePosition(o.updatePosition),
       updateRotation(o.updateRotation) {}
 
-NavMeshAgent::~NavMeshAgent() { NavCrowdAccess::Unregister(*this); }
+NavMeshAgent::~NavMeshAgent() {
+    NavCrowdAccess::Unregister(*this);
+}
 
 void NavMeshAgent::OnEnable() {
     InstallSystem();
@@ -371,8 +381,9 @@ bool NavMeshAgent::SetDestination(const Vector3& target) {
     destination_ = target;
     if (!NavCrowdAccess::Request(*this)) {
         destination_ = previous;
-        Debug::LogWarning(fmt::format("NavMeshAgent on '{}': destination ({}, {}, {}) is off the navigation mesh.",
-                                      name, target.x, target.y, target.z));
+        Debug::LogWarning(
+            fmt::format("NavMeshAgent on '{}': destination ({}, {}, {}) is off the navigation mesh.", name,
+                        target.x, target.y, target.z));
         return false;
     }
     hasDestination_ = true;
@@ -416,7 +427,8 @@ float NavMeshAgent::remainingDistance() const {
     float corners[MaxCorners * 3];
     int n = 0;
     if (dtStatusFailed(q->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
-                                           ag->corridor.getPathCount(), corners, nullptr, nullptr, &n, MaxCorners)) ||
+                                           ag->corridor.getPathCount(), corners, nullptr, nullptr, &n,
+                                           MaxCorners)) ||
         n == 0)
         return glm::distance(V(ag->npos), goal_);
     float sum = 0;
@@ -452,11 +464,15 @@ int ActiveAgentCount() {
     for (NavMeshAgent* a : C().agents) n += a->isOnNavMesh() ? 1 : 0;
     return n;
 }
-void Step(float dt) { NavCrowdAccess::Step(dt); }
+void Step(float dt) {
+    NavCrowdAccess::Step(dt);
+}
 }  // namespace NavCrowd
 
 namespace NavDetail {
-void OnNavMeshChanged() { NavCrowdAccess::Recreate(C().capacity, C().maxRadius); }
+void OnNavMeshChanged() {
+    NavCrowdAccess::Recreate(C().capacity, C().maxRadius);
+}
 }  // namespace NavDetail
 
 }  // namespace Engine

@@ -35,9 +35,10 @@ public:
 
     void Serialize(FieldReader& f) {
         f("speed", speed)("angularSpeed", angularSpeed)("acceleration", acceleration)(
-            "stoppingDistance", stoppingDistance)("radius", radius)("height", height)("baseOffset", baseOffset)(
-            "avoidancePriority", avoidancePriority)("obstacleAvoidanceType", obstacleAvoidanceType)(
-            "updatePosition", updatePosition)("updateRotation", updateRotation);
+            "stoppingDistance", stoppingDistance)("radius", radius)("height", height)(
+            "baseOffset", baseOffset)("avoidancePriority", avoidancePriority)(
+            "obstacleAvoidanceType", obstacleAvoidanceType)("updatePosition", updatePosition)(
+            "updateRotation", updateRotation);
     }
 
     NavMeshAgent() = default;
