@@ -635,13 +635,22 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
     Add(under, Point("CustomerResp", {ux, 0, uz1 + 0.8}, 90));
     J ramp = Obj("Ramp");
     double len = uz1 - uz0;
-    Add(ramp, Mesh("Slope", Shape::Box, {ux, -0.6, (uz0 + uz1) / 2}, {2.6, 0.1, len}, "#3D4350", 0,
-                   {-std::atan(1.2 / len) * 180 / M_PI, 0, 0}, {false}));
-    Add(ramp, Mesh("Rail", Shape::Box, {ux - 1.4, 0.4, (uz0 + uz1) / 2}, {0.16, 0.8, len}, "#FFB703"));
-    Add(ramp, Mesh("Rail", Shape::Box, {ux + 1.4, 0.4, (uz0 + uz1) / 2}, {0.16, 0.8, len}, "#FFB703"));
-    Add(ramp, Mesh("Gate", Shape::Box, {ux, 2.2, uz0 + 0.3}, {3.0, 0.5, 0.3}, "#2B2D42"));
-    Add(ramp, Mesh("Gate Post", Shape::Box, {ux - 1.4, 1.1, uz0 + 0.3}, {0.2, 2.2, 0.2}, "#2B2D42"));
-    Add(ramp, Mesh("Gate Post", Shape::Box, {ux + 1.4, 1.1, uz0 + 0.3}, {0.2, 2.2, 0.2}, "#2B2D42"));
+    // Drawn above ground (the ground is one plane): a dark ramp road with arrows into a tunnel mouth.
+    double mid = (uz0 + uz1) / 2;
+    Add(ramp, Flat("Ramp Road", {ux, 0.03, mid}, 2.6, len, "#2F3440", 0, 0.02));
+    for (double z = uz0 + 1; z < uz1 - 2.5; z += 1.6)
+        Add(ramp, Mesh("Arrow", Shape::Cone, {ux, 0.06, z}, {0.7, 0.02, 0.9}, "#FFD60A", 0, {90, 0, 0},
+                       {false, false, 1, 3}));
+    Add(ramp, Mesh("Rail", Shape::Box, {ux - 1.4, 0.3, mid}, {0.16, 0.6, len}, "#FFB703"));
+    Add(ramp, Mesh("Rail", Shape::Box, {ux + 1.4, 0.3, mid}, {0.16, 0.6, len}, "#FFB703"));
+    Add(ramp, Mesh("Tunnel Wall", Shape::Box, {ux - 1.4, 1.0, uz1 - 1}, {0.3, 2.0, 2.0}, "#B0B7C3"));
+    Add(ramp, Mesh("Tunnel Wall", Shape::Box, {ux + 1.4, 1.0, uz1 - 1}, {0.3, 2.0, 2.0}, "#B0B7C3"));
+    Add(ramp, Mesh("Tunnel Roof", Shape::RoundedBox, {ux, 2.1, uz1 - 1}, {3.2, 0.3, 2.2}, "#B0B7C3"));
+    Add(ramp, Mesh("Tunnel Dark", Shape::Box, {ux, 0.95, uz1 - 0.6}, {2.5, 1.9, 1.2}, "#101318", 0, {}, {false, true}));
+    Add(ramp, Mesh("Level Sign", Shape::RoundedBox, {ux, 2.55, uz1 - 1.9}, {1.2, 0.6, 0.12}, "#1D4ED8"));
+    Add(ramp, Text("Level", "P-1", {ux, 2.55, uz1 - 1.97}, 0.4, "#FFFFFF"));
+    Add(ramp, Mesh("Gate", Shape::Box, {ux, 1.0, uz0 + 0.3}, {2.6, 0.12, 0.12}, "#E63946"));
+    Add(ramp, Mesh("Gate Post", Shape::Box, {ux - 1.4, 0.6, uz0 + 0.3}, {0.25, 1.2, 0.25}, "#2B2D42"));
     Add(under, Inactive(std::move(ramp)));
     J lawn = Obj("Lawn");
     Add(lawn, Mesh("Grass", Shape::RoundedBox, {ux, 0.1, (uz0 + uz1) / 2}, {2.8, 0.2, len}, "#7BC950", 0, {},
