@@ -211,6 +211,23 @@ TEST_F(NavTest, AgentsCrossingHeadOnKeepApart) {
     }
 }
 
+TEST_F(NavTest, WalkersReachQueueSpotsJustBehindStandingOnes) {
+    // A queue: spots 0.7 apart, the first one taken.
+    Floor();
+    ASSERT_TRUE(NavMesh::Build());
+    NavMeshAgent* first = Agent("First", {0, 0, 0});
+    std::vector<NavMeshAgent*> walkers;
+    for (int i = 0; i < 3; ++i) walkers.push_back(Agent("Walker", {-6.f + float(i), 0, 6}));
+    Run(1);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(walkers[size_t(i)]->SetDestination({0, 0, -0.7f * float(i + 1)}));
+    ASSERT_TRUE(RunUntil(
+        [&] { return std::none_of(walkers.begin(), walkers.end(), [](auto* w) { return w->hasPath(); }); },
+        30 * 30));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LE(Flat(walkers[size_t(i)]->transform().position(), {0, 0, -0.7f * float(i + 1)}), 0.05f);
+    EXPECT_LE(Flat(first->transform().position(), {0, 0, 0}), 0.05f);
+}
+
 TEST_F(NavTest, AnUnreachableDestinationGivesAPartialPathAndAnOffMeshOneIsRefused) {
     Floor();
     // A closed room round (6, 0, 6).

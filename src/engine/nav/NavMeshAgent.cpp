@@ -65,7 +65,9 @@ struct NavCrowdAccess {
         p.separationWeight = 2.f;
         p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
         const int type = static_cast<int>(a.obstacleAvoidanceType);
-        if (type > 0) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+        // No separation: it keeps pushing walkers off spots next to standing ones (queues), so they never
+        // arrive.
+        if (type > 0) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(type - 1, 0, 3));
         p.queryFilterType = 0;
         p.userData = nullptr;
