@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,9 +11,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/render/Renderers.h"
-#include "engine/core/Scene.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/resources/SceneLoader.h"
 
@@ -59,7 +60,8 @@ std::string OneTransition(const std::string& type, const std::string& mode, floa
     return R"({"parameters": [{"name": "p", "type": ")" + type + R"("}],
       "layers": [{"states": [
         {"name": "A", "transitions": [{"to": "B", "conditions": [
-          {"parameter": "p", "mode": ")" + mode + R"(", "threshold": )" + std::to_string(threshold) + R"(}]}]},
+          {"parameter": "p", "mode": ")" +
+           mode + R"(", "threshold": )" + std::to_string(threshold) + R"(}]}]},
         {"name": "B"}]}]})";
 }
 
@@ -72,12 +74,22 @@ TEST_F(AnimatorTest, EachConditionKindDecidesTheTransition) {
         bool moves;
     };
     const Case cases[] = {
-        {"Int", "Greater", 2, 3, true},    {"Int", "Greater", 2, 2, false},  {"Int", "Less", 2, 1, true},
-        {"Int", "Less", 2, 2, false},      {"Int", "Equals", 4, 4, true},    {"Int", "Equals", 4, 5, false},
-        {"Int", "NotEqual", 4, 5, true},   {"Int", "NotEqual", 4, 4, false}, {"Float", "Greater", 0.5f, 0.6f, true},
-        {"Float", "Greater", 0.5f, 0.5f, false}, {"Float", "Less", 0.5f, 0.25f, true},
-        {"Float", "Less", 0.5f, 0.75f, false},   {"Bool", "If", 0, 1, true}, {"Bool", "If", 0, 0, false},
-        {"Bool", "IfNot", 0, 0, true},     {"Bool", "IfNot", 0, 1, false},
+        {"Int", "Greater", 2, 3, true},
+        {"Int", "Greater", 2, 2, false},
+        {"Int", "Less", 2, 1, true},
+        {"Int", "Less", 2, 2, false},
+        {"Int", "Equals", 4, 4, true},
+        {"Int", "Equals", 4, 5, false},
+        {"Int", "NotEqual", 4, 5, true},
+        {"Int", "NotEqual", 4, 4, false},
+        {"Float", "Greater", 0.5f, 0.6f, true},
+        {"Float", "Greater", 0.5f, 0.5f, false},
+        {"Float", "Less", 0.5f, 0.25f, true},
+        {"Float", "Less", 0.5f, 0.75f, false},
+        {"Bool", "If", 0, 1, true},
+        {"Bool", "If", 0, 0, false},
+        {"Bool", "IfNot", 0, 0, true},
+        {"Bool", "IfNot", 0, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.mode + " " + std::to_string(c.value));
@@ -92,7 +104,8 @@ TEST_F(AnimatorTest, EachConditionKindDecidesTheTransition) {
 }
 
 TEST_F(AnimatorTest, ATriggerIsConsumedByTheTransitionItFiresAndOnlyOnce) {
-    Animator* a = Make(Ctl(R"({"parameters": [{"name": "go", "type": "Trigger"}, {"name": "other", "type": "Trigger"}],
+    Animator* a =
+        Make(Ctl(R"({"parameters": [{"name": "go", "type": "Trigger"}, {"name": "other", "type": "Trigger"}],
       "layers": [{"states": [
         {"name": "A", "transitions": [{"to": "B", "conditions": [{"parameter": "go", "mode": "If"}]}]},
         {"name": "B", "transitions": [{"to": "A", "conditions": [{"parameter": "go", "mode": "If"}]}]}]}]})"));
@@ -264,7 +277,9 @@ TEST_F(AnimatorTest, StatesSwitchObjectsAndShowChildrenOnEntry) {
         {"name": "Open", "active": {"Gate": true}, "showChildren": [{"path": "Rows", "parameter": "size", "offset": 1}]}]}]})"),
                        go);
     EXPECT_FALSE(gate->activeSelf());
-    EXPECT_EQ(rows->GetChild(0)->activeSelf() + rows->GetChild(1)->activeSelf() + rows->GetChild(2)->activeSelf(), 1);
+    EXPECT_EQ(
+        rows->GetChild(0)->activeSelf() + rows->GetChild(1)->activeSelf() + rows->GetChild(2)->activeSelf(),
+        1);
     a->SetInteger("size", 1);
     a->Play("Open");
     EXPECT_TRUE(gate->activeSelf());
@@ -339,8 +354,8 @@ TEST_F(AnimatorTest, ParkingPopsUpUnlessInstantAndFollowsItsLevels) {
 
     ia->SetInteger("ParkingSize", 12);
     ia->SetInteger("BillboardState", 21);
-    EXPECT_TRUE(instant->Find("Model/Lamps/Lamp_3")->activeSelf());     // 12 / 4 + 1
-    EXPECT_TRUE(instant->Find("Billboard/Tier_2")->activeSelf());       // 21 / 10 + 1
+    EXPECT_TRUE(instant->Find("Model/Lamps/Lamp_3")->activeSelf());  // 12 / 4 + 1
+    EXPECT_TRUE(instant->Find("Billboard/Tier_2")->activeSelf());    // 21 / 10 + 1
     ia->Advance(0.1f);
     EXPECT_EQ(State(ia, ia->GetLayerIndex("Size")), "Large");
     EXPECT_TRUE(instant->Find("Model/Gate")->activeSelf());
@@ -378,8 +393,10 @@ TEST_F(AnimatorTest, FrameLoopRunsOnGameTimeAndTimeScaleZeroFreezesUnlessUnscale
 TEST_F(AnimatorTest, UnknownNamesWarnOnceAndChangeNothing) {
     GameObject* go = GameObject::Create("Figure");
     GameObject::Create("Arm", go);
-    Animator* a = Make(Ctl(R"({"parameters": [{"name": "n", "type": "Int", "default": 2}], "layers": [{"states": [
-        {"name": "A"}, {"name": "B", "active": {"Missing/Leg": false}}]}]})"), go);
+    Animator* a =
+        Make(Ctl(R"({"parameters": [{"name": "n", "type": "Int", "default": 2}], "layers": [{"states": [
+        {"name": "A"}, {"name": "B", "active": {"Missing/Leg": false}}]}]})"),
+             go);
     LogCapture log;
     for (int i = 0; i < 3; ++i) {
         a->SetInteger("Nope", 1);
@@ -443,11 +460,13 @@ TEST_F(AnimatorTest, FaultyControllersAreReadAsFarAsTheyMakeSense) {
     EXPECT_TRUE(log.Contains("mode If does not suit parameter \"n\"", LogLevel::Warning));
 
     EXPECT_FALSE(AnimatorController::FromJson(nlohmann::json::array(), "Animators/List"));
-    EXPECT_TRUE(log.Contains("Animators/List: an animator controller must be a JSON object", LogLevel::Error));
+    EXPECT_TRUE(
+        log.Contains("Animators/List: an animator controller must be a JSON object", LogLevel::Error));
 
     auto* a = GameObject::Create("Lost")->AddComponent<Animator>();
     EXPECT_FALSE(a->LoadController("Animators/DoesNotExist"));
-    EXPECT_TRUE(log.Contains("Animator on 'Lost': cannot use controller \"Animators/DoesNotExist\"", LogLevel::Error));
+    EXPECT_TRUE(log.Contains("Animator on 'Lost': cannot use controller \"Animators/DoesNotExist\"",
+                             LogLevel::Error));
 }
 
 TEST_F(AnimatorTest, SceneFieldsAndCopiesWorkOnTheirOwnObjects) {
@@ -458,7 +477,8 @@ TEST_F(AnimatorTest, SceneFieldsAndCopiesWorkOnTheirOwnObjects) {
     dep->SetActive(false);  // as a scene builds it: fields first, then the object wakes
     Component* comp = ComponentRegistry::AddTo(*dep, "Animator");
     ASSERT_TRUE(comp);
-    const nlohmann::json fields = {{"controller", "Animators/Department"}, {"speed", 0.5}, {"unscaledTime", true}};
+    const nlohmann::json fields = {
+        {"controller", "Animators/Department"}, {"speed", 0.5}, {"unscaledTime", true}};
     FieldReader reader(fields, "test: object 'department_fruits', component 'Animator'");
     entry->serialize(*comp, reader);
     dep->SetActive(true);
@@ -503,6 +523,42 @@ TEST_F(AnimatorTest, ASceneFileAnimatorWakesWithItsHierarchyBuilt) {
     a->SetInteger("Workers", 2);
     EXPECT_TRUE(dep->Find("Queue/ServicePoint_1")->activeSelf());
     EXPECT_EQ(log.Count("Animator", LogLevel::Warning), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnimatorTest, CustomerWalkCycleSwingsLegsAndArmsInTurnAndIdleStandsStill) {
+    GameObject* c = GameObject::Create("Customer");
+    GameObject* body = GameObject::Create("Body", c);
+    GameObject::Create("Head", body);
+    GameObject* armLeft = GameObject::Create("ArmLeft", body);
+    GameObject::Create("ArmRight", body);
+    GameObject* legLeft = GameObject::Create("LegLeft", c);
+    GameObject* legRight = GameObject::Create("LegRight", c);
+    legLeft->transform().SetLocalPosition({-0.1f, 0.5f, 0});
+    auto* a = c->AddComponent<Animator>();
+    ASSERT_TRUE(a->LoadController("Animators/Customer"));
+    a->Play("Move");
+    struct At {
+        float step, legLeftX, legRightX, armLeftX, bodyY;
+    };
+    // Cumulative steps through one 0.6 s stride and into the next.
+    auto off = [](float angle, float expected) { return std::remainder(angle - expected, 360.f); };
+    for (At at : {At{0.15f, 0, 0, 0, 0.04f}, At{0.15f, -25, 25, 20, 0}, At{0.3f, 25, -25, -20, 0},
+                  At{0.3f, -25, 25, 20, 0}}) {
+        a->Advance(at.step);
+        EXPECT_NEAR(off(legLeft->transform().localEulerAngles().x, at.legLeftX), 0, 1e-2);
+        EXPECT_NEAR(off(legRight->transform().localEulerAngles().x, at.legRightX), 0, 1e-2);
+        EXPECT_NEAR(off(armLeft->transform().localEulerAngles().x, at.armLeftX), 0, 1e-2);
+        EXPECT_NEAR(body->transform().localPosition().y, at.bodyY, 1e-4);
+    }
+    EXPECT_FLOAT_EQ(legLeft->transform().localPosition().x, -0.1f);  // only rotation is keyed
+    a->Play("Idle");
+    EXPECT_NEAR(legLeft->transform().localEulerAngles().x, 0, 1e-3);
+    EXPECT_NEAR(armLeft->transform().localEulerAngles().x, 0, 1e-3);
+    for (const char* s : {"Idle", "Move", "Wait", "Pay"}) EXPECT_TRUE(a->HasState(s)) << s;
 }
 
 }  // namespace

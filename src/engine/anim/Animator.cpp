@@ -12,10 +12,14 @@ namespace Engine {
 namespace {
 const char* ParamTypeName(AnimatorParameterType t) {
     switch (t) {
-        case AnimatorParameterType::Float: return "a Float";
-        case AnimatorParameterType::Int: return "an Int";
-        case AnimatorParameterType::Bool: return "a Bool";
-        case AnimatorParameterType::Trigger: return "a Trigger";
+        case AnimatorParameterType::Float:
+            return "a Float";
+        case AnimatorParameterType::Int:
+            return "an Int";
+        case AnimatorParameterType::Bool:
+            return "a Bool";
+        case AnimatorParameterType::Trigger:
+            return "a Trigger";
     }
     return "?";
 }
@@ -26,7 +30,10 @@ bool Near(const Vector3& a, const Vector3& b) {
 }  // namespace
 
 Animator::Animator(const Animator& other)
-    : Component(other), controllerPath(other.controllerPath), speed(other.speed), unscaledTime(other.unscaledTime) {
+    : Component(other),
+      controllerPath(other.controllerPath),
+      speed(other.speed),
+      unscaledTime(other.unscaledTime) {
     // The copy starts fresh from the same controller; it shows its states when it wakes.
     triedLoad_ = other.triedLoad_;
     if (other.controller_) {
@@ -82,7 +89,8 @@ bool Animator::Ready() {
 
 void Animator::WarnOnce(const std::string& key, const std::string& text) {
     if (!warned_.insert(key).second) return;
-    Debug::LogWarning("Animator on '" + (gameObject() ? gameObject()->name : std::string("?")) + "': " + text);
+    Debug::LogWarning("Animator on '" + (gameObject() ? gameObject()->name : std::string("?")) +
+                      "': " + text);
 }
 
 int Animator::Param(std::string_view name, AnimatorParameterType type, const char* asType) {
@@ -99,8 +107,9 @@ int Animator::Param(std::string_view name, AnimatorParameterType type, const cha
     const bool flagRead = type == AnimatorParameterType::Bool && actual == AnimatorParameterType::Trigger &&
                           std::string_view(asType) == "read";
     if (actual != type && !flagRead) {
-        WarnOnce("t:" + std::string(name) + ParamTypeName(type), "parameter \"" + std::string(name) + "\" is " + ParamTypeName(actual) +
-                                               ", not " + ParamTypeName(type));
+        WarnOnce("t:" + std::string(name) + ParamTypeName(type), "parameter \"" + std::string(name) +
+                                                                     "\" is " + ParamTypeName(actual) +
+                                                                     ", not " + ParamTypeName(type));
         return -1;
     }
     return p;
@@ -150,9 +159,12 @@ bool Animator::HasParameter(std::string_view name) const {
 float Animator::Numeric(int p) const {
     if (p < 0 || p >= static_cast<int>(params_.size())) return 0;
     switch (controller_->parameters()[p].type) {
-        case AnimatorParameterType::Float: return params_[p].f;
-        case AnimatorParameterType::Int: return static_cast<float>(params_[p].i);
-        default: return params_[p].b ? 1.f : 0.f;
+        case AnimatorParameterType::Float:
+            return params_[p].f;
+        case AnimatorParameterType::Int:
+            return static_cast<float>(params_[p].i);
+        default:
+            return params_[p].b ? 1.f : 0.f;
     }
 }
 
@@ -172,17 +184,27 @@ bool Animator::ConditionsHold(const Controller::Transition& t) const {
         const float v = Numeric(c.parameter);
         bool ok = false;
         switch (c.mode) {
-            case AnimatorConditionMode::If: ok = params_[c.parameter].b; break;
-            case AnimatorConditionMode::IfNot: ok = !params_[c.parameter].b; break;
-            case AnimatorConditionMode::Greater: ok = v > c.threshold; break;
-            case AnimatorConditionMode::Less: ok = v < c.threshold; break;
+            case AnimatorConditionMode::If:
+                ok = params_[c.parameter].b;
+                break;
+            case AnimatorConditionMode::IfNot:
+                ok = !params_[c.parameter].b;
+                break;
+            case AnimatorConditionMode::Greater:
+                ok = v > c.threshold;
+                break;
+            case AnimatorConditionMode::Less:
+                ok = v < c.threshold;
+                break;
             case AnimatorConditionMode::Equals:
-                ok = type == AnimatorParameterType::Int ? params_[c.parameter].i == static_cast<int>(std::lround(c.threshold))
-                                                        : v == c.threshold;
+                ok = type == AnimatorParameterType::Int
+                         ? params_[c.parameter].i == static_cast<int>(std::lround(c.threshold))
+                         : v == c.threshold;
                 break;
             case AnimatorConditionMode::NotEqual:
-                ok = type == AnimatorParameterType::Int ? params_[c.parameter].i != static_cast<int>(std::lround(c.threshold))
-                                                        : v != c.threshold;
+                ok = type == AnimatorParameterType::Int
+                         ? params_[c.parameter].i != static_cast<int>(std::lround(c.threshold))
+                         : v != c.threshold;
                 break;
         }
         if (!ok) return false;
@@ -296,9 +318,12 @@ Vector4 Animator::ReadTrack(const Controller::Track& t) {
     if (!go) return t.keys.front().value;
     const Transform& tr = go->transform();
     switch (t.property) {
-        case P::Position: return Vector4(tr.localPosition(), 0);
-        case P::Rotation: return Vector4(tr.localEulerAngles(), 0);
-        default: return Vector4(tr.localScale(), 0);
+        case P::Position:
+            return Vector4(tr.localPosition(), 0);
+        case P::Rotation:
+            return Vector4(tr.localEulerAngles(), 0);
+        default:
+            return Vector4(tr.localScale(), 0);
     }
 }
 
@@ -308,9 +333,12 @@ void Animator::ApplyTrack(const Controller::Track& t, const Vector4& v) {
         Renderer* r = ResolveRenderer(t.target);
         if (!r) return;
         if (t.property == P::Tint) {
-            if (auto* m = dynamic_cast<MeshRenderer*>(r)) m->color = v;
-            else if (auto* s = dynamic_cast<SpriteRenderer*>(r)) s->color = v;
-            else if (auto* x = dynamic_cast<TextMesh*>(r)) x->color = v;
+            if (auto* m = dynamic_cast<MeshRenderer*>(r))
+                m->color = v;
+            else if (auto* s = dynamic_cast<SpriteRenderer*>(r))
+                s->color = v;
+            else if (auto* x = dynamic_cast<TextMesh*>(r))
+                x->color = v;
             return;
         }
         // Setting an unchanged colour would still bump the material's version.
@@ -398,7 +426,8 @@ void Animator::ApplyBindings() {
     const auto& bindings = controller_->bindings();
     for (size_t k = 0; k < bindings.size(); ++k) {
         const auto& b = bindings[k];
-        const int n = static_cast<int>(std::floor(Numeric(b.parameter) / static_cast<float>(b.divisor))) + b.offset;
+        const int n =
+            static_cast<int>(std::floor(Numeric(b.parameter) / static_cast<float>(b.divisor))) + b.offset;
         if (lastCounts_[k] == n) continue;
         lastCounts_[k] = n;
         ApplyChildren(b);
@@ -442,8 +471,8 @@ void Animator::Advance(float seconds) {
 
 int Animator::LayerFor(std::string_view stateName, int layer, const char* what) {
     if (!Ready()) {
-        WarnOnce("no controller", std::string("no controller; ") + what + " \"" + std::string(stateName) +
-                                      "\" is ignored");
+        WarnOnce("no controller",
+                 std::string("no controller; ") + what + " \"" + std::string(stateName) + "\" is ignored");
         return -1;
     }
     const auto& layers = controller_->layers();

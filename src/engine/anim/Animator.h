@@ -50,9 +50,9 @@ public:
         int destination = -1;
         std::vector<Condition> conditions;
         bool hasExitTime = false;
-        float exitTime = 1;  // normalized time of the source state
-        float duration = 0;  // seconds
-        float offset = 0;    // normalized start time in the destination
+        float exitTime = 1;                // normalized time of the source state
+        float duration = 0;                // seconds
+        float offset = 0;                  // normalized start time in the destination
         bool canTransitionToSelf = false;  // any-state transitions only
     };
     enum class Property { Position, Rotation, Scale, Color, Tint };
@@ -105,7 +105,8 @@ public:
 
     // Reads a controller; problems are logged with `label` and the faulty part is left out. Nothing when
     // the text is not a controller at all.
-    static std::shared_ptr<const AnimatorController> FromJson(const nlohmann::json& json, const std::string& label);
+    static std::shared_ptr<const AnimatorController> FromJson(const nlohmann::json& json,
+                                                              const std::string& label);
     // content/<path>.json through Resources, cached by path (failed loads are not cached).
     static std::shared_ptr<const AnimatorController> Load(const std::string& path);
     static void ClearCache();

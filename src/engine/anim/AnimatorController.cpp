@@ -45,14 +45,18 @@ Vector4 AnimatorController::Track::Evaluate(float time) const {
 namespace {
 
 const std::pair<const char*, Ease> EaseNames[] = {
-    {"Linear", Ease::Linear},       {"InSine", Ease::InSine},         {"OutSine", Ease::OutSine},
-    {"InOutSine", Ease::InOutSine}, {"InQuad", Ease::InQuad},         {"OutQuad", Ease::OutQuad},
-    {"InOutQuad", Ease::InOutQuad}, {"InCubic", Ease::InCubic},       {"OutCubic", Ease::OutCubic},
-    {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart},     {"OutQuart", Ease::OutQuart},
-    {"InOutQuart", Ease::InOutQuart}, {"InExpo", Ease::InExpo},       {"OutExpo", Ease::OutExpo},
-    {"InOutExpo", Ease::InOutExpo}, {"InBack", Ease::InBack},         {"OutBack", Ease::OutBack},
-    {"InOutBack", Ease::InOutBack}, {"InElastic", Ease::InElastic},   {"OutElastic", Ease::OutElastic},
-    {"InOutElastic", Ease::InOutElastic}, {"InBounce", Ease::InBounce}, {"OutBounce", Ease::OutBounce},
+    {"Linear", Ease::Linear},           {"InSine", Ease::InSine},
+    {"OutSine", Ease::OutSine},         {"InOutSine", Ease::InOutSine},
+    {"InQuad", Ease::InQuad},           {"OutQuad", Ease::OutQuad},
+    {"InOutQuad", Ease::InOutQuad},     {"InCubic", Ease::InCubic},
+    {"OutCubic", Ease::OutCubic},       {"InOutCubic", Ease::InOutCubic},
+    {"InQuart", Ease::InQuart},         {"OutQuart", Ease::OutQuart},
+    {"InOutQuart", Ease::InOutQuart},   {"InExpo", Ease::InExpo},
+    {"OutExpo", Ease::OutExpo},         {"InOutExpo", Ease::InOutExpo},
+    {"InBack", Ease::InBack},           {"OutBack", Ease::OutBack},
+    {"InOutBack", Ease::InOutBack},     {"InElastic", Ease::InElastic},
+    {"OutElastic", Ease::OutElastic},   {"InOutElastic", Ease::InOutElastic},
+    {"InBounce", Ease::InBounce},       {"OutBounce", Ease::OutBounce},
     {"InOutBounce", Ease::InOutBounce},
 };
 
@@ -70,8 +74,10 @@ const std::pair<const char*, AnimatorConditionMode> ModeNames[] = {
 };
 
 const std::pair<const char*, AnimatorController::Property> PropertyNames[] = {
-    {"position", AnimatorController::Property::Position}, {"rotation", AnimatorController::Property::Rotation},
-    {"scale", AnimatorController::Property::Scale},       {"color", AnimatorController::Property::Color},
+    {"position", AnimatorController::Property::Position},
+    {"rotation", AnimatorController::Property::Rotation},
+    {"scale", AnimatorController::Property::Scale},
+    {"color", AnimatorController::Property::Color},
     {"tint", AnimatorController::Property::Tint},
 };
 
@@ -125,7 +131,8 @@ public:
                     c_.bindings_.push_back(cb);
             }
         if (auto* layers = List(j, "layers", "top level"))
-            for (size_t i = 0; i < layers->size(); ++i) ReadLayer((*layers)[i], "layers[" + std::to_string(i) + "]");
+            for (size_t i = 0; i < layers->size(); ++i)
+                ReadLayer((*layers)[i], "layers[" + std::to_string(i) + "]");
         return true;
     }
 
@@ -217,9 +224,15 @@ private:
             }
             if (p.contains("default")) {
                 switch (param.type) {
-                    case AnimatorParameterType::Float: Number(p, "default", where, param.defaultFloat); break;
-                    case AnimatorParameterType::Int: Integer(p, "default", where, param.defaultInt); break;
-                    default: Flag(p, "default", where, param.defaultBool); break;
+                    case AnimatorParameterType::Float:
+                        Number(p, "default", where, param.defaultFloat);
+                        break;
+                    case AnimatorParameterType::Int:
+                        Integer(p, "default", where, param.defaultInt);
+                        break;
+                    default:
+                        Flag(p, "default", where, param.defaultBool);
+                        break;
                 }
             }
             c_.parameterIndex_[param.name] = static_cast<int>(c_.parameters_.size());
@@ -248,7 +261,8 @@ private:
                 return false;
             }
         } else if (needParameter || !Integer(j, "count", where, out.count)) {
-            Warn(where, needParameter ? "a binding needs a \"parameter\"" : "needs a \"count\" or a \"parameter\"");
+            Warn(where,
+                 needParameter ? "a binding needs a \"parameter\"" : "needs a \"count\" or a \"parameter\"");
             return false;
         }
         Integer(j, "offset", where, out.offset);
@@ -290,8 +304,9 @@ private:
             }
             return true;
         }
-        Warn(where, std::string("expected ") + (colour ? "a colour \"#RRGGBB\" or [r, g, b, a]" : "[x, y, z]") +
-                        ", got " + Short(v));
+        Warn(where, std::string("expected ") +
+                        (colour ? "a colour \"#RRGGBB\" or [r, g, b, a]" : "[x, y, z]") + ", got " +
+                        Short(v));
         return false;
     }
 
@@ -371,10 +386,13 @@ private:
                     return false;
                 }
                 const auto type = c_.parameters_[cond.parameter].type;
-                const bool flag = type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
-                const bool flagMode = cond.mode == AnimatorConditionMode::If || cond.mode == AnimatorConditionMode::IfNot;
+                const bool flag =
+                    type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
+                const bool flagMode =
+                    cond.mode == AnimatorConditionMode::If || cond.mode == AnimatorConditionMode::IfNot;
                 if (flag != flagMode) {
-                    Warn(at, "mode " + mode + " does not suit parameter \"" + param + "\"; the transition is left out");
+                    Warn(at, "mode " + mode + " does not suit parameter \"" + param +
+                                 "\"; the transition is left out");
                     return false;
                 }
                 if (!flagMode && !Number(c, "threshold", at, cond.threshold)) {
@@ -384,7 +402,8 @@ private:
                 t.conditions.push_back(cond);
             }
         if (t.conditions.empty() && !t.hasExitTime) {
-            Warn(where, "a transition with neither conditions nor exit time would never wait; it is left out");
+            Warn(where,
+                 "a transition with neither conditions nor exit time would never wait; it is left out");
             return false;
         }
         return true;
@@ -405,7 +424,8 @@ private:
         std::string sp;
         if (Text(j, "speedParameter", where, sp)) {
             s.speedParameter = ParameterOf(sp, where);
-            if (s.speedParameter >= 0 && c_.parameters_[s.speedParameter].type != AnimatorParameterType::Float) {
+            if (s.speedParameter >= 0 &&
+                c_.parameters_[s.speedParameter].type != AnimatorParameterType::Float) {
                 Warn(where, "\"speedParameter\" must name a Float parameter");
                 s.speedParameter = -1;
             }
