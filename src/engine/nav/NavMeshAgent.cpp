@@ -202,6 +202,9 @@ struct NavCrowdAccess {
     static void Steer(NavMeshAgent& a, float dt) {
         dtCrowdAgent* ag = Agent(a);
         if (!ag || !a.hasPath_ || a.stopped_) return;
+        // The crowd's own plan may end elsewhere when the destination cannot be reached.
+        if (!a.approaching_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID)
+            a.goal_ = V(ag->corridor.getTarget());
         const float dist = glm::distance(V(ag->npos), a.goal_);
         const float brake = a.acceleration > 0 ? a.speed * a.speed / (2.f * a.acceleration) : 0.f;
         const float near = std::max(2.f * a.radius, brake) + a.stoppingDistance + 0.1f;
