@@ -562,3 +562,44 @@ TEST_F(AnimatorTest, CustomerWalkCycleSwingsLegsAndArmsInTurnAndIdleStandsStill)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnimatorTest, ColourTracksSetTheMaterialOrTheTintAlongTheirKeys) {
+    GameObject* go = GameObject::Create("Sign");
+    auto* shared = GameObject::Create("Board", go)->AddComponent<MeshRenderer>();
+    shared->sharedMaterial = Material::Create(Material::Shader::Lit, Colors::White());
+    auto* tinted = GameObject::Create("Lamp", go)->AddComponent<MeshRenderer>();
+    tinted->sharedMaterial = shared->sharedMaterial;
+    Animator* a = Make(Ctl(R"({"layers": [{"states": [{"name": "Glow", "length": 2, "tracks": [
+        {"path": "Board", "property": "color", "keys": [[0, "#000000"], [2, "#FFFFFF"]]},
+        {"path": "Board", "property": "color", "materialProperty": "_EmissionColor", "keys": [[0, [1, 0, 0, 1]]]},
+        {"path": "Lamp", "property": "tint", "keys": [[0, [0, 0, 1]], [1, [0, 1, 1]]]}]}]}]})"),
+                       go);
+    a->Advance(0.5f);
+    EXPECT_NEAR(shared->material().color().r, 0.25f, 1e-4);
+    EXPECT_EQ(shared->material().GetColor("_EmissionColor"), (Color{1, 0, 0, 1}));
+    EXPECT_NEAR(tinted->color.g, 0.5f, 1e-4);
+    EXPECT_FLOAT_EQ(tinted->color.a, 1);         // [r, g, b] keeps alpha 1
+    EXPECT_FALSE(tinted->hasPrivateMaterial());  // a tint leaves the shared material alone
+    EXPECT_EQ(tinted->sharedMaterial->color(), Colors::White());
+}
+
+TEST_F(AnimatorTest, AnAnyStateTransitionAllowedToRestartItsStateDoesSoOncePerTrigger) {
+    Animator* a = Make(Ctl(R"({"parameters": [{"name": "hop", "type": "Trigger"}], "layers": [{
+        "anyState": [{"to": "Hop", "canTransitionToSelf": true, "conditions": [{"parameter": "hop", "mode": "If"}]}],
+        "states": [{"name": "Stand"}, {"name": "Hop", "loop": false, "length": 1}]}]})"));
+    int hops = 0;
+    a->OnStateEnter.Add([&](const AnimatorStateInfo& i) { hops += i.IsName("Hop"); });
+    a->SetTrigger("hop");
+    a->Advance(0.5f);
+    a->Advance(0.25f);
+    EXPECT_NEAR(a->GetCurrentStateInfo().normalizedTime, 0.25f, 1e-5);
+    a->SetTrigger("hop");
+    a->Advance(0.25f);
+    EXPECT_NEAR(a->GetCurrentStateInfo().normalizedTime, 0.f, 1e-5);  // restarted
+    a->Advance(0.25f);
+    EXPECT_EQ(hops, 2);
+}
+
+}  // namespace
