@@ -308,6 +308,11 @@ TEST_F(NavTest, ARebuildAndManyAgentsKeepTheCrowdWalking) {
     ASSERT_TRUE(NavMesh::Build());
     EXPECT_EQ(NavCrowd::ActiveAgentCount(), 100);
     EXPECT_TRUE(w->hasPath());
+    // A wider agent than any before restarts the crowd too.
+    NavMeshAgent* big = Agent("Big", {8, 0, -9.5f}, 0.8f);
+    EXPECT_TRUE(big->isOnNavMesh());
+    EXPECT_EQ(NavCrowd::ActiveAgentCount(), 101);
+    EXPECT_TRUE(w->hasPath());
     EXPECT_TRUE(RunUntil([&] { return !w->hasPath(); }, 60 * 30));
 }
 

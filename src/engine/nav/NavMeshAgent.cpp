@@ -105,9 +105,11 @@ struct NavCrowdAccess {
         Detach(a);
         if (!c.crowd) return false;
         if (a.radius > c.maxRadius || static_cast<int>(c.agents.size()) > c.capacity) {
+            // A bigger crowd puts every agent back where it stands; this one then goes to `at`.
             Recreate(std::max(c.capacity, static_cast<int>(c.agents.size()) * 2),
                      std::max(c.maxRadius, a.radius));
-            return a.index_ >= 0;
+            Detach(a);
+            if (!c.crowd) return false;
         }
         const NavMeshSettings& st = NavMesh::settings();
         const float ext[3] = {std::max(st.queryExtents.x, a.radius), std::max(st.queryExtents.y, a.height),
@@ -125,11 +127,19 @@ struct NavCrowdAccess {
             a.warnedOffMesh_ = true;
             return false;
         }
-        const dtCrowdAgentParams p = Params(a);
-        const int idx = c.crowd->addAgent(pt, &p);
+        dtCrowdAgentParams p = Params(a);
+        int idx = c.crowd->addAgent(pt, &p);
         if (idx < 0) {
             Recreate(c.capacity * 2, c.maxRadius);
-            return a.index_ >= 0;
+            Detach(a);
+            if (!c.crowd) return false;
+            p = Params(a);
+            idx = c.crowd->addAgent(pt, &p);
+            if (idx < 0) {
+                Debug::LogError(
+                    fmt::format("NavMeshAgent on '{}' found no room in the crowd.", a.gameObject()->name));
+                return false;
+            }
         }
         a.index_ = idx;
         a.warnedOffMesh_ = false;
