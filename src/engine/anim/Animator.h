@@ -154,6 +154,7 @@ public:
     Animator& operator=(const Animator&) = delete;
 
     AssetPath controllerPath;
+    // Multiplies every state's speed; below 0 counts as 0.
     float speed = 1;
     // Runs on real frame time, untouched by the game's time scale.
     bool unscaledTime = false;
@@ -183,8 +184,9 @@ public:
     bool GetBool(std::string_view name);
     bool HasParameter(std::string_view name) const;
 
-    // Jumps to a state now (cancelling a running transition) and shows its first pose at once. Layer -1
-    // takes the first layer that has the state.
+    // Jumps to a state now (cancelling a running transition) and shows its pose at once. Without a time a
+    // state that is already playing goes on and another one starts at 0. Layer -1 takes the first layer
+    // that has the state.
     void Play(std::string_view stateName, int layer = -1, float normalizedTime = KeepTime);
     // Blends into a state over `durationSeconds`.
     void CrossFade(std::string_view stateName, float durationSeconds, int layer = -1,
@@ -202,8 +204,11 @@ public:
     // Raised when a layer enters a state (at the start of a transition into it, on Play, on Rebind).
     Event<const AnimatorStateInfo&> OnStateEnter;
 
-    // One step of `seconds` (before `speed`); the frame loop calls it with the frame's time.
+    // One step of `seconds` (before `speed`). The frame loop steps every active, enabled animator in
+    // LateUpdate, after the Updates that set its parameters, with the frame's game (or real) time.
     void Advance(float seconds);
+
+    static int StringToHash(std::string_view name) { return AnimatorStringToHash(name); }
 
     void Awake() override;
     void LateUpdate() override;
