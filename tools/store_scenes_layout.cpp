@@ -567,7 +567,7 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
     const Palette& c = w.colors;
     J o = Obj(b.name);
     double lotMidX = (f.lotWest + f.lotEast) / 2, lotMidZ = (LotSouth + f.laneZ + 1.2) / 2;
-    Collider(o, {f.exitX + 0.9, 1.6, LotSouth + 1.2}, {1.6, 3.2, 1.6});  // the billboard answers taps
+    Collider(o, {f.lotEast + 1.3, 2.2, LotSouth + 1.2}, {2.4, 4.4, 1.0});  // the billboard answers taps
 
     J model = Obj("Model");
     for (size_t r = 0; r < f.rowZ.size(); ++r) {
@@ -581,12 +581,12 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
     Add(model, Flat("Entry Arrow", {f.entryX, 0.02, LotSouth + 0.8}, 0.14, 0.9, c.marking, 0, 0.02));
     Add(model, Flat("Exit Arrow", {f.exitX, 0.02, LotSouth + 0.8}, 0.14, 0.9, c.marking, 0, 0.02));
     // Entrance sign with the place counter, and the billboard.
-    Add(model, Mesh("Sign Pole", Shape::Cylinder, {f.entryX - 1.4, 1.1, LotSouth + 0.4}, {0.1, 2.2, 0.1},
+    Add(model, Mesh("Sign Pole", Shape::Cylinder, {f.lotWest - 0.7, 1.1, LotSouth + 0.4}, {0.1, 2.2, 0.1},
                     "#8D99AE"));
     Add(model,
-        Mesh("Sign", Shape::RoundedBox, {f.entryX - 1.4, 2.3, LotSouth + 0.4}, {1.1, 0.9, 0.14}, "#1D4ED8"));
-    Add(model, Text("Sign P", "P", {f.entryX - 1.4, 2.3, LotSouth + 0.3}, 0.7, "#FFFFFF"));
-    double bx = f.exitX + 0.9, bz = LotSouth + 1.2;
+        Mesh("Sign", Shape::RoundedBox, {f.lotWest - 0.7, 2.3, LotSouth + 0.4}, {1.1, 0.9, 0.14}, "#1D4ED8"));
+    Add(model, Text("Sign P", "P", {f.lotWest - 0.7, 2.3, LotSouth + 0.3}, 0.7, "#FFFFFF"));
+    double bx = f.lotEast + 1.3, bz = LotSouth + 1.2;
     Add(model, Mesh("Billboard Pole", Shape::Cylinder, {bx - 0.5, 1.2, bz}, {0.12, 2.4, 0.12}, "#8D99AE"));
     Add(model, Mesh("Billboard Pole", Shape::Cylinder, {bx + 0.5, 1.2, bz}, {0.12, 2.4, 0.12}, "#8D99AE"));
     Add(model, Mesh("Billboard", Shape::RoundedBox, {bx, 2.9, bz}, {2.2, 1.3, 0.16}, c.trim));
@@ -600,9 +600,9 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
     Add(o, Point("Exit", {f.exitX, 0, LotSouth}, 180));
 
     J counter = Text("PlaceCounter", std::to_string(w.rows * w.placesPerRow),
-                     {f.entryX - 1.4, 1.55, LotSouth + 0.3}, 0.4, "#FFFFFF");
+                     {f.lotWest - 0.7, 1.55, LotSouth + 0.3}, 0.4, "#FFFFFF");
     Add(o, std::move(counter));
-    J parkingLight = Obj("ParkingLight", {f.entryX - 1.4, 2.95, LotSouth + 0.4});
+    J parkingLight = Obj("ParkingLight", {f.lotWest - 0.7, 2.95, LotSouth + 0.4});
     Add(parkingLight, Mesh("Lamp", Shape::Sphere, {}, {0.3, 0.3, 0.3}, "#7CFC8A", 0, {}, {false, true}));
     Add(o, Inactive(std::move(parkingLight)));
     J billboardLight = Obj("BillboardLight", {bx, 3.75, bz});
@@ -627,7 +627,7 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
     }
 
     // The underground level: a ramp down beside the entry lane, covered by a lawn while it is closed.
-    double ux = f.lotWest + 1.6, uz0 = f.rowZ.front() - 0.6, uz1 = f.rowZ.back() + 1.4;
+    double ux = f.lotWest + 1.6, uz0 = f.rowZ.front() - 0.6, uz1 = f.rowZ.back() + 0.6;
     J under = Obj("Underground");
     Add(under, Point("Enter", {ux, 0, uz0}, 0));
     Add(under, Point("Place", {ux, -3, (uz0 + uz1) / 2}, 0));
@@ -646,7 +646,8 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
     Add(ramp, Mesh("Tunnel Wall", Shape::Box, {ux - 1.4, 1.0, uz1 - 1}, {0.3, 2.0, 2.0}, "#B0B7C3"));
     Add(ramp, Mesh("Tunnel Wall", Shape::Box, {ux + 1.4, 1.0, uz1 - 1}, {0.3, 2.0, 2.0}, "#B0B7C3"));
     Add(ramp, Mesh("Tunnel Roof", Shape::RoundedBox, {ux, 2.1, uz1 - 1}, {3.2, 0.3, 2.2}, "#B0B7C3"));
-    Add(ramp, Mesh("Tunnel Dark", Shape::Box, {ux, 0.95, uz1 - 0.6}, {2.5, 1.9, 1.2}, "#101318", 0, {}, {false, true}));
+    Add(ramp, Mesh("Tunnel Dark", Shape::Box, {ux, 0.95, uz1 - 0.6}, {2.5, 1.9, 1.2}, "#101318", 0, {},
+                   {false, true}));
     Add(ramp, Mesh("Level Sign", Shape::RoundedBox, {ux, 2.55, uz1 - 1.9}, {1.2, 0.6, 0.12}, "#1D4ED8"));
     Add(ramp, Text("Level", "P-1", {ux, 2.55, uz1 - 1.97}, 0.4, "#FFFFFF"));
     Add(ramp, Mesh("Gate", Shape::Box, {ux, 1.0, uz0 + 0.3}, {2.6, 0.12, 0.12}, "#E63946"));
@@ -922,6 +923,12 @@ J NavMeshFloor(const WorldLayout& w, const Frame& f) {
     double lotDepth = f.laneZ + 1.6 - LotSouth;
     Add(nav, Flat("Parking Lot", {(f.lotWest + f.lotEast) / 2, 0, LotSouth + lotDepth / 2},
                   f.lotEast - f.lotWest, lotDepth, c.lot, 0, 0.03));
+    // The bus bay and the pavement in front of the lot, where bus passengers step out.
+    const double bayNorth = StreetZ + StreetHalf, baySouth = LaneNorth + 0.9 - 1.3;
+    Add(nav, Flat("Bus Bay", {(f.entryX + f.exitX) / 2, 0, (bayNorth + baySouth) / 2}, 10, bayNorth - baySouth,
+                  "#E9C46A", 0, 0.03));
+    Add(nav, Flat("Pavement", {(f.lotWest + f.lotEast) / 2, 0, StreetZ + StreetHalf + 1},
+                  f.lotEast - f.lotWest + 4, 2, c.sidewalk, 0, 0.09));
     Add(nav, Flat("Store Path", {f.storeWest + 1.8, 0, f.laneZ + 0.6}, 2.4, 2.2, c.sidewalk, 0, 0.05));
     return nav;
 }
@@ -943,7 +950,6 @@ J BusStop(const Frame& f, const Palette& c) {
     Add(stop, Mesh("Sign Pole", Shape::Cylinder, {1.6, 1.2, -2.4}, {0.08, 2.4, 0.08}, "#8D99AE"));
     Add(stop, Mesh("Sign", Shape::Cylinder, {1.6, 2.5, -2.4}, {0.6, 0.08, 0.6}, "#1D4ED8", 0, {90, 0, 0}));
     Add(stop, Text("Sign Bus", "BUS", {1.6, 2.5, -2.5}, 0.22, "#FFFFFF", 180));
-    Add(stop, Flat("Bay", {0, 0, 0}, 2.6, 10, "#E9C46A", 0, 0.015));
     Add(bus, std::move(stop));
     return bus;
 }

@@ -359,6 +359,43 @@ TEST_P(StoreScene, ParkingPlacesAreOnTheLot) {
             EXPECT_GT(glm::length(places[i] - places[j]), 1.5f) << "room for a car";
 }
 
+// Every place where a walker appears or is sent lies on a walkable part of the floor (the navigation mesh
+// puts agents on it from there): the customer points, bus passengers beside the stop, customers of
+// underground cars, and customers stepping out two units in front of a parked car.
+TEST_P(StoreScene, WalkersStartOnTheWalkableFloor) {
+    ASSERT_TRUE(SceneLoader::LoadScene(GetParam()));
+    Scene& scene = SceneManager::ActiveScene();
+    std::vector<GameObject*> walkable;
+    Descendants(scene.Find("NavMesh"), walkable);
+    auto onFloor = [&](const Vector3& at) {
+        for (GameObject* g : walkable) {
+            if (!g->GetComponent<MeshRenderer>()) continue;
+            Vector3 local = g->transform().InverseTransformPoint(at);
+            if (std::abs(local.x) <= 0.5f && std::abs(local.z) <= 0.5f) return true;
+        }
+        return false;
+    };
+    std::map<std::string, Vector3> spots;
+    for (const char* p : {"SalonEnter", "CustomerExit", "CustomerRespawn"})
+        spots[p] = scene.Find(std::string("WorldObjectInfo/") + p)->transform().position();
+    Transform& stop = scene.Find("Bus/BusStop")->transform();
+    for (float side : {0.5f, 1.f})
+        for (float along : {-1.f, 1.f})
+            spots["beside the bus stop " + std::to_string(side) + "," + std::to_string(along)] =
+                stop.position() + stop.right() * side + stop.forward() * along;
+    spots["underground"] =
+        scene.Find("WorldObjectInfo/Buildings/parking/Underground/CustomerResp")->transform().position();
+    Transform& vip = scene.Find("WorldObjectInfo/Buildings/parking/VipPlace")->transform();
+    spots["beside the VIP car"] = vip.position() + vip.right();
+    for (GameObject* row : Children(scene.Find("WorldObjectInfo/Buildings/parking")))
+        if (Has(Lower(row->name), "line"))
+            for (GameObject* p : Children(row))
+                if (Lower(p->name) != "exit")
+                    spots[row->name + "/" + p->name] =
+                        p->transform().position() + p->transform().forward() * 2.f;
+    for (const auto& [name, at] : spots) EXPECT_TRUE(onFloor(at)) << name << " is off the walkable floor";
+}
+
 INSTANTIATE_TEST_SUITE_P(Worlds, StoreScene, ::testing::ValuesIn(SceneNames()),
                          [](const auto& info) { return info.param; });
 
