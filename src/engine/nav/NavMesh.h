@@ -117,7 +117,7 @@ public:
     // the mesh.
     static bool CalculatePath(const Vector3& source, const Vector3& target, NavMeshPath& path);
     // Walks the mesh surface from `source` towards `target`; true when an edge blocks the way (`hit`
-    // is where), false when the target is reached in a straight line.
+    // is where; also when `source` is off the mesh), false when the target is reached in a straight line.
     static bool Raycast(const Vector3& source, const Vector3& target, NavMeshHit& hit);
 
     // Installs the scene-load build (also done by RegisterNavComponents).
