@@ -803,10 +803,12 @@ J Surroundings(const WorldLayout& w, const Frame& f) {
                 for (double side : {-0.8, 0.8})
                     Add(s, Mesh("Pier Post", Shape::Cylinder, {-4 + side, 0.2, shore + 1.5 + i * 3},
                                 {0.25, 0.8, 0.25}, "#8D5524"));
-            J boat = Obj("Boat", {5, 0, shore + 9}, 75);
-            Add(boat, Mesh("Hull", Shape::Capsule, {0, 0.3, 0}, {1.4, 4.0, 0.8}, "#FFFFFF", 0, {90, 0, 0}));
-            Add(boat, Mesh("Mast", Shape::Cylinder, {0, 1.8, 0}, {0.1, 3.0, 0.1}, "#8D5524"));
-            Add(boat, Mesh("Sail", Shape::Cone, {0, 2.0, 0.3}, {0.2, 2.6, 1.8}, "#FF7F50"));
+            J boat = Obj("Boat", {6, 0, shore + 4.5}, 75);
+            Add(boat, Mesh("Hull", Shape::RoundedBox, {0, 0.3, 0}, {1.4, 0.6, 3.6}, "#FFFFFF"));
+            Add(boat, Mesh("Stripe", Shape::Box, {0, 0.35, 0}, {1.44, 0.12, 3.2}, "#1D4ED8"));
+            Add(boat, Mesh("Mast", Shape::Cylinder, {0, 1.9, 0.2}, {0.1, 2.8, 0.1}, "#8D5524"));
+            Add(boat, Mesh("Sail", Shape::Cone, {0, 1.8, -0.4}, {0.08, 2.4, 1.4}, "#FF7F50", 0, {},
+                           {true, false, 1, 3}));
             Add(s, std::move(boat));
             const char* umbrellas[] = {"#FF5A5F", "#FFD60A", "#2EC4B6", "#FF70A6"};
             for (int i = 0; i < 6; ++i) {
@@ -925,8 +927,8 @@ J NavMeshFloor(const WorldLayout& w, const Frame& f) {
                   f.lotEast - f.lotWest, lotDepth, c.lot, 0, 0.03));
     // The bus bay and the pavement in front of the lot, where bus passengers step out.
     const double bayNorth = StreetZ + StreetHalf, baySouth = LaneNorth + 0.9 - 1.3;
-    Add(nav, Flat("Bus Bay", {(f.entryX + f.exitX) / 2, 0, (bayNorth + baySouth) / 2}, 10, bayNorth - baySouth,
-                  "#E9C46A", 0, 0.03));
+    Add(nav, Flat("Bus Bay", {(f.entryX + f.exitX) / 2, 0, (bayNorth + baySouth) / 2}, 10,
+                  bayNorth - baySouth, "#E9C46A", 0, 0.03));
     Add(nav, Flat("Pavement", {(f.lotWest + f.lotEast) / 2, 0, StreetZ + StreetHalf + 1},
                   f.lotEast - f.lotWest + 4, 2, c.sidewalk, 0, 0.09));
     Add(nav, Flat("Store Path", {f.storeWest + 1.8, 0, f.laneZ + 0.6}, 2.4, 2.2, c.sidewalk, 0, 0.05));
