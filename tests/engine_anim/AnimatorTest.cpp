@@ -603,3 +603,38 @@ TEST_F(AnimatorTest, AnAnyStateTransitionAllowedToRestartItsStateDoesSoOncePerTr
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnimatorTest, ExtremeValuesStayHarmless) {
+    GameObject* go = GameObject::Create("Rack");
+    GameObject* arm = GameObject::Create("Arm", go);
+    GameObject* shelf = GameObject::Create("Shelf", go);
+    for (int i = 0; i < 3; ++i) GameObject::Create("Box", shelf);
+    Animator* a = Make(Ctl(R"({"parameters": [{"name": "fill", "type": "Float"}],
+        "bindings": [{"path": "Shelf", "parameter": "fill"}],
+        "layers": [{"states": [{"name": "Swing", "length": 1,
+          "tracks": [{"path": "Arm", "property": "position", "keys": [[0, [0, 0, 0]], [0.5, [0, 1, 0]], [1, [0, 0, 0]]]}]}]}]})"),
+                       go);
+    a->SetFloat("fill", 1e30f);
+    EXPECT_TRUE(shelf->GetChild(2)->activeSelf());
+    a->SetFloat("fill", -1e30f);
+    EXPECT_FALSE(shelf->GetChild(0)->activeSelf());
+    a->SetFloat("fill", std::nanf(""));  // refused
+    EXPECT_EQ(a->GetFloat("fill"), -1e30f);
+
+    // Three days of idling at 30 frames a second, in big steps, then a quarter pass.
+    a->Advance(3 * 24 * 3600.f);
+    a->Advance(0.25f);
+    EXPECT_NEAR(arm->transform().localPosition().y, 0.5f, 1e-3);
+    a->Advance(std::numeric_limits<float>::infinity());
+    a->Advance(std::nanf(""));
+    a->speed = -3;
+    a->Advance(1);
+    a->speed = std::numeric_limits<float>::max();
+    a->Advance(std::numeric_limits<float>::max());
+    const Vector3 p = arm->transform().localPosition();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+}
+
+}  // namespace

@@ -174,7 +174,7 @@ float Animator::StateSpeed(const Controller::State& s) const {
     return v;
 }
 
-float Animator::Normalized(const Controller::State& s, float time) const {
+double Animator::Normalized(const Controller::State& s, double time) const {
     return time / s.length;
 }
 
@@ -212,15 +212,15 @@ bool Animator::ConditionsHold(const Controller::Transition& t) const {
     return true;
 }
 
-bool Animator::ExitTimeReached(const Controller::Transition& t, const Controller::State& s, float before,
-                               float now) const {
-    const float nb = Normalized(s, before), nn = Normalized(s, now);
+bool Animator::ExitTimeReached(const Controller::Transition& t, const Controller::State& s, double before,
+                               double now) const {
+    const double nb = Normalized(s, before), nn = Normalized(s, now);
     // A looping state offers an exit time below 1 once in every pass.
     if (s.loop && t.exitTime < 1) return std::floor(nb - t.exitTime) < std::floor(nn - t.exitTime);
     return nn >= t.exitTime;
 }
 
-const AnimatorController::Transition* Animator::FindTransition(int li, float before) {
+const AnimatorController::Transition* Animator::FindTransition(int li, double before) {
     const auto& layer = controller_->layers()[li];
     const auto& ls = layers_[li];
     const auto& s = layer.states[ls.current];
@@ -245,7 +245,7 @@ void Animator::Enter(int li, int state, float normalizedTime, float duration) {
     const auto& s = controller_->layers()[li].states[state];
     auto& ls = layers_[li];
     if (!std::isfinite(normalizedTime)) normalizedTime = 0;
-    const float start = normalizedTime * s.length;
+    const double start = static_cast<double>(normalizedTime) * s.length;
     if (duration > 0 && ls.current >= 0) {
         if (ls.next >= 0) {  // a new transition takes over where the running one has got to
             ls.current = ls.next;
@@ -366,10 +366,10 @@ void Animator::ApplyTrack(const Controller::Track& t, const Vector4& v) {
 }
 
 namespace {
-float TrackTime(const AnimatorController::State& s, float time) {
-    if (time <= 0) return 0;
-    if (s.loop) return std::fmod(time, s.length);
-    return std::min(time, s.length);
+float TrackTime(const AnimatorController::State& s, double time) {
+    if (!(time > 0)) return 0;
+    if (s.loop) return static_cast<float>(std::fmod(time, static_cast<double>(s.length)));
+    return static_cast<float>(std::min(time, static_cast<double>(s.length)));
 }
 }  // namespace
 
@@ -386,7 +386,8 @@ void Animator::ApplyTracks(int li) {
     }
     // Blend from the pose the transition started at into the destination's moving pose.
     const auto& s = layer.states[ls.next];
-    const float w = ls.duration > 0 ? std::clamp(ls.elapsed / ls.duration, 0.f, 1.f) : 1.f;
+    const float w =
+        ls.duration > 0 ? static_cast<float>(std::clamp(ls.elapsed / ls.duration, 0.0, 1.0)) : 1.f;
     const float t = TrackTime(s, ls.nextTime);
     for (size_t k = 0; k < s.tracks.size(); ++k) {
         const auto& track = s.tracks[k];
@@ -405,12 +406,17 @@ void Animator::ApplyTracks(int li) {
     }
 }
 
+int Animator::ShownCount(const Controller::ChildrenBinding& b) const {
+    if (b.parameter < 0) return b.count;
+    // Clamped in double: a float parameter may hold any value.
+    const double n = std::floor(static_cast<double>(Numeric(b.parameter)) / b.divisor) + b.offset;
+    return static_cast<int>(std::clamp(n, -1e6, 1e6));
+}
+
 void Animator::ApplyChildren(const Controller::ChildrenBinding& b) {
     GameObject* go = Resolve(b.target);
     if (!go) return;
-    int n = b.count;
-    if (b.parameter >= 0)
-        n = static_cast<int>(std::floor(Numeric(b.parameter) / static_cast<float>(b.divisor))) + b.offset;
+    const int n = ShownCount(b);
     // A copy: components woken by SetActive may change the list.
     const std::vector<GameObject*> children = go->children();
     int index = 0;
@@ -426,8 +432,7 @@ void Animator::ApplyBindings() {
     const auto& bindings = controller_->bindings();
     for (size_t k = 0; k < bindings.size(); ++k) {
         const auto& b = bindings[k];
-        const int n =
-            static_cast<int>(std::floor(Numeric(b.parameter) / static_cast<float>(b.divisor))) + b.offset;
+        const int n = ShownCount(b);
         if (lastCounts_[k] == n) continue;
         lastCounts_[k] = n;
         ApplyChildren(b);
@@ -441,14 +446,15 @@ void Animator::ApplyBindings() {
 }
 
 void Animator::Advance(float seconds) {
-    if (!Ready() || !std::isfinite(seconds)) return;
-    const float dt = std::max(0.f, seconds * std::max(0.f, speed));
+    if (!Ready()) return;
+    const double dt = std::max(0.0, static_cast<double>(seconds) * std::max(0.f, speed));
+    if (!std::isfinite(dt)) return;
     for (size_t i = 0; i < layers_.size() && controller_; ++i) {
         const int li = static_cast<int>(i);
         LayerState& ls = layers_[li];
         if (ls.current < 0) continue;
         const auto& layer = controller_->layers()[li];
-        const float before = ls.time;
+        const double before = ls.time;
         ls.time += dt * StateSpeed(layer.states[ls.current]);
         if (ls.next >= 0) {
             ls.nextTime += dt * StateSpeed(layer.states[ls.next]);
@@ -524,14 +530,14 @@ bool Animator::HasState(std::string_view stateName) const {
     return false;
 }
 
-AnimatorStateInfo Animator::Info(int li, int state, float time) const {
+AnimatorStateInfo Animator::Info(int li, int state, double time) const {
     AnimatorStateInfo info;
     if (!controller_ || state < 0) return info;
     const auto& s = controller_->layers()[li].states[state];
     info.name = s.name;
     info.nameHash = s.nameHash;
     info.layer = li;
-    info.normalizedTime = Normalized(s, time);
+    info.normalizedTime = static_cast<float>(Normalized(s, time));
     info.length = s.length;
     info.speed = StateSpeed(s) * speed;
     info.loop = s.loop;

@@ -230,10 +230,11 @@ private:
     };
     struct LayerState {
         int current = -1;
-        float time = 0;  // seconds into the current state, before its length
-        int next = -1;   // transition destination
-        float nextTime = 0;
-        float elapsed = 0;
+        // Seconds into the state; doubles, so a state playing for days keeps its precision.
+        double time = 0;
+        int next = -1;  // transition destination
+        double nextTime = 0;
+        double elapsed = 0;
         float duration = 0;
         std::vector<Vector4> from;  // the destination tracks' values when the transition began
     };
@@ -243,11 +244,11 @@ private:
     void WarnOnce(const std::string& key, const std::string& text);
     float Numeric(int parameter) const;
     float StateSpeed(const Controller::State& s) const;
-    float Normalized(const Controller::State& s, float time) const;
+    double Normalized(const Controller::State& s, double time) const;
     bool ConditionsHold(const Controller::Transition& t) const;
-    bool ExitTimeReached(const Controller::Transition& t, const Controller::State& s, float before,
-                         float now) const;
-    const Controller::Transition* FindTransition(int layerIndex, float before);
+    bool ExitTimeReached(const Controller::Transition& t, const Controller::State& s, double before,
+                         double now) const;
+    const Controller::Transition* FindTransition(int layerIndex, double before);
     void Fire(int layerIndex, const Controller::Transition& t);
     void Enter(int layerIndex, int state, float normalizedTime, float duration);
     void ApplyEntry(int layerIndex, const Controller::State& s);
@@ -258,7 +259,8 @@ private:
     Vector4 ReadTrack(const Controller::Track& t);
     GameObject* Resolve(int target);
     Renderer* ResolveRenderer(int target);
-    AnimatorStateInfo Info(int layer, int state, float time) const;
+    AnimatorStateInfo Info(int layer, int state, double time) const;
+    int ShownCount(const Controller::ChildrenBinding& b) const;
     int LayerFor(std::string_view stateName, int layer, const char* what);
 
     std::shared_ptr<const AnimatorController> controller_;
