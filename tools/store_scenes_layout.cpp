@@ -459,7 +459,10 @@ J PlatformOf(const std::string& building, V3 pos, double yaw, double w, double d
     }
     Collider(p, {0, 0.15, 0}, {w, 0.3, d});
 
+    // For sale: the plate in the sale colour (until the platform swaps its material) under a coin.
     J ready = Obj("ReadyToBuy", {0, 0, 0});
+    Add(ready, Mesh("For Sale Plate", Shape::Box, {0, 0.045, 0}, {w - 0.1, 0.02, d - 0.1}, c.platformForSale,
+                    0, {}, {false}));
     Add(ready, Mesh("Coin", Shape::Cylinder, {0, 1.6, 0}, {1.1, 0.16, 1.1}, "#FFC300", 0, {90, 0, 0}));
     Add(ready,
         Mesh("Coin Face", Shape::Cylinder, {0, 1.6, -0.09}, {0.7, 0.04, 0.7}, "#FFE066", 0, {90, 0, 0}));
@@ -674,7 +677,6 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
     J empty = Point("Empty", {f.entryX, 0, f.laneZ}, 90);
     Add(empty, Point("Exit", {0, 0, f.exitX - f.entryX}, 90));
     Add(o, std::move(empty));
-    (void)lotMidX;
     return o;
 }
 
