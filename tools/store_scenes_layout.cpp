@@ -463,10 +463,10 @@ J PlatformOf(const std::string& building, V3 pos, double yaw, double w, double d
     J ready = Obj("ReadyToBuy", {0, 0, 0});
     Add(ready, Mesh("For Sale Plate", Shape::Box, {0, 0.045, 0}, {w - 0.1, 0.02, d - 0.1}, c.platformForSale,
                     0, {}, {false}));
-    Add(ready, Mesh("Coin", Shape::Cylinder, {0, 1.6, 0}, {1.1, 0.16, 1.1}, "#FFC300", 0, {90, 0, 0}));
-    Add(ready,
-        Mesh("Coin Face", Shape::Cylinder, {0, 1.6, -0.09}, {0.7, 0.04, 0.7}, "#FFE066", 0, {90, 0, 0}));
-    Add(ready, Mesh("Arrow", Shape::Cone, {0, 0.75, 0}, {0.5, 0.5, 0.5}, "#FFC300", 0, {180, 0, 0}));
+    // Lying flat, so it reads the same from the camera whichever way the building faces.
+    Add(ready, Mesh("Coin", Shape::Cylinder, {0, 1.9, 0}, {1.5, 0.2, 1.5}, "#FFC300"));
+    Add(ready, Mesh("Coin Face", Shape::Cylinder, {0, 2.0, 0}, {1.0, 0.04, 1.0}, "#FFE066", 0, {}, {false}));
+    Add(ready, Mesh("Arrow", Shape::Cone, {0, 1.0, 0}, {0.6, 0.7, 0.6}, "#FFC300", 0, {180, 0, 0}));
     Add(p, Inactive(std::move(ready)));
 
     J glow = Obj("EnoughMoneyEffect");
