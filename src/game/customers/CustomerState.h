@@ -1,0 +1,29 @@
+#pragma once
+#include "engine/resources/FieldReader.h"
+
+namespace Game {
+
+// What a customer is doing. Department and Cash are never set: a customer at a department or a desk is
+// still in the state that brought it there.
+enum class CustomerState {
+    Enter = 0,
+    MoveToDepartment = 1,
+    Department = 2,
+    MoveToCash = 3,
+    Cash = 4,
+    Exit = 5
+};
+ENGINE_ENUM_NAMES(CustomerState, {"Enter", CustomerState::Enter},
+                  {"MoveToDepartment", CustomerState::MoveToDepartment},
+                  {"Department", CustomerState::Department}, {"MoveToCash", CustomerState::MoveToCash},
+                  {"Cash", CustomerState::Cash}, {"Exit", CustomerState::Exit})
+
+enum class EmotionTypes { None = 0, Sad = 1 };
+ENGINE_ENUM_NAMES(EmotionTypes, {"None", EmotionTypes::None}, {"Sad", EmotionTypes::Sad})
+
+// The body part a product is shown on.
+enum class PartPlace { None = 0, Head = 1, Hair = 2, Arms = 3, Legs = 4, Chest = 5 };
+ENGINE_ENUM_NAMES(PartPlace, {"None", PartPlace::None}, {"Head", PartPlace::Head}, {"Hair", PartPlace::Hair},
+                  {"Arms", PartPlace::Arms}, {"Legs", PartPlace::Legs}, {"Chest", PartPlace::Chest})
+
+}  // namespace Game
