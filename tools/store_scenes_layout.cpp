@@ -916,6 +916,8 @@ J StoreShell(const WorldLayout& w, const Frame& f) {
 J NavMeshFloor(const WorldLayout& w, const Frame& f) {
     const Palette& c = w.colors;
     J nav = Obj("NavMesh");
+    // Every flat child below is walkable floor for the customers' navigation mesh.
+    AddComponent(nav, "NavMeshSurface", J{{"shape", "Mesh"}, {"includeChildren", true}});
     double depth = f.storeBack - f.storeFront, midZ = (f.storeFront + f.storeBack) / 2;
     J floor = Obj("Store Floor");
     Add(floor, Flat("Surface", {0, 0, midZ}, w.storeWidth, depth, c.floorA, 0, 0.06));
@@ -1018,7 +1020,17 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
     objects.push_back(NavMeshFloor(w, f));
     objects.push_back(StoreShell(w, f));
 
+    // The scene's root: the world controller and the start component that shows the world.
+    J world = Obj("World");
+    AddComponent(world, "WorldController", J{{"saveInterval", 10}});
+    AddComponent(world, "Initializer", J::object());
+    objects.push_back(world);
+
     J info = Obj("WorldObjectInfo");
+    AddComponent(info, "WorldObjectInfo",
+                 J{{"SalonEnter", J{{"path", "WorldObjectInfo/SalonEnter"}}},
+                   {"CustomerExit", J{{"path", "WorldObjectInfo/CustomerExit"}}},
+                   {"CustomerRespawn", J{{"path", "WorldObjectInfo/CustomerRespawn"}}}});
     double doorX = f.storeWest + 1.8;
     Add(info, Point("SalonEnter", {doorX, 0, f.storeFront + 0.8}, 0));
     // Walkers come and go at the bus stop, in front of the lot.

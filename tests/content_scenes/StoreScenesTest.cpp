@@ -22,6 +22,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
 #include "engine/resources/ComponentRegistry.h"
+#include "game/startup/Startup.h"
 #include "engine/resources/SceneLoader.h"
 #include "store_scenes_layout.h"
 
@@ -97,9 +98,7 @@ protected:
         Loop::ResetAll();
         Application::SetPersistentDataPath(profile_.path().string());
         Application::SetContentPath(Content);
-        RegisterRenderComponents();
-        ComponentRegistry::Register<BoxCollider>();
-        ComponentRegistry::Register<SphereCollider>();
+        Game::RegisterGameComponents();
     }
     void TearDown() override { Loop::ResetAll(); }
     TempDir profile_{"profile"};
@@ -424,9 +423,7 @@ TEST(StoreScreenshot, FirstWorldShowsTheStore) {
     options.targetFrameRate = -1;
     options.cacheDir = (dir.path() / "cache").string();
     if (!Desktop::Open(options)) GTEST_SKIP() << "No GL context can be created on this machine";
-    RegisterRenderComponents();
-    ComponentRegistry::Register<BoxCollider>();
-    ComponentRegistry::Register<SphereCollider>();
+    Game::RegisterGameComponents();
     // CARTS_SHOT_WORLD picks another world to look at; the checks are made for the first.
     const char* other = std::getenv("CARTS_SHOT_WORLD");
     const std::string world = other ? other : ShippedCatalogue().scenes.front();
