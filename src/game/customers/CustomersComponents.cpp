@@ -4,6 +4,7 @@
 #include "game/customers/Bubbles.h"
 #include "game/customers/CustomerVisualObject.h"
 #include "game/customers/LookToCamera.h"
+#include "game/customers/WalkingObject.h"
 
 namespace Game {
 
@@ -14,6 +15,7 @@ void RegisterCustomersComponents() {
     R::Register<WorldBubbleWithProgress>();
     R::Register<LookToCamera>();
     R::Register<CustomerVisualObject>();
+    R::Register<WalkingObject>();
 }
 
 }  // namespace Game

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "Fixtures.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "game/customers/Bubbles.h"
+#include "game/customers/WalkingObject.h"
+
+using CustomersTest::Step;
+using Engine::Vector3;
+using Game::ActivityState;
+using Game::WalkingObject;
+
+namespace {
+
+float Flat(const Vector3& a, const Vector3& b) {
+    return glm::length(Engine::Vector2(a.x - b.x, a.z - b.z));
+}
+
+// A 10 × 10 floor and a body as the customer template has it: agent, animator below, walking object.
+class WalkingTest : public CustomersTest::Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        Engine::NavMesh::Clear();
+        Engine::NavMesh::settings() = Engine::NavMeshSettings{};
+        auto* floor = Engine::GameObject::Create("Floor");
+        auto* surface = floor->AddComponent<Engine::NavMeshSurface>();
+        surface->shape = Engine::NavMeshShape::Box;
+        surface->size = {10, 0.2f, 10};
+        surface->center = {0, -0.1f, 0};
+        ASSERT_TRUE(Engine::NavMesh::Build());
+        body = MakeBody("Customer 1");
+    }
+    void TearDown() override {
+        Fixture::TearDown();
+        Engine::NavMesh::Clear();
+    }
+    static WalkingObject* MakeBody(const std::string& name, bool withAnimator = true) {
+        auto* go = Engine::GameObject::Create(name);
+        auto* agent = go->AddComponent<Engine::NavMeshAgent>();
+        agent->radius = 0.25f;
+        agent->SetEnabled(false);
+        if (withAnimator) {
+            auto* look = Engine::GameObject::Create("Look", go);
+            auto* animator = look->AddComponent<Engine::Animator>();
+            animator->SetController(Engine::AnimatorController::FromJson(nlohmann::json::parse(R"({
+                "layers": [{"name": "Base", "defaultState": "Idle", "states": [
+                    {"name": "Idle", "length": 1}, {"name": "Move", "length": 1}, {"name": "Pay", "length": 1}]}]
+            })"),
+                                                                         "customer"));
+        }
+        auto* point = Engine::GameObject::Create("BubblePoint", go);
+        point->transform().SetLocalPosition({0, 2, 0});
+        auto* walking = go->AddComponent<WalkingObject>();
+        walking->bubblePoint = &point->transform();
+        return walking;
+    }
+    std::string StateName() const { return body->Animator()->GetCurrentStateInfo().name; }
+    static bool RunUntil(const std::function<bool()>& done, double seconds) {
+        return Engine::HeadlessRunner(Step).RunUntil(done, static_cast<std::uint64_t>(seconds / Step));
+    }
+
+    WalkingObject* body = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WalkingTest, WalksToItsTargetOnTheMeshAndCallsBackOnce) {
+    body->Init({-3, 0, -3}, {0, 0, 0}, nullptr);
+    EXPECT_TRUE(body->IsActive());
+    EXPECT_FALSE(body->Agent()->enabled());
+    EXPECT_EQ(StateName(), "Idle");
+    std::vector<WalkingObject*> arrived;
+    body->SetMoveActivity(
+        Vector3(3, 0, 2), [&](WalkingObject* w) { arrived.push_back(w); }, 0.2f);
+    Run(2 * Step);
+    EXPECT_TRUE(body->Agent()->enabled());
+    EXPECT_FLOAT_EQ(body->Agent()->speed, 0.8f);
+    EXPECT_EQ(StateName(), "Move");
+    ASSERT_TRUE(RunUntil([&] { return !arrived.empty(); }, 20));
+    EXPECT_EQ(arrived, std::vector<WalkingObject*>{body});
+    EXPECT_LE(Flat(body->transform().position(), {3, 0, 2}), 0.2f + 1e-3f);
+    EXPECT_EQ(StateName(), "Idle");
+    EXPECT_TRUE(body->Agent()->isStopped());
+    Run(5 * Step);
+    EXPECT_EQ(arrived.size(), 1u);
+    EXPECT_EQ(body->CurrentActivity(), nullptr) << "a finished activity is dropped";
+    EXPECT_EQ(&body->BubblePoint(), body->bubblePoint);
+}
+
+TEST_F(WalkingTest, ATargetInsideTheToleranceNeedsNoAgent) {
+    body->Init({1, 0, 1}, {0, 0, 0}, nullptr);
+    int arrived = 0;
+    body->SetMoveActivity(Vector3(1.03f, 0, 1), [&](WalkingObject*) { ++arrived; });
+    Run(Step);
+    EXPECT_EQ(body->State(), ActivityState::Move);
+    Run(Step);
+    EXPECT_EQ(arrived, 1);
+    EXPECT_FALSE(body->Agent()->enabled());
+    EXPECT_EQ(StateName(), "Idle");
+}
+
+TEST_F(WalkingTest, ATimedActionPlaysItsAnimationForWallClockSeconds) {
+    Engine::Time::SetTimeScale(0.5);  // the action ignores the game's time scale
+    body->Init({0, 0, 0}, {0, 0, 0}, nullptr);
+    Game::ActivityInfo pay;
+    pay.TargetPosition = {0, 0, 0};
+    pay.ActionTimer = 3;
+    pay.AnimationName = "Pay";
+    int ended = 0;
+    pay.OnActionEnd = [&](WalkingObject*) { ++ended; };
+    body->SetActivity(pay);
+    Run(2 * Step);
+    EXPECT_EQ(body->State(), ActivityState::Action);
+    EXPECT_EQ(StateName(), "Pay");
+    const double start = Engine::Time::realtimeSinceStartup();
+    ASSERT_TRUE(RunUntil([&] { return ended > 0; }, 10));
+    EXPECT_NEAR(Engine::Time::realtimeSinceStartup() - start, 3.0, 2 * Step);
+}
+
+TEST_F(WalkingTest, AnEndActionMayHandTheBodyItsNextActivity) {
+    body->Init({-2, 0, 0}, {0, 0, 0}, nullptr);
+    std::vector<int> legs;
+    body->SetMoveActivity(Vector3(-2, 0, 0), [&](WalkingObject* w) {
+        legs.push_back(1);
+        w->SetMoveActivity(
+            Vector3(2, 0, 0), [&](WalkingObject*) { legs.push_back(2); }, 0.2f);
+    });
+    ASSERT_TRUE(RunUntil([&] { return legs.size() == 2; }, 15));
+    EXPECT_EQ(legs, (std::vector<int>{1, 2}));
+    EXPECT_LE(Flat(body->transform().position(), {2, 0, 0}), 0.21f);
+}
+
+TEST_F(WalkingTest, TurnsToFaceItsRotatePointOverOneSecond) {
+    body->Init({0, 0, 0}, {0, 0, 0}, nullptr);
+    bool arrived = false;
+    body->SetMoveActivity(Vector3(0, 0, 0), Vector3(5, 3, 0), [&](WalkingObject*) { arrived = true; });
+    Run(2 * Step);
+    ASSERT_TRUE(arrived);
+    Run(0.5);
+    const float halfway = body->transform().eulerAngles().y;
+    EXPECT_GT(halfway, 20.f);
+    EXPECT_LT(halfway, 70.f);
+    Run(0.6);
+    EXPECT_NEAR(body->transform().eulerAngles().y, 90.f, 0.5f);
+    EXPECT_NEAR(body->transform().forward().y, 0.f, 1e-4f) << "it stays upright";
+}
+
+// The check every 4 seconds: less than √0.5 of progress is stuck.
+TEST_F(WalkingTest, TheStuckCheckTellsSlowProgressFromNone) {
+    struct Case {
+        const char* name;
+        float speed;  // the way made in the first 4 seconds is about 4 × speed
+        bool stuck;
+    };
+    for (const Case& c : {Case{"0.6 units", 0.15f, true}, Case{"0.8 units", 0.2f, false}}) {
+        SCOPED_TRACE(c.name);
+        Engine::LogCapture log;
+        std::vector<WalkingObject*> reports;
+        body->speed = c.speed;
+        body->Init({-4, 0, 0}, {0, 90, 0}, [&](WalkingObject* w) { reports.push_back(w); });
+        body->SetMoveActivity(Vector3(4, 0, 0), nullptr);
+        Run(4.0);
+        EXPECT_TRUE(reports.empty()) << "not before the 4 seconds are over";
+        Run(0.2);
+        const float moved = Flat(body->transform().position(), {-4, 0, 0});
+        EXPECT_NEAR(moved, 4.f * c.speed + c.speed * 0.2f, 0.06f);
+        if (c.stuck) {
+            EXPECT_EQ(reports, std::vector<WalkingObject*>{body});
+            EXPECT_EQ(log.Count("Customer 1 stuck"), 1u);
+        } else {
+            EXPECT_TRUE(reports.empty());
+            // The next check measures from where the body was at the last one.
+            Run(4.0);
+            EXPECT_TRUE(reports.empty());
+            EXPECT_EQ(log.Count(" stuck"), 0u);
+        }
+    }
+}
+
+TEST_F(WalkingTest, ABodyStuckAgainIsReportedAgainAfterTheNextFourSeconds) {
+    body->speed = 0.05f;
+    std::vector<double> reports;
+    std::function<void(WalkingObject*)> retry = [&](WalkingObject* w) {
+        reports.push_back(Engine::Time::time());
+        w->SetMoveActivity(Vector3(4, 0, 0), nullptr);
+    };
+    body->Init({-4, 0, 0}, {0, 90, 0}, retry);
+    body->SetMoveActivity(Vector3(4, 0, 0), nullptr);
+    Run(8.5);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NEAR(reports[1] - reports[0], 4.0, 3 * Step);
+}
+
+TEST_F(WalkingTest, InitAndHideResetAPooledBody) {
+    auto* bubbleObject = Engine::GameObject::Create("Sign");
+    auto* sign = bubbleObject->AddComponent<Game::WorldBubble>();
+    sign->hideTime = 0;
+    sign->Show(&body->BubblePoint(), 100.f, nullptr, nullptr, nullptr);
+    body->bubble = sign;
+
+    body->Init({-3, 0, 0}, {0, 0, 0}, nullptr);
+    EXPECT_FALSE(body->bubble) << "the body forgets its bubble";
+    Run(2 * Step);
+    EXPECT_FALSE(sign->IsActive());
+
+    int arrived = 0;
+    body->SetMoveActivity(Vector3(3, 0, 0), [&](WalkingObject*) { ++arrived; });
+    Run(1.0);
+    ASSERT_TRUE(body->Agent()->enabled());
+    body->Hide();
+    EXPECT_FALSE(body->IsActive());
+    EXPECT_FALSE(body->Agent()->enabled());
+
+    // Back from the pool somewhere else: it stands there, idle, with no errand of the old customer.
+    body->Init({2, 0, 3}, {0, 180, 0}, nullptr);
+    Run(3.0);
+    EXPECT_EQ(arrived, 0);
+    EXPECT_LE(Flat(body->transform().position(), {2, 0, 3}), 1e-3f);
+    EXPECT_EQ(body->CurrentActivity(), nullptr);
+    EXPECT_EQ(StateName(), "Idle");
+
+    body->SetIsActive(false);
+    EXPECT_FALSE(body->IsActive());
+}
+
+TEST_F(WalkingTest, ABodyWithoutAnAnimatorDoesNothing) {
+    auto* plain = MakeBody("Plain", false);
+    plain->Init({0, 0, 0}, {0, 0, 0}, nullptr);
+    int arrived = 0;
+    plain->SetMoveActivity(Vector3(3, 0, 0), [&](WalkingObject*) { ++arrived; });
+    Run(2.0);
+    EXPECT_EQ(arrived, 0);
+    EXPECT_EQ(plain->State(), ActivityState::Init);
+    EXPECT_FALSE(plain->Agent()->enabled());
+}
