@@ -227,8 +227,6 @@ struct StoreScene {
     static Game::ParkingObject* MakeParking(Engine::GameObject* parent, const std::vector<int>& rows,
                                             bool underground) {
         auto* go = Engine::GameObject::Create("parking", parent);
-        auto* p = go->AddComponent<Game::ParkingObject>();
-        p->Key = "parking";
         Engine::GameObject::Create("Exit", go);
         for (std::size_t r = 0; r < rows.size(); ++r) {
             auto* line = Engine::GameObject::Create("Line_" + std::to_string(r), go);
@@ -248,11 +246,13 @@ struct StoreScene {
         Engine::GameObject::Create("VipPlace", go);
         auto* empty = Engine::GameObject::Create("Empty", go);
         Engine::GameObject::Create("Exit", empty);
+        // Added last: it reads its layout when it wakes.
+        auto* p = go->AddComponent<Game::ParkingObject>();
+        p->Key = "parking";
         auto* counter = Engine::GameObject::Create("Counter", go);
         p->placeCounter = counter->AddComponent<Engine::TextMesh>();
         p->availableParkingUpgrade = Engine::GameObject::Create("ParkingLight", go);
         p->availableBillboardUpgrade = Engine::GameObject::Create("BillboardLight", go);
-        p->ReadLayout();
         return p;
     }
 
