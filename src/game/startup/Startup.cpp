@@ -9,7 +9,10 @@
 #include "engine/render/Renderers.h"
 #include "engine/resources/SceneLoader.h"
 #include "engine/ui/UI.h"
+#include "game/buildings/BuildingsComponents.h"
+#include "game/customers/CustomersComponents.h"
 #include "game/startup/Initializer.h"
+#include "game/vehicles/VehiclesComponents.h"
 #include "game/world/WorldComponents.h"
 #include "services/sound/SoundManager.h"
 #include "ui/format/LocalizeText.h"
@@ -27,6 +30,9 @@ void RegisterGameComponents() {
     SyncTime::Register();
     RegisterBootComponents();
     RegisterWorldComponents();
+    RegisterBuildingsComponents();
+    RegisterCustomersComponents();
+    RegisterVehiclesComponents();
     RegisterStartupComponents();
 }
 
