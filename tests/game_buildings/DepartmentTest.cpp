@@ -75,6 +75,24 @@ TEST_F(DepartmentTest, WorkersComeFromTheThirdUpgradeAndShowInTheAnimation) {
     EXPECT_EQ(department->MaxProduceCapacity(), 4);
 }
 
+TEST_F(DepartmentTest, TheStageShowsOnTheModel) {
+    Data::Buildings::Instance()["department_a"]->Upgrades[0].StageIterator = 5;
+    auto* model = Engine::GameObject::Create("Model", object->gameObject());
+    auto* shelf = Engine::GameObject::Create("Stage_2", model);
+    auto* goods = Engine::GameObject::Create("Stage_3", Engine::GameObject::Create("Goods", model));
+    struct Case {
+        int level, stage;
+        bool shelf, goods;
+    };
+    for (const Case& c : {Case{0, 1, false, false}, Case{5, 2, true, false}, Case{12, 3, true, true}}) {
+        SCOPED_TRACE(c.level);
+        Game::Department& d = Make({c.level, 0, 0});
+        EXPECT_EQ(d.Stage(), c.stage);
+        EXPECT_EQ(shelf->activeSelf(), c.shelf);
+        EXPECT_EQ(goods->activeSelf(), c.goods);
+    }
+}
+
 TEST_F(DepartmentTest, TheProductFollowsTheFirstUpgradesLevel) {
     for (auto [level, index] : std::vector<std::pair<int, int>>{{0, 0}, {4, 0}, {5, 1}, {7, 1}, {10, 2}, {99, 2}}) {
         const Data::Product& p = Make({level, 0, 0}).Product();

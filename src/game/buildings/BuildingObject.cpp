@@ -63,8 +63,29 @@ void BuildingObject::PlayAnimatorState(const char* state) {
     if (Engine::Animator* a = Animator.get(); a && a->HasState(state)) a->Play(state, -1, 0.f);
 }
 
+namespace {
+
+void ShowStageParts(Engine::GameObject* go, int stage) {
+    for (Engine::GameObject* child : go->children()) {
+        const std::string& n = child->name;
+        if (n.size() > 6 && n.compare(0, 6, "Stage_") == 0) {
+            int required = 0;
+            bool number = true;
+            for (std::size_t i = 6; i < n.size() && number; ++i) {
+                number = n[i] >= '0' && n[i] <= '9' && required < 100000;
+                required = required * 10 + (n[i] - '0');
+            }
+            if (number) child->SetActive(stage >= required);
+        }
+        ShowStageParts(child, stage);
+    }
+}
+
+}  // namespace
+
 void BuildingObject::ShowStage(int stage) {
     SetAnimatorInteger("Stage", stage);
+    if (gameObject()) ShowStageParts(gameObject(), stage);
 }
 
 }  // namespace Game

@@ -61,7 +61,8 @@ public:
     std::optional<Engine::Vector3> Enter() const;
     Engine::Vector3 Center() const;
     Game::Worker* GetWorker(const Engine::Transform* point) const;
-    // Shows the building's stage on its model (the animation's "Stage" integer, when it has one).
+    // Shows the building's stage on its model: the animation's "Stage" integer (when it has one), and every
+    // descendant named "Stage_<n>" is shown while the stage is at least n (bigger shelves, more goods).
     void ShowStage(int stage);
     // Sets an integer of the building's animation when it has that parameter.
     void SetAnimatorInteger(const char* name, int value);
