@@ -133,6 +133,25 @@ TEST_F(DepartmentTest, TheWorkerServesForTheWorkIntervalWithItsBubbleFilling) {
     EXPECT_EQ(d.Queue(), 0);
 }
 
+TEST_F(DepartmentTest, AWorkerPlaysWorkWhileServingAndIdleAfter) {
+    Game::Department& d = Make({0, 0, 0});
+    auto* worker = object->Workers[0].Worker.get();
+    auto* figure = Engine::GameObject::Create("Figure", worker->gameObject());
+    auto* animator = figure->AddComponent<Engine::Animator>();
+    ASSERT_TRUE(animator->LoadController("Animators/Worker"));
+    Engine::Loop::Frame(0.0);  // the worker's first run finds its figure and stands idle
+    EXPECT_TRUE(animator->GetCurrentStateInfo().IsName("Idle"));
+
+    Walker customer;
+    ASSERT_TRUE(d.AddToQueue(&customer, nullptr));
+    customer.Arrive();
+    Engine::Loop::Frame(0.0);
+    EXPECT_TRUE(animator->GetCurrentStateInfo().IsName("Work"));
+    for (int i = 0; i < 20; ++i) Engine::Loop::Frame(0.25);
+    EXPECT_TRUE(animator->GetCurrentStateInfo().IsName("Idle"));
+    EXPECT_FALSE(worker->IsWorking());
+}
+
 TEST_F(DepartmentTest, ACashDeskPaysOnItsSpeedBonusButCarriesOnItsInterval) {
     Game::BonusManager bonuses;
     bonuses.params[Data::ParamTypes::CashSpeed] = 0.8f;

@@ -29,6 +29,8 @@ void Worker::OnEnable() {
 }
 
 void Worker::Play() {
+    // A figure put in later (a pooled look, a scene edit) is found when the worker next plays.
+    if (!animator && gameObject()) animator = gameObject()->GetComponentInChildren<Engine::Animator>(true);
     Engine::Animator* a = animator.get();
     if (!a) return;
     const std::string& state = isWorking ? workAnimationName : idleAnimationName;
