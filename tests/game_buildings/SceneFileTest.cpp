@@ -43,7 +43,7 @@ constexpr const char* kScene = R"({"objects": [
           {"type": "Animator", "fields": {"controller": "Animators/Department"}},
           {"type": "BuildingObject", "fields": {
             "Key": "department_fruits", "enter": {"ref": "entrance"}, "center": {"ref": "center"},
-            "Queue": {"ref": "queue"}, "Platform": {"ref": "plate"},
+            "Queue": {"ref": "queue"}, "Platform": {"ref": "plate"}, "CustomerEffectPart": "Arms",
             "Workers": [{"Worker": {"ref": "w0"}, "Point": {"ref": "p0"}},
                         {"Worker": {"ref": "w1"}, "Point": {"ref": "p1"}}]}}],
        "children": [
@@ -109,6 +109,7 @@ TEST_F(SceneFileTest, AStoreSceneFileComesAliveAndShowsWhatIsBought) {
     auto* parkingObject = scene.Find("WorldObjectInfo/Buildings/parking")->GetComponent<Game::ParkingObject>();
     ASSERT_TRUE(world && controller && fruits && plate && parkingObject);
     ASSERT_TRUE(fruits->GetComponent<Game::BuildingObject>()->AdditionalReward);
+    EXPECT_EQ(fruits->GetComponent<Game::BuildingObject>()->CustomerEffectPart, Game::PartPlace::Arms);
 
     SetCoins(100);
     auto& profile = *Data::User::Current->UserInfo;

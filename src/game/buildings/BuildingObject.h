@@ -13,6 +13,7 @@
 #include "game/buildings/DepartmentAdditionalReward.h"
 #include "game/buildings/Queue.h"
 #include "game/buildings/Worker.h"
+#include "game/customers/CustomerState.h"
 #include "game/world/WorldContracts.h"
 
 namespace Game {
@@ -23,10 +24,6 @@ struct WorkerPoint {
     Engine::Transform* Point = nullptr;
     void Serialize(Engine::FieldReader& f) { f("Worker", Worker)("Point", Point); }
 };
-
-// Where a served customer shows the department's product.
-enum class PartPlace { Head = 0, Hand = 1, Back = 2 };
-ENGINE_ENUM_NAMES(PartPlace, {"Head", PartPlace::Head}, {"Hand", PartPlace::Hand}, {"Back", PartPlace::Back})
 
 // The scene object of a building, labelled with its catalogue name.
 class BuildingObject : public Engine::Component, public IClickable {
@@ -40,7 +37,7 @@ public:
     std::string Key;
     Engine::Ref<BuildingPlatform> Platform;
     Engine::Ref<DepartmentAdditionalReward> AdditionalReward;
-    PartPlace CustomerEffectPart = PartPlace::Hand;
+    PartPlace CustomerEffectPart = PartPlace::None;
     std::function<void()> OnClick;
 
     void Serialize(Engine::FieldReader& f) {

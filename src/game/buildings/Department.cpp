@@ -85,7 +85,7 @@ DepartmentAdditionalReward* Department::AdditionalReward() const {
 
 PartPlace Department::CustomerEffectPart() const {
     BuildingObject* o = Object();
-    return o ? o->CustomerEffectPart : PartPlace::Hand;
+    return o ? o->CustomerEffectPart : PartPlace::None;
 }
 
 }  // namespace Game
