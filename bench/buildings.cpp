@@ -1,4 +1,7 @@
-// The buildings controller of a full store with every building owned: 8 departments, 6 cash desks, the parking.
+// The buildings controller of a full store with every building owned: 8 departments, 6 cash desks, the
+// parking.
+#include "data/catalog/Buildings.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -14,7 +17,6 @@
 #include "core/persistence/WorldsInfo.h"
 #include "data/balance/BalanceTables.h"
 #include "data/catalog/BuildingInfo.h"
-#include "data/catalog/Buildings.h"
 #include "data/catalog/World.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -96,11 +98,13 @@ struct Store {
                 d->ProductsSet = std::make_shared<Data::ProductsSet>("p_" + n);
                 d->ProductsSet->set = {{0, "a"}, {5, "b"}, {10, "c"}};
                 b = d;
-                b->Upgrades = {Upgrade("b_income", ValueTargetEnum::Income), Upgrade("b_time", ValueTargetEnum::Time),
+                b->Upgrades = {Upgrade("b_income", ValueTargetEnum::Income),
+                               Upgrade("b_time", ValueTargetEnum::Time),
                                Upgrade("b_income", ValueTargetEnum::Unknown)};
             } else if (n == "parking") {
                 b = std::make_shared<Data::BuildingInfo>(n);
-                b->Upgrades = {Upgrade("b_places", ValueTargetEnum::Income), Upgrade("b_time", ValueTargetEnum::Time)};
+                b->Upgrades = {Upgrade("b_places", ValueTargetEnum::Income),
+                               Upgrade("b_time", ValueTargetEnum::Time)};
             } else {
                 b = std::make_shared<Data::BuildingInfo>(n);
                 b->Upgrades = {Upgrade("b_time", ValueTargetEnum::Time)};
@@ -131,7 +135,8 @@ struct Store {
                 o = go->AddComponent<Game::BuildingObject>();
                 auto* q = Engine::GameObject::Create("Queue", go)->AddComponent<Game::Queue>();
                 for (int p = 0; p < 4; ++p) {
-                    auto* point = Engine::GameObject::Create("ServicePoint_" + std::to_string(p), q->gameObject());
+                    auto* point =
+                        Engine::GameObject::Create("ServicePoint_" + std::to_string(p), q->gameObject());
                     q->interactPoints.push_back(&point->transform());
                     auto* w = Engine::GameObject::Create("Worker", point)->AddComponent<Game::Worker>();
                     o->Workers.push_back({w, &point->transform()});

@@ -44,9 +44,12 @@ protected:
                                   {"cashier_1", 200, 0, 5, {}, false},
                                   {"cashier_2", 300, 0, 5, {}, false}});
     }
-    std::shared_ptr<Data::BuildingInfo> Info(const std::string& name) { return Data::Buildings::Instance()[name]; }
+    std::shared_ptr<Data::BuildingInfo> Info(const std::string& name) {
+        return Data::Buildings::Instance()[name];
+    }
     StoreScene MakeStore() {
-        return StoreScene::Make({"parking", "department_b", "department_a", "department_c", "cashier_1", "cashier_2"});
+        return StoreScene::Make(
+            {"parking", "department_b", "department_a", "department_c", "cashier_1", "cashier_2"});
     }
     double parkingPlaces = 8;
     std::vector<std::shared_ptr<Data::BuildingInfo>> catalogue;
@@ -62,9 +65,11 @@ TEST_F(ControllerTest, ANewWorldBuysItsParkingOnceAndOffersTheCheapestDepartment
     ASSERT_NE(store.controller->Parking(), nullptr);
     EXPECT_EQ(store.controller->Parking()->Capacity(), 8);
     EXPECT_TRUE(store.objects["parking"]->gameObject()->activeSelf());
-    EXPECT_FALSE(store.objects["department_a"]->gameObject()->activeSelf()) << "unowned buildings stay hidden";
+    EXPECT_FALSE(store.objects["department_a"]->gameObject()->activeSelf())
+        << "unowned buildings stay hidden";
 
-    EXPECT_EQ(store.controller->OnSale(), store.objects["department_a"]) << "cheapest, first of two equal costs";
+    EXPECT_EQ(store.controller->OnSale(), store.objects["department_a"])
+        << "cheapest, first of two equal costs";
     EXPECT_EQ(store.platforms["department_a"]->State(), VisualState::EnoughMoney);
     EXPECT_EQ(store.platforms["department_c"]->State(), VisualState::InActive);
     EXPECT_EQ(store.platforms["parking"]->State(), VisualState::Active);
@@ -122,7 +127,8 @@ TEST_F(ControllerTest, AParkingWithoutPlacesOffersNoDepartmentButTheCashierRuleS
         std::vector<std::string> owned;
         const char* offered;  // nullptr: nothing
     };
-    for (const Case& c : {Case{"new world", {}, nullptr}, Case{"one department", {"department_b"}, "cashier_1"}}) {
+    for (const Case& c :
+         {Case{"new world", {}, nullptr}, Case{"one department", {"department_b"}, "cashier_1"}}) {
         SCOPED_TRACE(c.name);
         auto store = MakeStore();
         store.Show();
@@ -143,7 +149,9 @@ TEST_F(ControllerTest, ATapOnTheSalePlatformOpensThePopupAndNeverBuys) {
     auto store = MakeStore();
     store.Show();
     std::string opened;
-    Game::BuildingPopups::DepartmentsUpgradesPopup() = [&](const Data::BuildingInfo& b) { opened = b.Name(); };
+    Game::BuildingPopups::DepartmentsUpgradesPopup() = [&](const Data::BuildingInfo& b) {
+        opened = b.Name();
+    };
     int cashPopups = 0;
     Game::BuildingPopups::CashesUpgradesPopup() = [&] { ++cashPopups; };
     store.platforms["department_a"]->Click();

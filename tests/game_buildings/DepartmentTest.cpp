@@ -19,11 +19,15 @@ protected:
     void SetUp() override {
         BuildingsFixture::SetUp();
         AddTable("workers", "w", {100, 200, 300}, {0, 0, 0});
-        SetCatalogue({{"department_a", 0, 10, 4,
-                       {Upgrade("none", "x", ValueTargetEnum::Unknown), Upgrade("none", "x", ValueTargetEnum::Unknown),
-                        Upgrade("workers", "w", ValueTargetEnum::Unknown)},
-                       true},
-                      {"cashier_1", 0, 0, 5, {}, false}});
+        SetCatalogue(
+            {{"department_a",
+              0,
+              10,
+              4,
+              {Upgrade("none", "x", ValueTargetEnum::Unknown), Upgrade("none", "x", ValueTargetEnum::Unknown),
+               Upgrade("workers", "w", ValueTargetEnum::Unknown)},
+              true},
+             {"cashier_1", 0, 0, 5, {}, false}});
         auto* go = Engine::GameObject::Create("department_a");
         object = go->AddComponent<Game::BuildingObject>();
         q = QueueScene::Make(4, 2, go);
@@ -94,7 +98,8 @@ TEST_F(DepartmentTest, TheStageShowsOnTheModel) {
 }
 
 TEST_F(DepartmentTest, TheProductFollowsTheFirstUpgradesLevel) {
-    for (auto [level, index] : std::vector<std::pair<int, int>>{{0, 0}, {4, 0}, {5, 1}, {7, 1}, {10, 2}, {99, 2}}) {
+    for (auto [level, index] :
+         std::vector<std::pair<int, int>>{{0, 0}, {4, 0}, {5, 1}, {7, 1}, {10, 2}, {99, 2}}) {
         const Data::Product& p = Make({level, 0, 0}).Product();
         EXPECT_EQ(p.Name, "products_department_a_" + std::to_string(index)) << level;
         EXPECT_EQ(p.Description, p.Name + "_descr");
@@ -174,7 +179,8 @@ TEST_F(DepartmentTest, TheDriveInRewardIsCollectedOnce) {
     // Set-up finds the reward below it and hides it.
     auto* found = Engine::GameObject::Create("department_c");
     auto* hidden = Engine::GameObject::Create("Deep", found);
-    auto* deepReward = Engine::GameObject::Create("Reward", hidden)->AddComponent<Game::DepartmentAdditionalReward>();
+    auto* deepReward =
+        Engine::GameObject::Create("Reward", hidden)->AddComponent<Game::DepartmentAdditionalReward>();
     hidden->SetActive(false);
     auto* foundObject = found->AddComponent<Game::BuildingObject>();
     foundObject->Setup();

@@ -67,7 +67,8 @@ public:
     bool gaveUp = false;
 
     Engine::Vector3 Position() const override { return position; }
-    void MoveTo(const Engine::Vector3& t, std::optional<Engine::Vector3> look, std::function<void()> arrive) override {
+    void MoveTo(const Engine::Vector3& t, std::optional<Engine::Vector3> look,
+                std::function<void()> arrive) override {
         target = t;
         lookAt = look;
         onArrive = std::move(arrive);
@@ -177,7 +178,8 @@ protected:
         table->SetRows({Data::BalanceTables::KeyRow{key, std::move(costs), std::move(values)}});
         registry.loadedTables[name] = table;
     }
-    static Data::UpgradesInfo Upgrade(const std::string& table, const std::string& key, Data::ValueTargetEnum target,
+    static Data::UpgradesInfo Upgrade(const std::string& table, const std::string& key,
+                                      Data::ValueTargetEnum target,
                                       Data::ValueTypeEnum type = Data::ValueTypeEnum::Value) {
         Data::UpgradesInfo u;
         u.BalanceTable = table;
@@ -187,7 +189,8 @@ protected:
         return u;
     }
     // The catalogue of the test, in the given order.
-    static std::vector<std::shared_ptr<Data::BuildingInfo>> SetCatalogue(const std::vector<BuildingSpec>& specs) {
+    static std::vector<std::shared_ptr<Data::BuildingInfo>> SetCatalogue(
+        const std::vector<BuildingSpec>& specs) {
         auto table = std::make_shared<Data::BuildingsInfos>();
         for (const BuildingSpec& s : specs) {
             std::shared_ptr<Data::BuildingInfo> b;
@@ -256,12 +259,14 @@ struct StoreScene {
         return p;
     }
 
-    static StoreScene Make(const std::vector<std::string>& names, const std::vector<int>& parkingRows = {4, 6},
-                           bool underground = true, int servicePoints = 1) {
+    static StoreScene Make(const std::vector<std::string>& names,
+                           const std::vector<int>& parkingRows = {4, 6}, bool underground = true,
+                           int servicePoints = 1) {
         StoreScene s;
         s.root = Engine::GameObject::Create("World");
         s.world = s.root->AddComponent<Game::WorldController>();
-        s.controller = Engine::GameObject::Create("Buildings", s.root)->AddComponent<Game::BuildingsController>();
+        s.controller =
+            Engine::GameObject::Create("Buildings", s.root)->AddComponent<Game::BuildingsController>();
         auto* infoObject = Engine::GameObject::Create("WorldObjectInfo", s.root);
         s.info = infoObject->AddComponent<Game::WorldObjectInfo>();
         auto* holder = Engine::GameObject::Create("Buildings", infoObject);

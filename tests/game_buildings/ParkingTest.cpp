@@ -17,8 +17,12 @@ protected:
         AddTable("ads", "ads", {15, 30}, {5, 4});
     }
     Game::Parking& Make(double places, std::vector<int> levels = {0, 0}) {
-        SetCatalogue({{"parking", 0, places, 6,
-                       {Upgrade("size", "size", ValueTargetEnum::Income), Upgrade("ads", "ads", ValueTargetEnum::Time)},
+        SetCatalogue({{"parking",
+                       0,
+                       places,
+                       6,
+                       {Upgrade("size", "size", ValueTargetEnum::Income),
+                        Upgrade("ads", "ads", ValueTargetEnum::Time)},
                        false}});
         object = StoreScene::MakeParking(nullptr, {4, 6}, true);
         state = std::make_unique<Data::BuildingState>("parking", std::move(levels));
@@ -43,7 +47,8 @@ protected:
 }  // namespace
 
 TEST_F(ParkingTest, CapacityRoundsToTheNearestHalvesToEven) {
-    for (auto [income, capacity] : std::vector<std::pair<double, int>>{{7.5, 8}, {6.5, 6}, {2.5, 2}, {3.5, 4}, {7.4, 7}}) {
+    for (auto [income, capacity] :
+         std::vector<std::pair<double, int>>{{7.5, 8}, {6.5, 6}, {2.5, 2}, {3.5, 4}, {7.4, 7}}) {
         EXPECT_EQ(Make(income).Capacity(), capacity) << income;
         Engine::GameObject::DestroyImmediate(object->gameObject());
     }

@@ -85,13 +85,21 @@ protected:
         AddTable("size", "size", {10, 20}, {2, 3});
         AddTable("ads", "ads", {15, 30}, {5, 4});
         AddTable("workers", "w", {40, 80}, {0, 0});
-        SetCatalogue({{"parking", 0, 2, 6,
-                       {Upgrade("size", "size", ValueTargetEnum::Income), Upgrade("ads", "ads", ValueTargetEnum::Time)},
-                       false},
-                      {"department_fruits", 30, 10, 2,
-                       {Upgrade("none", "x", ValueTargetEnum::Unknown), Upgrade("none", "x", ValueTargetEnum::Unknown),
-                        Upgrade("workers", "w", ValueTargetEnum::Unknown)},
-                       true}});
+        SetCatalogue(
+            {{"parking",
+              0,
+              2,
+              6,
+              {Upgrade("size", "size", ValueTargetEnum::Income),
+               Upgrade("ads", "ads", ValueTargetEnum::Time)},
+              false},
+             {"department_fruits",
+              30,
+              10,
+              2,
+              {Upgrade("none", "x", ValueTargetEnum::Unknown), Upgrade("none", "x", ValueTargetEnum::Unknown),
+               Upgrade("workers", "w", ValueTargetEnum::Unknown)},
+              true}});
     }
 };
 
@@ -105,8 +113,10 @@ TEST_F(SceneFileTest, AStoreSceneFileComesAliveAndShowsWhatIsBought) {
     auto* world = scene.Find("World")->GetComponent<Game::WorldController>();
     auto* controller = scene.Find("World/Buildings")->GetComponent<Game::BuildingsController>();
     auto* fruits = scene.Find("WorldObjectInfo/Buildings/department_fruits");
-    auto* plate = scene.Find("WorldObjectInfo/Buildings/department_fruits Platform")->GetComponent<Game::BuildingPlatform>();
-    auto* parkingObject = scene.Find("WorldObjectInfo/Buildings/parking")->GetComponent<Game::ParkingObject>();
+    auto* plate = scene.Find("WorldObjectInfo/Buildings/department_fruits Platform")
+                      ->GetComponent<Game::BuildingPlatform>();
+    auto* parkingObject =
+        scene.Find("WorldObjectInfo/Buildings/parking")->GetComponent<Game::ParkingObject>();
     ASSERT_TRUE(world && controller && fruits && plate && parkingObject);
     ASSERT_TRUE(fruits->GetComponent<Game::BuildingObject>()->AdditionalReward);
     EXPECT_EQ(fruits->GetComponent<Game::BuildingObject>()->CustomerEffectPart, Game::PartPlace::Arms);
@@ -122,7 +132,8 @@ TEST_F(SceneFileTest, AStoreSceneFileComesAliveAndShowsWhatIsBought) {
     EXPECT_FALSE(plate->staff->activeSelf());
     EXPECT_EQ(parkingObject->placeCounter->text, "2");
     EXPECT_EQ(parkingObject->Exit(), &scene.Find("WorldObjectInfo/Buildings/parking/Exit")->transform());
-    ASSERT_TRUE(parkingObject->VipPlace() && parkingObject->EmptyLineEnter() && parkingObject->EmptyLineExit());
+    ASSERT_TRUE(parkingObject->VipPlace() && parkingObject->EmptyLineEnter() &&
+                parkingObject->EmptyLineExit());
     EXPECT_TRUE(parkingObject->Underground()->grass->activeSelf());
 
     auto department = Data::Buildings::Instance()["department_fruits"];
@@ -148,7 +159,8 @@ TEST_F(SceneFileTest, AStoreSceneFileComesAliveAndShowsWhatIsBought) {
     EXPECT_FALSE(parkingObject->Underground()->grass->activeSelf());
 
     // The authoring tool drops the waiting positions onto the ground.
-    auto* places = scene.Find("WorldObjectInfo/Buildings/department_fruits/Queue/Waypoints")->GetComponent<Game::Waypoints>();
+    auto* places = scene.Find("WorldObjectInfo/Buildings/department_fruits/Queue/Waypoints")
+                       ->GetComponent<Game::Waypoints>();
     EXPECT_EQ(places->GroundWayPoints(), 2);
     EXPECT_NEAR(places->Points[0].y, 0.f, 1e-4);
     EXPECT_NEAR(places->Points[1].z, 2.f, 1e-4);

@@ -20,10 +20,14 @@ namespace Game {
 
 std::string CurrencyIcon(Data::MoneyType type) {
     switch (type) {
-        case Data::MoneyType::Coins: return "Coins";
-        case Data::MoneyType::Hearts: return "Hearts";
-        case Data::MoneyType::Energy: return "Energy";
-        case Data::MoneyType::Hard: return "Hard";
+        case Data::MoneyType::Coins:
+            return "Coins";
+        case Data::MoneyType::Hearts:
+            return "Hearts";
+        case Data::MoneyType::Energy:
+            return "Energy";
+        case Data::MoneyType::Hard:
+            return "Hard";
     }
     return "Coins";
 }
@@ -72,7 +76,8 @@ std::shared_ptr<Data::BuildingInfo> Building::Info() const {
 std::vector<int> Building::Levels() const {
     std::vector<int> levels;
     if (buildingState && buildingState->Upgrades) levels = *buildingState->Upgrades;
-    if (auto info = Info(); info && levels.size() < info->Upgrades.size()) levels.resize(info->Upgrades.size(), 0);
+    if (auto info = Info(); info && levels.size() < info->Upgrades.size())
+        levels.resize(info->Upgrades.size(), 0);
     return levels;
 }
 
@@ -118,8 +123,10 @@ std::optional<UpgradeDescription> Building::GetUpgradeDescription(int upgradeInd
     if (!levels) return std::nullopt;
     auto info = Info();
     UpgradeDescription d;
-    d.Title = Data::Localization::Localizator::localized(Default::Format("{0}_upgrade_{1}", info->Name(), upgradeIndex));
-    d.Description = Data::Localization::Localizator::localized(Default::Format("{0}_upgrade_{1}_descr", info->Name(), upgradeIndex));
+    d.Title = Data::Localization::Localizator::localized(
+        Default::Format("{0}_upgrade_{1}", info->Name(), upgradeIndex));
+    d.Description = Data::Localization::Localizator::localized(
+        Default::Format("{0}_upgrade_{1}_descr", info->Name(), upgradeIndex));
     double delta = 0;
     switch (info->Upgrades[static_cast<std::size_t>(upgradeIndex)].ValueTarget) {
         case Data::ValueTargetEnum::Income: {

@@ -29,7 +29,8 @@ void BuildingObject::Setup() {
     setupDone = true;
     if (!Animator) Animator = gameObject()->GetComponent<Engine::Animator>();
     if (!Queue) Queue = gameObject()->GetComponent<Game::Queue>();
-    if (!AdditionalReward) AdditionalReward = gameObject()->GetComponentInChildren<DepartmentAdditionalReward>(true);
+    if (!AdditionalReward)
+        AdditionalReward = gameObject()->GetComponentInChildren<DepartmentAdditionalReward>(true);
     if (DepartmentAdditionalReward* reward = AdditionalReward.get()) reward->Hide();
 }
 
@@ -56,7 +57,8 @@ Game::Worker* BuildingObject::GetWorker(const Engine::Transform* point) const {
 }
 
 void BuildingObject::SetAnimatorInteger(const char* parameter, int value) {
-    if (Engine::Animator* a = Animator.get(); a && a->HasParameter(parameter)) a->SetInteger(parameter, value);
+    if (Engine::Animator* a = Animator.get(); a && a->HasParameter(parameter))
+        a->SetInteger(parameter, value);
 }
 
 void BuildingObject::PlayAnimatorState(const char* state) {

@@ -41,8 +41,10 @@ public:
     std::function<void()> OnClick;
 
     void Serialize(Engine::FieldReader& f) {
-        f("enter", enter)("center", center)("Queue", Queue)("Workers", Workers)("Animator", Animator)("Key", Key);
-        f("Platform", Platform)("AdditionalReward", AdditionalReward)("CustomerEffectPart", CustomerEffectPart);
+        f("enter", enter)("center", center)("Queue", Queue)("Workers", Workers)("Animator", Animator)("Key",
+                                                                                                      Key);
+        f("Platform", Platform)("AdditionalReward", AdditionalReward)("CustomerEffectPart",
+                                                                      CustomerEffectPart);
     }
     ENGINE_SERIALIZED_REFERENCES
 

@@ -36,7 +36,8 @@ public:
     Engine::Ref<Engine::GameObject> staff;
 
     void Serialize(Engine::FieldReader& f) {
-        f("meshRenderer", meshRenderer)("activeMaterial", activeMaterial)("readyToBuyMaterial", readyToBuyMaterial);
+        f("meshRenderer", meshRenderer)("activeMaterial", activeMaterial)("readyToBuyMaterial",
+                                                                          readyToBuyMaterial);
         f("readyToBuy", readyToBuy)("enoughMoneyEffect", enoughMoneyEffect)("blockObstacle", blockObstacle)(
             "staff", staff);
     }

@@ -31,7 +31,8 @@ bool Contains(const std::string& s, const char* part) {
 }
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -112,7 +113,8 @@ void BuildingsController::Init(WorldController& world) {
     RefreshNextDepartment();
 }
 
-Building* BuildingsController::CreateNewBuilding(Data::BuildingState* state, Game::BonusManager* bonusManager) {
+Building* BuildingsController::CreateNewBuilding(Data::BuildingState* state,
+                                                 Game::BonusManager* bonusManager) {
     const std::string name = state ? state->Name : std::string();
     std::unique_ptr<Building> b;
     if (Contains(name, "department")) {
@@ -149,7 +151,8 @@ bool BuildingsController::TryGetBuilding(const Data::BuildingInfo* info, Buildin
     return row != nullptr;
 }
 
-bool BuildingsController::TryGetBuildingObject(const Data::BuildingInfo* info, BuildingObject*& object) const {
+bool BuildingsController::TryGetBuildingObject(const Data::BuildingInfo* info,
+                                               BuildingObject*& object) const {
     object = ObjectOf(info);
     return object != nullptr;
 }
@@ -195,12 +198,14 @@ void BuildingsController::BuyBuilding(const std::shared_ptr<Data::BuildingInfo>&
     RefreshNextDepartment();
 }
 
-void BuildingsController::BuyBuildingUpgrade(const std::shared_ptr<Data::BuildingInfo>& building, int upgradeType) {
+void BuildingsController::BuyBuildingUpgrade(const std::shared_ptr<Data::BuildingInfo>& building,
+                                             int upgradeType) {
     Data::WorldRow* row = Row();
     if (!building || !row) return;
     Data::BuildingState* state = row->GetBuildingState(building.get());
     BuildingRow* owned = Item(building.get());
-    if (!state || !owned || upgradeType < 0 || static_cast<std::size_t>(upgradeType) >= building->Upgrades.size()) {
+    if (!state || !owned || upgradeType < 0 ||
+        static_cast<std::size_t>(upgradeType) >= building->Upgrades.size()) {
         Engine::Debug::LogWarning("BuildingsController: no upgrade " + std::to_string(upgradeType) + " of " +
                                   building->Name() + " to buy");
         return;

@@ -31,7 +31,8 @@ class BuildingsController : public Engine::Component, public IBuildingsControlle
 public:
     BuildingsController() = default;
     // A copy is a fresh controller: the live buildings belong to the original.
-    BuildingsController(const BuildingsController& other) : Engine::Component(other), IBuildingsController(other) {}
+    BuildingsController(const BuildingsController& other)
+        : Engine::Component(other), IBuildingsController(other) {}
     ~BuildingsController() override;
 
     void Init(WorldController& worldController) override;

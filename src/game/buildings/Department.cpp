@@ -12,7 +12,8 @@ namespace Game {
 
 int Department::ProduceCapacity() const {
     if (!buildingState) return 0;
-    if (buildingState->Upgrades && buildingState->Upgrades->size() > 2) return (*buildingState->Upgrades)[2] + 1;
+    if (buildingState->Upgrades && buildingState->Upgrades->size() > 2)
+        return (*buildingState->Upgrades)[2] + 1;
     return 1;
 }
 

@@ -93,7 +93,8 @@ std::optional<UpgradeDescription> Parking::GetUpgradeDescription(int upgradeInde
     using Data::Localization::Localizator;
     UpgradeDescription d;
     d.Title = Localizator::localized(Default::Format("{0}_upgrade_{1}", info->Name(), upgradeIndex));
-    d.Description = Localizator::localized(Default::Format("{0}_upgrade_{1}_descr", info->Name(), upgradeIndex));
+    d.Description =
+        Localizator::localized(Default::Format("{0}_upgrade_{1}_descr", info->Name(), upgradeIndex));
     double delta = 0;
     switch (info->Upgrades[static_cast<std::size_t>(upgradeIndex)].ValueTarget) {
         case Data::ValueTargetEnum::Income: {

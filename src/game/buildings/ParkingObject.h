@@ -46,7 +46,8 @@ public:
 public:
     void SetCapacity(int value);
     bool HasPlace() const;
-    bool TryGetParkingPlace(Engine::Transform*& enterOut, Engine::Transform*& placeOut, Engine::Transform*& exitOut);
+    bool TryGetParkingPlace(Engine::Transform*& enterOut, Engine::Transform*& placeOut,
+                            Engine::Transform*& exitOut);
     void ReleasePlace();
 };
 
@@ -68,9 +69,8 @@ public:
 
     void Serialize(Engine::FieldReader& f) {
         BuildingObject::Serialize(f);
-        f("availableParkingUpgrade", availableParkingUpgrade)("availableBillboardUpgrade",
-                                                               availableBillboardUpgrade)("placeCounter",
-                                                                                          placeCounter);
+        f("availableParkingUpgrade", availableParkingUpgrade)(
+            "availableBillboardUpgrade", availableBillboardUpgrade)("placeCounter", placeCounter);
     }
     ENGINE_SERIALIZED_REFERENCES
 

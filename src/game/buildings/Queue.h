@@ -27,7 +27,9 @@ public:
     std::vector<Engine::Transform*> interactPoints;
     Engine::Ref<Waypoints> queuePlaces;
 
-    void Serialize(Engine::FieldReader& f) { f("interactPoints", interactPoints)("queuePlaces", queuePlaces); }
+    void Serialize(Engine::FieldReader& f) {
+        f("interactPoints", interactPoints)("queuePlaces", queuePlaces);
+    }
     ENGINE_SERIALIZED_REFERENCES
 
 public:

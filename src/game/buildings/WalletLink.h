@@ -32,7 +32,8 @@ public:
         });
     }
     void Reset() {
-        if (id && user && user->UserInfo && user->UserInfo->Wallet.get() == wallet) wallet->OnChanged.Remove(id);
+        if (id && user && user->UserInfo && user->UserInfo->Wallet.get() == wallet)
+            wallet->OnChanged.Remove(id);
         id = 0;
         wallet = nullptr;
         user.reset();

@@ -18,7 +18,7 @@ public:
 
     void Serialize(Engine::FieldReader& f) {
         f("Points", Points)("LookPoint", LookPoint)("drawSphereSize", drawSphereSize)("drawSphereColor",
-                                                                                     drawSphereColor);
+                                                                                      drawSphereColor);
     }
     ENGINE_SERIALIZED_REFERENCES
 

@@ -20,8 +20,8 @@ public:
     std::string customerAnimation;
 
     void Serialize(Engine::FieldReader& f) {
-        f("barPoint", barPoint)("idleAnimationName", idleAnimationName)("workAnimationName", workAnimationName)(
-            "customerAnimation", customerAnimation);
+        f("barPoint", barPoint)("idleAnimationName", idleAnimationName)(
+            "workAnimationName", workAnimationName)("customerAnimation", customerAnimation);
     }
     ENGINE_SERIALIZED_REFERENCES
 
