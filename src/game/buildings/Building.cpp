@@ -39,7 +39,10 @@ std::string Signed(double delta, const std::string& text) {
     return out;
 }
 
-Building::~Building() = default;
+Building::~Building() {
+    // The scene object may outlive this building for the rest of a scene unload: no tap may reach it.
+    if (BuildingObject* o = buildingObject.get()) o->OnClick = nullptr;
+}
 
 Data::WalletInfo* Building::Wallet() {
     Data::User* user = Data::User::Current;

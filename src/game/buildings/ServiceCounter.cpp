@@ -7,6 +7,11 @@
 
 namespace Game {
 
+ServiceCounter::~ServiceCounter() {
+    // The queue may outlive its building during a scene unload: its arrivals must not reach this one.
+    if (Game::Queue* q = queue.get()) q->Init(nullptr);
+}
+
 void ServiceCounter::Init(BuildingObject* buildingObject, std::function<float()> interval,
                           std::function<std::string()> bubbleIcon) {
     customersQueue.clear();

@@ -21,6 +21,10 @@ class BuildingObject;
 class ServiceCounter {
 public:
     using Action = std::function<void()>;
+    ServiceCounter() = default;
+    ServiceCounter(const ServiceCounter&) = delete;
+    ServiceCounter& operator=(const ServiceCounter&) = delete;
+    ~ServiceCounter();
 
     void Init(BuildingObject* object, std::function<float()> workInterval, std::function<std::string()> icon);
     bool AddToQueue(IQueueWalker* walker, Action onServiced);
