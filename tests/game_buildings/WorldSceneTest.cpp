@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "Fixtures.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/resources/SceneLoader.h"
+#include "engine/ui/UI.h"
+#include "game/buildings/Cash.h"
+#include "game/buildings/Department.h"
+#include "game/buildings/Parking.h"
+
+using Game::VisualState;
+
+namespace {
+
+Engine::Transform* Child(Engine::GameObject* go, const char* path) {
+    Engine::GameObject* c = go->Find(path);
+    return c ? &c->transform() : nullptr;
+}
+
+// The shipped store scene with the buildings' components put on the objects its layout names, as the
+// scene generator will write them, and the shipped catalogue and tables.
+class WorldSceneTest : public BuildingsTest::BuildingsFixture {
+protected:
+    void SetUp() override {
+        BuildingsFixture::SetUp();
+        Engine::UI::RegisterComponents();
+        Engine::RegisterAnimComponents();
+        Data::Worlds::SetInstance(nullptr);
+        Data::Buildings::SetInstance(nullptr);
+    }
+    static void Attach(Engine::GameObject* buildings) {
+        for (Engine::GameObject* go : buildings->children()) {
+            const std::string& n = go->name;
+            if (n.size() > 9 && n.ends_with(" Platform")) {
+                auto* p = go->AddComponent<Game::BuildingPlatform>();
+                p->readyToBuy = go->Find("ReadyToBuy");
+                p->enoughMoneyEffect = go->Find("EnoughMoneyEffect");
+                p->blockObstacle = go->Find("BlockObstacle");
+                p->staff = go->Find("Staff");
+            }
+        }
+        for (Engine::GameObject* go : buildings->children()) {
+            const std::string& n = go->name;
+            if (n.ends_with(" Platform")) continue;
+            Game::BuildingObject* o = nullptr;
+            if (n == "parking") {
+                go->AddComponent<Engine::Animator>()->LoadController("Animators/Parking");
+                auto* p = go->AddComponent<Game::ParkingObject>();
+                p->placeCounter = go->Find("PlaceCounter")->GetComponent<Engine::TextMesh>();
+                p->availableParkingUpgrade = go->Find("ParkingLight");
+                p->availableBillboardUpgrade = go->Find("BillboardLight");
+                o = p;
+            } else {
+                if (n.starts_with("department"))
+                    go->AddComponent<Engine::Animator>()->LoadController("Animators/Department");
+                o = go->AddComponent<Game::BuildingObject>();
+                Engine::GameObject* queueObject = go->Find("Queue");
+                auto* queue = queueObject->AddComponent<Game::Queue>();
+                auto* places = queueObject->Find("Waypoints")->AddComponent<Game::Waypoints>();
+                for (Engine::GameObject* c : queueObject->Find("Waypoints")->children())
+                    if (c->name.starts_with("Place_")) places->Points.push_back(c->transform().position());
+                queue->queuePlaces = places;
+                for (Engine::GameObject* c : queueObject->children())
+                    if (c->name.starts_with("ServicePoint_")) {
+                        queue->interactPoints.push_back(&c->transform());
+                        Engine::GameObject* figure = c->Find("Worker");
+                        auto* w = figure ? figure->AddComponent<Game::Worker>() : nullptr;
+                        o->Workers.push_back({w, &c->transform()});
+                    }
+                o->Queue = queue;
+            }
+            o->Key = n;
+            o->enter = Child(go, "Entrance");
+            o->center = Child(go, "Center");
+            if (Engine::GameObject* plate = buildings->Find(n + " Platform"))
+                o->Platform = plate->GetComponent<Game::BuildingPlatform>();
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(WorldSceneTest, BuyingTheFirstDepartmentTheFirstDeskAndParkingUpgradesInTheShippedStore) {
+    ASSERT_TRUE(Engine::SceneLoader::LoadScene("world_1"));
+    Engine::Scene& scene = Engine::SceneManager::ActiveScene();
+    Engine::GameObject* buildings = scene.Find("WorldObjectInfo/Buildings");
+    ASSERT_TRUE(buildings);
+    Attach(buildings);
+    auto* info = scene.Find("WorldObjectInfo")->GetComponent<Game::WorldObjectInfo>();
+    if (!info) scene.Find("WorldObjectInfo")->AddComponent<Game::WorldObjectInfo>();
+    auto* root = Engine::GameObject::Create("World");
+    auto* world = root->AddComponent<Game::WorldController>();
+    auto* controller =
+        Engine::GameObject::Create("Buildings", root)->AddComponent<Game::BuildingsController>();
+
+    SetCoins(1e9);
+    auto& profile = *Data::User::Current->UserInfo;
+    profile.Worlds->ChooseWorld("world_1");
+    Engine::LogCapture log;
+    world->Show(profile.Worlds->CurrentWorldsState(), profile.Bonuses.get());
+    EXPECT_TRUE(log.Texts(Engine::LogLevel::Error).empty()) << log.Texts(Engine::LogLevel::Error).front();
+    ASSERT_TRUE(world->World());
+    ASSERT_TRUE(controller->Parking());
+    EXPECT_TRUE(scene.Find("WorldObjectInfo/Buildings/parking")->activeSelf());
+    const int places = controller->Parking()->Capacity();
+    EXPECT_GT(places, 0);
+
+    // The cheapest department is on sale.
+    Game::BuildingObject* offered = controller->OnSale();
+    ASSERT_TRUE(offered);
+    const std::string first = offered->Key;
+    EXPECT_TRUE(first.starts_with("department")) << first;
+    for (const auto& b : Data::Buildings::Instance().AllBuildings()) {
+        if (b->Name().find("department") != std::string::npos) {
+            EXPECT_LE(Data::Buildings::Instance()[first]->Cost.Value, b->Cost.Value) << b->Name();
+        }
+    }
+    EXPECT_EQ(offered->Platform->State(), VisualState::EnoughMoney);
+    EXPECT_FALSE(offered->gameObject()->activeSelf());
+
+    controller->BuyBuilding(Data::Buildings::Instance()[first]);
+    EXPECT_TRUE(offered->gameObject()->activeSelf());
+    EXPECT_EQ(offered->Platform->State(), VisualState::Active);
+    ASSERT_TRUE(controller->OnSale());
+    EXPECT_EQ(controller->OnSale()->Key, "cashier_1");
+    EXPECT_DOUBLE_EQ(world->IncomeCoinsPerSecond(), 0) << "nobody can pay yet";
+
+    controller->BuyBuilding(Data::Buildings::Instance()["cashier_1"]);
+    EXPECT_TRUE(scene.Find("WorldObjectInfo/Buildings/cashier_1")->activeSelf());
+    const double income = world->IncomeCoinsPerSecond();
+    EXPECT_GT(income, 0);
+
+    // The parking's size grows its rows; its billboard brings more cars, so the store earns at least as much.
+    auto parking = Data::Buildings::Instance()["parking"];
+    controller->BuyBuildingUpgrade(parking, 0);
+    controller->BuyBuildingUpgrade(parking, 1);
+    EXPECT_GE(controller->Parking()->Capacity(), places);
+    EXPECT_EQ(
+        scene.Find("WorldObjectInfo/Buildings/parking/PlaceCounter")->GetComponent<Engine::TextMesh>()->text,
+        std::to_string(controller->Parking()->FreePlaces()));
+    EXPECT_GE(world->IncomeCoinsPerSecond(), income);
+
+    // A second worker opens the second service point.
+    Engine::GameObject* second = offered->gameObject()->Find("Queue/ServicePoint_1");
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->activeInHierarchy());
+    controller->BuyBuildingUpgrade(Data::Buildings::Instance()[first], 2);
+    EXPECT_EQ(controller->Departments()[0]->ProduceCapacity(), 2);
+    EXPECT_TRUE(second->activeInHierarchy());
+}
