@@ -308,4 +308,59 @@ struct StoreScene {
     Data::WorldRow& Row() const { return *world->WorldRow(); }
 };
 
+inline Engine::Transform* ChildTransform(Engine::GameObject* go, const char* path) {
+    Engine::GameObject* c = go->Find(path);
+    return c ? &c->transform() : nullptr;
+}
+
+// The buildings' components on the objects the store scenes name, as the scene generator will write them.
+inline void AttachStoreComponents(Engine::GameObject* buildings) {
+    for (Engine::GameObject* go : buildings->children()) {
+        const std::string& n = go->name;
+        if (n.size() > 9 && n.ends_with(" Platform")) {
+            auto* p = go->AddComponent<Game::BuildingPlatform>();
+            p->readyToBuy = go->Find("ReadyToBuy");
+            p->enoughMoneyEffect = go->Find("EnoughMoneyEffect");
+            p->blockObstacle = go->Find("BlockObstacle");
+            p->staff = go->Find("Staff");
+        }
+    }
+    for (Engine::GameObject* go : buildings->children()) {
+        const std::string& n = go->name;
+        if (n.ends_with(" Platform")) continue;
+        Game::BuildingObject* o = nullptr;
+        if (n == "parking") {
+            go->AddComponent<Engine::Animator>()->LoadController("Animators/Parking");
+            auto* p = go->AddComponent<Game::ParkingObject>();
+            p->placeCounter = go->Find("PlaceCounter")->GetComponent<Engine::TextMesh>();
+            p->availableParkingUpgrade = go->Find("ParkingLight");
+            p->availableBillboardUpgrade = go->Find("BillboardLight");
+            o = p;
+        } else {
+            if (n.starts_with("department"))
+                go->AddComponent<Engine::Animator>()->LoadController("Animators/Department");
+            o = go->AddComponent<Game::BuildingObject>();
+            Engine::GameObject* queueObject = go->Find("Queue");
+            auto* queue = queueObject->AddComponent<Game::Queue>();
+            auto* places = queueObject->Find("Waypoints")->AddComponent<Game::Waypoints>();
+            for (Engine::GameObject* c : queueObject->Find("Waypoints")->children())
+                if (c->name.starts_with("Place_")) places->Points.push_back(c->transform().position());
+            queue->queuePlaces = places;
+            for (Engine::GameObject* c : queueObject->children())
+                if (c->name.starts_with("ServicePoint_")) {
+                    queue->interactPoints.push_back(&c->transform());
+                    Engine::GameObject* figure = c->Find("Worker");
+                    auto* w = figure ? figure->AddComponent<Game::Worker>() : nullptr;
+                    o->Workers.push_back({w, &c->transform()});
+                }
+            o->Queue = queue;
+        }
+        o->Key = n;
+        o->enter = ChildTransform(go, "Entrance");
+        o->center = ChildTransform(go, "Center");
+        if (Engine::GameObject* plate = buildings->Find(n + " Platform"))
+            o->Platform = plate->GetComponent<Game::BuildingPlatform>();
+    }
+}
+
 }  // namespace BuildingsTest

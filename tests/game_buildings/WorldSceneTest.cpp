@@ -13,11 +13,6 @@ using Game::VisualState;
 
 namespace {
 
-Engine::Transform* Child(Engine::GameObject* go, const char* path) {
-    Engine::GameObject* c = go->Find(path);
-    return c ? &c->transform() : nullptr;
-}
-
 // The shipped store scene with the buildings' components put on the objects its layout names, as the
 // scene generator will write them, and the shipped catalogue and tables.
 class WorldSceneTest : public BuildingsTest::BuildingsFixture {
@@ -29,54 +24,6 @@ protected:
         Data::Worlds::SetInstance(nullptr);
         Data::Buildings::SetInstance(nullptr);
     }
-    static void Attach(Engine::GameObject* buildings) {
-        for (Engine::GameObject* go : buildings->children()) {
-            const std::string& n = go->name;
-            if (n.size() > 9 && n.ends_with(" Platform")) {
-                auto* p = go->AddComponent<Game::BuildingPlatform>();
-                p->readyToBuy = go->Find("ReadyToBuy");
-                p->enoughMoneyEffect = go->Find("EnoughMoneyEffect");
-                p->blockObstacle = go->Find("BlockObstacle");
-                p->staff = go->Find("Staff");
-            }
-        }
-        for (Engine::GameObject* go : buildings->children()) {
-            const std::string& n = go->name;
-            if (n.ends_with(" Platform")) continue;
-            Game::BuildingObject* o = nullptr;
-            if (n == "parking") {
-                go->AddComponent<Engine::Animator>()->LoadController("Animators/Parking");
-                auto* p = go->AddComponent<Game::ParkingObject>();
-                p->placeCounter = go->Find("PlaceCounter")->GetComponent<Engine::TextMesh>();
-                p->availableParkingUpgrade = go->Find("ParkingLight");
-                p->availableBillboardUpgrade = go->Find("BillboardLight");
-                o = p;
-            } else {
-                if (n.starts_with("department"))
-                    go->AddComponent<Engine::Animator>()->LoadController("Animators/Department");
-                o = go->AddComponent<Game::BuildingObject>();
-                Engine::GameObject* queueObject = go->Find("Queue");
-                auto* queue = queueObject->AddComponent<Game::Queue>();
-                auto* places = queueObject->Find("Waypoints")->AddComponent<Game::Waypoints>();
-                for (Engine::GameObject* c : queueObject->Find("Waypoints")->children())
-                    if (c->name.starts_with("Place_")) places->Points.push_back(c->transform().position());
-                queue->queuePlaces = places;
-                for (Engine::GameObject* c : queueObject->children())
-                    if (c->name.starts_with("ServicePoint_")) {
-                        queue->interactPoints.push_back(&c->transform());
-                        Engine::GameObject* figure = c->Find("Worker");
-                        auto* w = figure ? figure->AddComponent<Game::Worker>() : nullptr;
-                        o->Workers.push_back({w, &c->transform()});
-                    }
-                o->Queue = queue;
-            }
-            o->Key = n;
-            o->enter = Child(go, "Entrance");
-            o->center = Child(go, "Center");
-            if (Engine::GameObject* plate = buildings->Find(n + " Platform"))
-                o->Platform = plate->GetComponent<Game::BuildingPlatform>();
-        }
-    }
 };
 
 }  // namespace
@@ -86,7 +33,7 @@ TEST_F(WorldSceneTest, BuyingTheFirstDepartmentTheFirstDeskAndParkingUpgradesInT
     Engine::Scene& scene = Engine::SceneManager::ActiveScene();
     Engine::GameObject* buildings = scene.Find("WorldObjectInfo/Buildings");
     ASSERT_TRUE(buildings);
-    Attach(buildings);
+    BuildingsTest::AttachStoreComponents(buildings);
     auto* info = scene.Find("WorldObjectInfo")->GetComponent<Game::WorldObjectInfo>();
     if (!info) scene.Find("WorldObjectInfo")->AddComponent<Game::WorldObjectInfo>();
     auto* root = Engine::GameObject::Create("World");

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+
+#include "Fixtures.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Desktop.h"
+#include "engine/render/Camera.h"
+#include "engine/resources/SceneLoader.h"
+#include "engine/ui/UI.h"
+#include "game/buildings/Parking.h"
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    bool Load(const std::string& path) {
+        int n = 0;
+        unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);
+        if (!data) return false;
+        rgba.assign(data, data + std::size_t(width) * std::size_t(height) * 4);
+        stbi_image_free(data);
+        return true;
+    }
+    // Pixels of a screen box (origin bottom-left) that differ from `other` by more than a little.
+    int Differing(const Picture& other, int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
+                const std::size_t i = (std::size_t(height - 1 - y) * std::size_t(width) + std::size_t(x)) * 4;
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d += std::abs(int(rgba[i + c]) - int(other.rgba[i + c]));
+                n += d > 24 ? 1 : 0;
+            }
+        return n;
+    }
+};
+
+class ScreenshotTest : public BuildingsTest::BuildingsFixture {};
+
+}  // namespace
+
+// The shipped store drawn in a real window: what is bought shows where it stands.
+TEST_F(ScreenshotTest, BuyingShowsTheDepartmentTheDeskAndTheParkingsPlaces) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Engine::Desktop::Options options;
+    options.vsync = false;
+    options.targetFrameRate = -1;
+    options.cacheDir = dir + "/cache";
+    if (!Engine::Desktop::Open(options)) GTEST_SKIP() << "No GL context can be created on this machine";
+    Engine::UI::RegisterComponents();
+    Engine::RegisterAnimComponents();
+    Data::Worlds::SetInstance(nullptr);
+    Data::Buildings::SetInstance(nullptr);
+    ASSERT_TRUE(Engine::SceneLoader::LoadScene("world_1"));
+    Engine::Scene& scene = Engine::SceneManager::ActiveScene();
+    Engine::GameObject* buildings = scene.Find("WorldObjectInfo/Buildings");
+    ASSERT_TRUE(buildings);
+    BuildingsTest::AttachStoreComponents(buildings);
+    if (!scene.Find("WorldObjectInfo")->GetComponent<Game::WorldObjectInfo>())
+        scene.Find("WorldObjectInfo")->AddComponent<Game::WorldObjectInfo>();
+    auto* root = Engine::GameObject::Create("World");
+    auto* world = root->AddComponent<Game::WorldController>();
+    auto* controller =
+        Engine::GameObject::Create("Buildings", root)->AddComponent<Game::BuildingsController>();
+    SetCoins(1e9);
+    auto& profile = *Data::User::Current->UserInfo;
+    profile.Worlds->ChooseWorld("world_1");
+    world->Show(profile.Worlds->CurrentWorldsState(), profile.Bonuses.get());
+    Game::BuildingObject* department = controller->OnSale();
+    ASSERT_TRUE(department);
+    Engine::Camera* camera = Engine::Camera::main();
+    ASSERT_TRUE(camera);
+
+    auto shoot = [&](const std::string& name, Picture& pic) {
+        Engine::Desktop::RunFrames(3);
+        const std::string path = dir + "/" + name + ".png";
+        ASSERT_TRUE(Engine::Desktop::Screenshot(path));
+        if (const char* keep = std::getenv("CARTS_BUILDINGS_SHOTS"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / (name + ".png"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(pic.Load(path));
+    };
+    // A box of the screen around an object's centre.
+    auto box = [&](Game::BuildingObject* o, const Picture& pic, int& x, int& y) {
+        const Engine::Vector3 s = camera->WorldToScreenPoint(o->Center());
+        ASSERT_GT(s.z, 0);
+        x = int(s.x);
+        y = int(s.y);
+        ASSERT_TRUE(x >= 0 && x < pic.width && y >= 0 && y < pic.height);
+    };
+    const int r = 12;
+    Picture before, afterDepartment, afterDesk, afterParking;
+    shoot("before", before);
+    int dx = 0, dy = 0;
+    box(department, before, dx, dy);
+
+    controller->BuyBuilding(Data::Buildings::Instance()[department->Key]);
+    shoot("department", afterDepartment);
+    EXPECT_GT(afterDepartment.Differing(before, dx - r, dy - r, dx + r, dy + r), r * r / 2)
+        << "the department stands where its platform was on sale";
+
+    Game::BuildingObject* desk = controller->OnSale();
+    ASSERT_TRUE(desk);
+    int cx = 0, cy = 0;
+    box(desk, afterDepartment, cx, cy);
+    controller->BuyBuilding(Data::Buildings::Instance()["cashier_1"]);
+    shoot("desk", afterDesk);
+    EXPECT_GT(afterDesk.Differing(afterDepartment, cx - r, cy - r, cx + r, cy + r), r * r / 4)
+        << "the cash desk shows";
+
+    // The size upgrade reveals painted bays on the lot.
+    Game::Parking* parking = controller->Parking();
+    const int places = parking->Capacity();
+    controller->BuyBuildingUpgrade(Data::Buildings::Instance()["parking"], 0);
+    shoot("parking", afterParking);
+    ASSERT_GT(parking->Capacity(), places) << "the shipped size table grows the parking";
+    int px = 0, py = 0;
+    box(parking->ParkingObject(), afterDesk, px, py);
+    EXPECT_GT(afterParking.Differing(afterDesk, px - 200, py - 200, px + 200, py + 200), 20)
+        << "new places show on the lot";
+    EXPECT_EQ(afterParking.Differing(afterDesk, dx - r, dy - r, dx + r, dy + r), 0) << "the department stays";
+    Engine::Desktop::Close();
+}
