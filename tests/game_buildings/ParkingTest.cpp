@@ -135,3 +135,24 @@ TEST_F(ParkingTest, UpgradeIndicatorsFollowTheWalletAndTheLastLevel) {
     SetCoins(20);
     EXPECT_TRUE(object->ParkingLight()->activeSelf());
 }
+
+TEST_F(ParkingTest, TheAnimationStartsWithoutItsAppearanceAndFollowsTheLevels) {
+    SetCatalogue(
+        {{"parking",
+          0,
+          8,
+          6,
+          {Upgrade("size", "size", ValueTargetEnum::Income), Upgrade("ads", "ads", ValueTargetEnum::Time)},
+          false}});
+    object = StoreScene::MakeParking(nullptr, {4, 6}, true);
+    auto* animator = object->gameObject()->AddComponent<Engine::Animator>();
+    ASSERT_TRUE(animator->LoadController("Animators/Parking"));
+    object->Animator = animator;
+    EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Appear"));
+    state = std::make_unique<Data::BuildingState>("parking", std::vector<int>{2, 1});
+    parking = std::make_unique<Game::Parking>();
+    parking->Init(state.get(), nullptr, object);
+    EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Instant"));
+    EXPECT_EQ(animator->GetInteger("ParkingSize"), 2);
+    EXPECT_EQ(animator->GetInteger("BillboardState"), 1);
+}
