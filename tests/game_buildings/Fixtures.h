@@ -65,6 +65,7 @@ public:
     float actTime = 0;
     int moves = 0;
     bool gaveUp = false;
+    std::uint64_t visit = 0;
 
     Engine::Vector3 Position() const override { return position; }
     void MoveTo(const Engine::Vector3& t, std::optional<Engine::Vector3> look,
@@ -80,6 +81,7 @@ public:
         actTime = seconds;
     }
     bool GaveUp() const override { return gaveUp; }
+    std::uint64_t Visit() const override { return visit; }
     // Reaches the last target: runs the arrival action once.
     void Arrive() {
         position = target;

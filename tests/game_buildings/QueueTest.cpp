@@ -131,10 +131,23 @@ TEST_F(QueueTest, AWalkerThatGaveUpLosesItsPlaceAndItsLateArrivalDoesNothing) {
     a.Arrive();
     EXPECT_TRUE(served.empty());
 
-    // Removing a walker in the middle of the line closes the gap.
-    EXPECT_TRUE(s.queue->Remove(&c));
+    // b's body went back to the pool and lives on as another customer elsewhere.
+    b.visit = 7;
+    s.queue->CheckQueue();
+    EXPECT_EQ(Seat(*s.queue, &b), "-");
+    EXPECT_EQ(Seat(*s.queue, &c), "P0");
     EXPECT_EQ(Seat(*s.queue, &d), "W0");
-    EXPECT_FALSE(s.queue->Remove(&c));
+    ASSERT_TRUE(s.queue->Add(&b)) << "its new life may queue here";
+    EXPECT_EQ(Seat(*s.queue, &b), "W1");
+    EXPECT_TRUE(s.queue->Remove(&b));
+
+    // Removing a walker in the middle of the line closes the gap.
+    Walker e("e");
+    ASSERT_TRUE(s.queue->Add(&e));
+    EXPECT_EQ(Seat(*s.queue, &e), "W1");
+    EXPECT_TRUE(s.queue->Remove(&d));
+    EXPECT_EQ(Seat(*s.queue, &e), "W0");
+    EXPECT_FALSE(s.queue->Remove(&d));
 }
 
 // A department and a cash desk serve through the same rules; one building of each on a small scene.

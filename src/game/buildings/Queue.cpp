@@ -27,6 +27,7 @@ Queue::Seat Queue::NewSeat(IQueueWalker* obj) {
         s.hasLife = true;
     }
     s.ticket = ++nextTicket;
+    s.visit = obj->Visit();
     return s;
 }
 

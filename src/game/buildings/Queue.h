@@ -17,7 +17,7 @@ namespace Game {
 // Every join gets a ticket. A place remembers the walker and its ticket; an arrival, a finished service or
 // a recorded action of an earlier visit carries the old ticket and is ignored, so a pooled body that
 // joins the same building again is never served for its previous visit. A walker that gave up (or whose
-// object is gone) loses its place at the queue's next move.
+// object is gone, or whose pooled body started a new life) loses its place at the queue's next move.
 class Queue : public Engine::Component {
     ENGINE_COMPONENT(Queue)
 public:
@@ -63,8 +63,12 @@ private:
         Engine::Ref<Engine::Component> life;  // set when the walker is a component
         bool hasLife = false;
         Ticket ticket = 0;
+        std::uint64_t visit = 0;
         bool Free() const { return walker == nullptr; }
-        bool Gone() const { return walker && (walker->GaveUp() || (hasLife && !life)); }
+        // Checked in this order: a destroyed walker must not be asked anything.
+        bool Gone() const {
+            return walker && ((hasLife && !life) || walker->GaveUp() || walker->Visit() != visit);
+        }
         void Clear() { *this = Seat{}; }
     };
     bool PointActive(std::size_t i) const;

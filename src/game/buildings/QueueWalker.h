@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ public:
     virtual void Act(const Engine::Vector3& lookAt, const std::string& animation, float seconds) = 0;
     // True once the walker gave up or got stuck; a queue frees whatever place it still holds.
     virtual bool GaveUp() const = 0;
+    // Changes whenever a pooled body starts a new life as another customer: a place taken in an earlier
+    // life is freed at the queue's next move. A walker that is never recycled may keep 0.
+    virtual std::uint64_t Visit() const { return 0; }
 };
 
 }  // namespace Game
