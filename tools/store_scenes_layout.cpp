@@ -4,6 +4,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -939,6 +942,109 @@ J NavMeshFloor(const WorldLayout& w, const Frame& f) {
     return nav;
 }
 
+
+// --- The game's building components, attached by the object names above -----------------------------
+
+// Local to parent, as the engine composes it: T * R(Y * X * Z, degrees) * S.
+glm::dmat4 LocalMatrix(const J& o) {
+    glm::dvec3 pos{0, 0, 0}, rot{0, 0, 0}, scale{1, 1, 1};
+    if (auto t = o.find("transform"); t != o.end()) {
+        auto read = [&](const char* key, glm::dvec3& v) {
+            if (auto it = t->find(key); it != t->end()) v = {(*it)[0].get<double>(), (*it)[1].get<double>(), (*it)[2].get<double>()};
+        };
+        read("position", pos);
+        read("rotation", rot);
+        read("scale", scale);
+    }
+    glm::dvec3 r = glm::radians(rot);
+    glm::dquat q = glm::angleAxis(r.y, glm::dvec3(0, 1, 0)) * glm::angleAxis(r.x, glm::dvec3(1, 0, 0)) *
+                   glm::angleAxis(r.z, glm::dvec3(0, 0, 1));
+    return glm::translate(glm::dmat4(1), pos) * glm::mat4_cast(q) * glm::scale(glm::dmat4(1), scale);
+}
+
+J* Child(J& o, const std::string& name) {
+    if (!o.contains("children")) return nullptr;
+    for (auto& c : o["children"])
+        if (c.value("name", "") == name) return &c;
+    return nullptr;
+}
+
+J PathRef(const std::string& path) { return J{{"path", path}}; }
+
+bool StartsWith(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
+
+// Buildings are found below WorldObjectInfo/Buildings, which sit at the origin of the scene.
+void AttachBuildingComponents(J& buildings) {
+    const std::string base = "WorldObjectInfo/Buildings/";
+    for (auto& go : buildings["children"]) {
+        const std::string n = go.value("name", "");
+        const std::string at = base + n;
+        if (n.size() > 9 && n.substr(n.size() - 9) == " Platform") {
+            J f = J::object();
+            for (const char* part : {"ReadyToBuy", "EnoughMoneyEffect", "BlockObstacle", "Staff"})
+                if (Child(go, part)) f[std::string(1, char(std::tolower(part[0]))) + std::string(part + 1)] = PathRef(at + "/" + part);
+            AddComponent(go, "BuildingPlatform", f);
+            continue;
+        }
+        J fields = J::object();
+        fields["Key"] = n;
+        if (Child(go, "Entrance")) fields["enter"] = PathRef(at + "/Entrance");
+        if (Child(go, "Center")) fields["center"] = PathRef(at + "/Center");
+        bool hasPlatform = false;
+        for (auto& other : buildings["children"]) hasPlatform |= other.value("name", "") == n + " Platform";
+        if (hasPlatform) fields["Platform"] = PathRef(base + n + " Platform");
+        if (n == "parking") {
+            // The parking's animator (gate, lamps, billboard tiers) needs its model parts first: not yet.
+            if (Child(go, "PlaceCounter")) fields["placeCounter"] = PathRef(at + "/PlaceCounter");
+            if (Child(go, "ParkingLight")) fields["availableParkingUpgrade"] = PathRef(at + "/ParkingLight");
+            if (Child(go, "BillboardLight")) fields["availableBillboardUpgrade"] = PathRef(at + "/BillboardLight");
+            AddComponent(go, "ParkingObject", fields);
+            continue;
+        }
+        if (StartsWith(n, "department")) AddComponent(go, "Animator", J{{"controller", "Animators/Department"}});
+        J* queue = Child(go, "Queue");
+        if (!queue) {
+            AddComponent(go, "BuildingObject", fields);
+            continue;
+        }
+        const glm::dmat4 queueWorld = LocalMatrix(go) * LocalMatrix(*queue);
+        J interact = J::array(), workers = J::array();
+        for (auto& c : (*queue)["children"]) {
+            const std::string cn = c.value("name", "");
+            if (!StartsWith(cn, "ServicePoint_")) continue;
+            const std::string point = at + "/Queue/" + cn;
+            interact.push_back(PathRef(point));
+            J slot = J{{"Point", PathRef(point)}};
+            if (J* figure = Child(c, "Worker")) {
+                J wf = J::object();
+                if (Child(*figure, "barPoint")) wf["barPoint"] = PathRef(point + "/Worker/barPoint");
+                AddComponent(*figure, "Worker", wf);
+                slot["Worker"] = PathRef(point + "/Worker");
+            }
+            workers.push_back(slot);
+        }
+        J queueFields = J{{"interactPoints", interact}};
+        if (J* way = Child(*queue, "Waypoints")) {
+            // Waiting places as world positions, head of the line first.
+            const glm::dmat4 wayWorld = queueWorld * LocalMatrix(*way);
+            J points = J::array();
+            for (auto& c : (*way)["children"])
+                if (StartsWith(c.value("name", ""), "Place_")) {
+                    glm::dvec4 p = wayWorld * LocalMatrix(c) * glm::dvec4(0, 0, 0, 1);
+                    points.push_back(Arr({p.x, p.y, p.z}));
+                }
+            J wf = J{{"Points", points}};
+            if (Child(*way, "LookPoint")) wf["LookPoint"] = PathRef(at + "/Queue/Waypoints/LookPoint");
+            AddComponent(*way, "Waypoints", wf);
+            queueFields["queuePlaces"] = PathRef(at + "/Queue/Waypoints");
+        }
+        AddComponent(*queue, "Queue", queueFields);
+        fields["Queue"] = PathRef(at + "/Queue");
+        fields["Workers"] = workers;
+        AddComponent(go, "BuildingObject", fields);
+    }
+}
+
 J BusStop(const Frame& f, const Palette& c) {
     J bus = Obj("Bus");
     double stopX = (f.entryX + f.exitX) / 2;
@@ -1024,6 +1130,7 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
     J world = Obj("World");
     AddComponent(world, "WorldController", J{{"saveInterval", 10}});
     AddComponent(world, "Initializer", J::object());
+    AddComponent(world, "BuildingsController", J::object());
     objects.push_back(world);
 
     J info = Obj("WorldObjectInfo");
@@ -1090,6 +1197,7 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
         Add(buildings, CashObject(*cashes[i], pos, c));
         Add(buildings, PlatformOf(cashes[i]->name, pos + V3{0, 0, -0.5}, 0, 1.7, 2.4, c));
     }
+    AttachBuildingComponents(buildings);
     Add(info, std::move(buildings));
 
     J roads = Obj("Roads");

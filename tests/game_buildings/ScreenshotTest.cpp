@@ -58,13 +58,11 @@ TEST_F(ScreenshotTest, BuyingShowsTheDepartmentTheDeskAndTheParkingsPlaces) {
     Engine::Scene& scene = Engine::SceneManager::ActiveScene();
     Engine::GameObject* buildings = scene.Find("WorldObjectInfo/Buildings");
     ASSERT_TRUE(buildings);
-    BuildingsTest::AttachStoreComponents(buildings);
-    if (!scene.Find("WorldObjectInfo")->GetComponent<Game::WorldObjectInfo>())
-        scene.Find("WorldObjectInfo")->AddComponent<Game::WorldObjectInfo>();
-    auto* root = Engine::GameObject::Create("World");
-    auto* world = root->AddComponent<Game::WorldController>();
-    auto* controller =
-        Engine::GameObject::Create("Buildings", root)->AddComponent<Game::BuildingsController>();
+    // The shipped scene carries its own world controller and buildings controller.
+    auto* world = scene.Find("World")->GetComponent<Game::WorldController>();
+    auto* controller = scene.Find("World")->GetComponent<Game::BuildingsController>();
+    ASSERT_TRUE(world && controller);
+    ASSERT_TRUE(buildings->GetComponentInChildren<Game::BuildingObject>(true));
     SetCoins(1e9);
     auto& profile = *Data::User::Current->UserInfo;
     profile.Worlds->ChooseWorld("world_1");
