@@ -504,13 +504,17 @@ J DepartmentObject(const CatalogueBuilding& b, V3 pos, double yaw, const Palette
     // Back shelf against the wall with rows of goods, a counter in front of the workers.
     Add(model, Mesh("Shelf", Shape::RoundedBox, {0, 0.9, -2.0}, {width, 1.8, 0.6}, "#FFFFFF"));
     Add(model, Mesh("Shelf Back", Shape::Box, {0, 1.0, -2.28}, {width, 2.0, 0.06}, g.tint));
-    for (int row = 0; row < 3; ++row) {
+    // The shelf fills up as the department grows: a row of goods a stage, then goods on top.
+    for (int row = 0; row < 4; ++row) {
+        J stage = Obj("Stage_" + std::to_string(row + 1));
         int n = int(width / (g.size.x + 0.12));
         for (int i = 0; i < n; ++i) {
             double x = (i - (n - 1) / 2.0) * (width - 0.3) / std::max(1, n - 1);
             const std::string& col = g.colors[size_t(i + row) % g.colors.size()];
-            Add(model, Mesh("Goods", g.shape, {x, 0.55 + row * 0.55 + g.size.y / 2, -1.92}, g.size, col));
+            double y = row < 3 ? 0.55 + row * 0.55 + g.size.y / 2 : 1.8 + g.size.y / 2;
+            Add(stage, Mesh("Goods", g.shape, {x, y, -1.92}, g.size, col));
         }
+        Add(model, row == 0 ? std::move(stage) : Inactive(std::move(stage)));
     }
     Add(model, Mesh("Counter", Shape::RoundedBox, {0, 0.45, -0.4}, {width, 0.9, 0.7}, "#FFFFFF"));
     Add(model, Mesh("Counter Front", Shape::Box, {0, 0.45, -0.04}, {width - 0.2, 0.6, 0.04}, g.tint));
@@ -593,13 +597,43 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
         Mesh("Sign", Shape::RoundedBox, {f.lotWest - 0.7, 2.3, LotSouth + 0.4}, {1.1, 0.9, 0.14}, "#1D4ED8"));
     Add(model, Text("Sign P", "P", {f.lotWest - 0.7, 2.3, LotSouth + 0.3}, 0.7, "#FFFFFF"));
     double bx = f.lotEast + 1.3, bz = LotSouth + 1.2;
-    Add(model, Mesh("Billboard Pole", Shape::Cylinder, {bx - 0.5, 1.2, bz}, {0.12, 2.4, 0.12}, "#8D99AE"));
-    Add(model, Mesh("Billboard Pole", Shape::Cylinder, {bx + 0.5, 1.2, bz}, {0.12, 2.4, 0.12}, "#8D99AE"));
-    Add(model, Mesh("Billboard", Shape::RoundedBox, {bx, 2.9, bz}, {2.2, 1.3, 0.16}, c.trim));
-    Add(model, Mesh("Billboard Cart", Shape::RoundedBox, {bx, 2.9, bz - 0.1}, {0.9, 0.5, 0.04}, "#FFFFFF"));
-    Add(model, Mesh("Billboard Coin", Shape::Cylinder, {bx + 0.7, 3.2, bz - 0.1}, {0.4, 0.04, 0.4}, "#FFC300",
-                    0, {90, 0, 0}));
+    // Lamps along both sides of the lot: more of them as the parking grows.
+    J lamps = Obj("Lamps");
+    const int lampCount = (w.rows * w.placesPerRow) / 4 + 2;
+    for (int i = 0; i < lampCount; ++i) {
+        const bool west = i % 2 == 0;
+        const double x = west ? f.lotWest - 0.3 : f.lotEast + 0.3;
+        const double z = LotSouth + 2.0 + (f.laneZ - LotSouth - 2.5) * double(i / 2) / std::max(1, (lampCount - 1) / 2);
+        J lamp = Obj("Lamp_" + std::to_string(i + 1), {x, 0, z});
+        Add(lamp, Mesh("Post", Shape::Cylinder, {0, 1.1, 0}, {0.1, 2.2, 0.1}, "#8D99AE"));
+        Add(lamp, Mesh("Light", Shape::Sphere, {0, 2.3, 0}, {0.32, 0.32, 0.32}, "#FFF3B0", 0, {}, {false, true}));
+        Add(lamps, i == 0 ? std::move(lamp) : Inactive(std::move(lamp)));
+    }
+    Add(model, std::move(lamps));
+    // An arch over the way in, once the parking is large.
+    J gate = Obj("Gate", {f.entryX, 0, LotSouth + 0.2});
+    Add(gate, Mesh("Post", Shape::RoundedBox, {-1.3, 1.4, 0}, {0.25, 2.8, 0.25}, c.trim));
+    Add(gate, Mesh("Post", Shape::RoundedBox, {1.3, 1.4, 0}, {0.25, 2.8, 0.25}, c.trim));
+    Add(gate, Mesh("Beam", Shape::RoundedBox, {0, 2.9, 0}, {2.9, 0.35, 0.3}, c.trim));
+    Add(gate, Text("Gate Text", "PARKING", {0, 2.9, -0.18}, 0.3, "#FFFFFF"));
+    Add(model, Inactive(std::move(gate)));
     Add(o, std::move(model));
+
+    // The billboard: its sign lights up once it is upgraded, and grows a tier of stars every ten levels.
+    J billboard = Obj("Billboard");
+    Add(billboard, Mesh("Billboard Pole", Shape::Cylinder, {bx - 0.5, 1.2, bz}, {0.12, 2.4, 0.12}, "#8D99AE"));
+    Add(billboard, Mesh("Billboard Pole", Shape::Cylinder, {bx + 0.5, 1.2, bz}, {0.12, 2.4, 0.12}, "#8D99AE"));
+    Add(billboard, Mesh("Sign", Shape::RoundedBox, {bx, 2.9, bz}, {2.2, 1.3, 0.16}, c.trim));
+    Add(billboard, Mesh("Billboard Cart", Shape::RoundedBox, {bx, 2.9, bz - 0.1}, {0.9, 0.5, 0.04}, "#FFFFFF"));
+    Add(billboard, Mesh("Billboard Coin", Shape::Cylinder, {bx + 0.7, 3.2, bz - 0.1}, {0.4, 0.04, 0.4},
+                        "#FFC300", 0, {90, 0, 0}));
+    for (int t = 0; t < 6; ++t) {
+        J tier = Obj("Tier_" + std::to_string(t + 1));
+        Add(tier, Mesh("Star", Shape::Sphere, {bx - 1.0 + 0.4 * t, 3.7, bz}, {0.22, 0.22, 0.22}, "#FFD60A", 0, {},
+                       {false, true}));
+        Add(billboard, t == 0 ? std::move(tier) : Inactive(std::move(tier)));
+    }
+    Add(o, std::move(billboard));
 
     Add(o, Point("Entrance", {f.entryX, 0, LotSouth}, 0));
     Add(o, Point("Center", {lotMidX, 0, lotMidZ}));
@@ -994,7 +1028,7 @@ void AttachBuildingComponents(J& buildings) {
         for (auto& other : buildings["children"]) hasPlatform |= other.value("name", "") == n + " Platform";
         if (hasPlatform) fields["Platform"] = PathRef(base + n + " Platform");
         if (n == "parking") {
-            // The parking's animator (gate, lamps, billboard tiers) needs its model parts first: not yet.
+            AddComponent(go, "Animator", J{{"controller", "Animators/Parking"}});
             if (Child(go, "PlaceCounter")) fields["placeCounter"] = PathRef(at + "/PlaceCounter");
             if (Child(go, "ParkingLight")) fields["availableParkingUpgrade"] = PathRef(at + "/ParkingLight");
             if (Child(go, "BillboardLight")) fields["availableBillboardUpgrade"] = PathRef(at + "/BillboardLight");
@@ -1018,6 +1052,7 @@ void AttachBuildingComponents(J& buildings) {
             if (J* figure = Child(c, "Worker")) {
                 J wf = J::object();
                 if (Child(*figure, "barPoint")) wf["barPoint"] = PathRef(point + "/Worker/barPoint");
+                AddComponent(*figure, "Animator", J{{"controller", "Animators/Worker"}});
                 AddComponent(*figure, "Worker", wf);
                 slot["Worker"] = PathRef(point + "/Worker");
             }
