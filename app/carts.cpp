@@ -12,7 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Desktop.h"
-#include "engine/showroom/Showroom.h"
+#include "engine/resources/SceneLoader.h"
 #include "game/startup/Startup.h"
 
 namespace {
@@ -26,12 +26,19 @@ bool BuildScene(const std::string& name) {
         Game::StartBoot();  // a missing loading scene is logged; the loop still runs
         return true;
     }
-    if (name == "showroom") {
-        Engine::Showroom::Build();
-        return true;
+    // Any scene of content/scenes by its name, e.g. "showroom" or a world ("world_2").
+    const std::filesystem::path file =
+        std::filesystem::path(Engine::Application::contentPath()) / "scenes" / (name + ".json");
+    std::error_code ec;
+    if (name.find_first_of("/\\") != std::string::npos || !std::filesystem::is_regular_file(file, ec)) {
+        std::fprintf(stderr, "carts: no scene '%s' in %s/scenes\n", name.c_str(), Engine::Application::contentPath().c_str());
+        return false;
     }
-    std::fprintf(stderr, "carts: unknown scene '%s' (known: showroom)\n", name.c_str());
-    return false;
+    if (!Engine::SceneLoader::LoadScene(name)) {
+        std::fprintf(stderr, "carts: the scene '%s' could not be loaded (see the log)\n", name.c_str());
+        return false;
+    }
+    return true;
 }
 
 int RunHeadless(const CommandLine& cl) {
