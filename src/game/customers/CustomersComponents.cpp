@@ -3,6 +3,7 @@
 #include "engine/resources/ComponentRegistry.h"
 #include "game/customers/Bubbles.h"
 #include "game/customers/CustomerVisualObject.h"
+#include "game/customers/CustomersController.h"
 #include "game/customers/LookToCamera.h"
 #include "game/customers/WalkingObject.h"
 
@@ -16,6 +17,7 @@ void RegisterCustomersComponents() {
     R::Register<LookToCamera>();
     R::Register<CustomerVisualObject>();
     R::Register<WalkingObject>();
+    R::Register<CustomersController>();
 }
 
 }  // namespace Game
