@@ -291,3 +291,21 @@ TEST_F(FlowTest, APaymentBooksEveryIncomeWithItsBonuses) {
     EXPECT_DOUBLE_EQ(paid[0].second, 45);
     EXPECT_DOUBLE_EQ(Coins(), 90);
 }
+
+TEST_F(FlowTest, AStuckCustomerGoesHomeWithoutAWordOrAPayment) {
+    Catalogue(1, 1, {1});
+    Open({"department_a", "department_b", "cashier_1"});
+    customers->SetTestTextActive(true);
+    Game::Customer* c = Spawn();
+    Spawn();
+    EXPECT_EQ(customers->TestText(), "Enter\nEnter\n");
+    Engine::HeadlessRunner(1.0 / 50).RunFrames(5);
+    c->Body()->OnStuck();
+    EXPECT_EQ(c->State, CustomerState::Exit);
+    EXPECT_TRUE(c->GaveUp());
+    EXPECT_EQ(customers->TestText(), "Exit\nEnter\n");
+    ASSERT_TRUE(RunUntilEmpty());
+    EXPECT_TRUE(angry.empty());
+    ASSERT_EQ(paid.size(), 1u) << "only the other customer paid";
+    EXPECT_DOUBLE_EQ(Coins(), 30);
+}

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "Fixtures.h"
+#include "engine/anim/Animator.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "game/customers/Bubbles.h"
+#include "game/customers/Customer.h"
+#include "game/customers/WalkingObject.h"
+#include "game/world/ToolsTemplates.h"
+
+using Game::Customer;
+using Game::CustomerState;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A floor, the emotion bubble template and a customer's body.
+class CustomerTest : public CustomersTest::Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        Engine::NavMesh::Clear();
+        Engine::NavMesh::settings() = Engine::NavMeshSettings{};
+        auto* surface = Engine::GameObject::Create("Floor")->AddComponent<Engine::NavMeshSurface>();
+        surface->shape = Engine::NavMeshShape::Box;
+        surface->size = {10, 0.2f, 10};
+        surface->center = {0, -0.1f, 0};
+        ASSERT_TRUE(Engine::NavMesh::Build());
+        WritePrefab("Bubble", R"({
+            "name": "Bubble", "active": false,
+            "components": [{"type": "WorldBubbleWithEmotion",
+                            "fields": {"iconSpriteRenderer": {"ref": "icon"},
+                                       "emotionSpriteRenderer": {"ref": "emotion"}}}],
+            "children": [
+                {"id": "icon", "name": "Icon", "components": [{"type": "SpriteRenderer"}]},
+                {"id": "emotion", "name": "Emotion", "components": [{"type": "SpriteRenderer"}]}
+            ]
+        })");
+        fs::create_directories(dir + "/content/Game");
+        std::ofstream(dir + "/content/Game/ToolsTemplates.json") << R"({"CreaturesBubble": "prefabs/Bubble"})";
+        Engine::Resources::Reload();
+        Game::ToolsTemplates::Unload();
+    }
+    void TearDown() override {
+        Fixture::TearDown();
+        Game::ToolsTemplates::Unload();
+        Engine::NavMesh::Clear();
+    }
+    static Game::WalkingObject* MakeBody(const std::string& name) {
+        auto* go = Engine::GameObject::Create(name);
+        go->AddComponent<Engine::NavMeshAgent>()->SetEnabled(false);
+        auto* animator = Engine::GameObject::Create("Look", go)->AddComponent<Engine::Animator>();
+        animator->SetController(Engine::AnimatorController::FromJson(nlohmann::json::parse(R"({
+            "layers": [{"name": "Base", "defaultState": "Idle", "states": [
+                {"name": "Idle", "length": 1}, {"name": "Move", "length": 1}]}]})"),
+                                                                     "customer"));
+        auto* point = Engine::GameObject::Create("BubblePoint", go);
+        point->transform().SetLocalPosition({0, 2, 0});
+        auto* walking = go->AddComponent<Game::WalkingObject>();
+        walking->bubblePoint = &point->transform();
+        return walking;
+    }
+};
+
+}  // namespace
+
+TEST_F(CustomerTest, TheSadBubbleFollowsTheCustomerUntilItLeaves) {
+    Customer customer;
+    customer.ShowEmotion(Game::EmotionTypes::Sad);
+    EXPECT_EQ(customer.Emotion(), nullptr) << "no body, no bubble";
+
+    auto* body = MakeBody("Customer");
+    customer.Init(body, nullptr, {1, 0, 1}, {0, 0, 0}, nullptr);
+    customer.ShowEmotion(Game::EmotionTypes::Sad);
+    Game::WorldBubbleWithEmotion* bubble = customer.Emotion();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_TRUE(bubble->IsActive());
+    EXPECT_EQ(bubble->Emotion(), Game::EmotionTypes::Sad);
+    Run(0.1);
+    EXPECT_NEAR(glm::length(bubble->transform().position() - body->BubblePoint().position()), 0, 1e-4);
+
+    customer.Hide();
+    Run(0.5);
+    EXPECT_FALSE(bubble->IsActive()) << "the bubble goes with the customer";
+    EXPECT_EQ(customer.Body(), nullptr);
+    EXPECT_EQ(customer.State, CustomerState::Exit);
+
+    // A body that starts a new life never carries the old bubble.
+    customer.Init(body, nullptr, {1, 0, 1}, {0, 0, 0}, nullptr);
+    customer.ShowEmotion(Game::EmotionTypes::Sad);
+    bubble = customer.Emotion();
+    ASSERT_NE(bubble, nullptr);
+    customer.Init(body, nullptr, {1, 0, 1}, {0, 0, 0}, nullptr);
+    Run(0.5);
+    EXPECT_FALSE(bubble->IsActive());
+}
+
+TEST_F(CustomerTest, EachLifeIsANewVisitAndTheBodysWalksEndInTheArrivalAction) {
+    Customer customer;
+    auto* body = MakeBody("Customer");
+    customer.Init(body, nullptr, {-2, 0, -2}, {0, 0, 0}, nullptr);
+    const auto first = customer.Visit();
+    customer.SetGaveUp(true);
+    customer.Init(body, nullptr, {-2, 0, -2}, {0, 0, 0}, nullptr);
+    EXPECT_NE(customer.Visit(), first);
+    EXPECT_FALSE(customer.GaveUp());
+    EXPECT_EQ(customer.State, CustomerState::Enter);
+
+    std::vector<CustomerState> arrivals;
+    customer.MoveTo(Engine::Vector3(2, 0, -2), CustomerState::MoveToDepartment,
+                    [&](Customer* c) { arrivals.push_back(c->State); }, 0.3f);
+    EXPECT_TRUE(customer.IsMoving);
+    Run(15);
+    EXPECT_EQ(arrivals, std::vector<CustomerState>{CustomerState::MoveToDepartment});
+    EXPECT_FALSE(customer.IsMoving);
+    EXPECT_NEAR(customer.Position().x, 2, 0.35);
+
+    // A queue's errand keeps the customer's state.
+    bool queued = false;
+    customer.MoveTo(Engine::Vector3(0, 0, 0), std::optional<Engine::Vector3>{}, [&] { queued = true; });
+    Run(15);
+    EXPECT_TRUE(queued);
+    EXPECT_EQ(customer.State, CustomerState::MoveToDepartment);
+}
+
+TEST_F(CustomerTest, OnlyTheCurrentBodyReportsBeingStuck) {
+    Customer customer;
+    int stuck = 0;
+    auto* first = MakeBody("First");
+    auto* second = MakeBody("Second");
+    customer.Init(first, nullptr, {0, 0, 0}, {0, 0, 0}, [&](Customer*) { ++stuck; });
+    customer.Init(second, nullptr, {0, 0, 0}, {0, 0, 0}, [&](Customer*) { ++stuck; });
+    EXPECT_FALSE(first->IsActive()) << "the old body went back to the pool";
+    customer.OnStuck(first);
+    EXPECT_EQ(stuck, 0);
+    second->OnStuck();
+    EXPECT_EQ(stuck, 1);
+}
