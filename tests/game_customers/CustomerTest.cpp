@@ -7,7 +7,13 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "game/customers/Bubbles.h"
+#include "data/catalog/CustomersTimings.h"
+#include "data/catalog/World.h"
+#include "engine/core/Time.h"
 #include "game/customers/Customer.h"
+#include "game/customers/CustomerVisualObject.h"
+#include "game/customers/CustomersController.h"
+#include "game/world/WorldObjectInfo.h"
 #include "game/customers/WalkingObject.h"
 #include "game/world/ToolsTemplates.h"
 
@@ -139,4 +145,71 @@ TEST_F(CustomerTest, OnlyTheCurrentBodyReportsBeingStuck) {
     EXPECT_EQ(stuck, 0);
     second->OnStuck();
     EXPECT_EQ(stuck, 1);
+}
+
+TEST_F(CustomerTest, SpawnedBodiesComeFromThePoolWearingOneFreshLookAtTheWorldsSize) {
+    Engine::RegisterNavComponents();
+    Engine::RegisterAnimComponents();
+    fs::create_directories(dir + "/content/Animators");
+    std::ofstream(dir + "/content/Animators/Customer.json") << R"({
+        "layers": [{"name": "Base", "defaultState": "Idle", "states": [
+            {"name": "Idle", "length": 1}, {"name": "Move", "length": 1}]}]})";
+    WritePrefab("Body", R"({"name": "Body",
+        "components": [{"type": "NavMeshAgent"}, {"type": "WalkingObject", "fields": {"speed": 4}}],
+        "children": [{"name": "Figure",
+                      "components": [{"type": "Animator", "fields": {"controller": "Animators/Customer"}}]}]})");
+    WritePrefab("Look", R"({"name": "Look", "components": [{"type": "CustomerVisualObject"}]})");
+    auto set = std::make_shared<Data::Customers>();
+    set->customerBase = "prefabs/Body";
+    set->defaultCustomerVisuals = {"prefabs/Look"};
+    set->CustomersSize = 0.8f;
+    auto* world = Engine::GameObject::Create("World");
+    auto* info = world->AddComponent<Game::WorldObjectInfo>();
+    auto point = [&](const char* name, Engine::Vector3 p) {
+        auto* go = Engine::GameObject::Create(name, world);
+        go->transform().SetPosition(p);
+        return &go->transform();
+    };
+    info->CustomerRespawn = point("Respawn", {-3, 0, -3});
+    info->CustomerExit = point("Exit", {-3, 0, -3});
+    info->SalonEnter = point("Enter", {-3, 0, -3});
+    auto timings = std::make_shared<Data::CustomersTimings>();
+    timings->moveToEnter = timings->moveToExit = {1, 1};
+    Data::CustomersTimings::SetInstance(timings);
+    auto* controller = world->AddComponent<Game::CustomersController>();
+    controller->Init(nullptr, info, set);
+
+    Game::Customer* customer = controller->SpawnCustomer();
+    ASSERT_NE(customer, nullptr);
+    Game::WalkingObject* body = customer->Body();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FLOAT_EQ(body->transform().localScale().x, 0.8f);
+    EXPECT_EQ(body->gameObject()->GetComponentsInChildren<Game::CustomerVisualObject>(true).size(), 1u);
+
+    // Without a department the customer gives up at the entrance and goes; its body is free again.
+    Run(1);
+    EXPECT_TRUE(controller->Customers().empty());
+    EXPECT_FALSE(body->IsActive());
+    Game::Customer* next = controller->SpawnCustomer();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Body(), body) << "the pool hands the body out again";
+    EXPECT_EQ(body->gameObject()->GetComponentsInChildren<Game::CustomerVisualObject>(true).size(), 1u);
+
+    // The test spawner: every customer after its own wait of 0.5 to 1.5 × time / count.
+    Run(1);
+    std::vector<double> spawned;
+    controller->OnCustomerMoving.Add([&](Game::Customer* c, float) {
+        if (c->State == CustomerState::Enter) spawned.push_back(Engine::Time::time());
+    });
+    const double start = Engine::Time::time();
+    controller->SpawnCustomers(5, 10);
+    Run(16);
+    ASSERT_EQ(spawned.size(), 5u);
+    double last = start;
+    for (double t : spawned) {
+        EXPECT_GE(t - last, 1 - 0.05);
+        EXPECT_LE(t - last, 3 + 0.05);
+        last = t;
+    }
+    Data::CustomersTimings::SetInstance(nullptr);
 }

@@ -20,6 +20,7 @@
 #include "game/buildings/Cash.h"
 #include "game/buildings/Department.h"
 #include "game/buildings/Parking.h"
+#include "game/customers/CustomerVisualObject.h"
 #include "game/customers/WalkingObject.h"
 #include "game/world/ObjectsController.h"
 #include "game/world/WorldObjectInfo.h"
@@ -119,6 +120,18 @@ Customer* CustomersController::SpawnCustomer(const Engine::Vector3& position, co
                                   "\" cannot be loaded");
         return nullptr;
     }
+    // A pooled body may still wear the look of its previous life.
+    for (CustomerVisualObject* old : body->gameObject()->GetComponentsInChildren<CustomerVisualObject>(true))
+        old->Hide();
+    const std::string visual = worldCustomers->RandomCustomerVisual();
+    if (!visual.empty()) {
+        if (auto* look = pool->Get<CustomerVisualObject>(Engine::AssetPath{visual}))
+            look->Show(body->gameObject());
+        else
+            Engine::Debug::LogWarning(gameObject()->name + ": customer look \"" + visual + "\" cannot be loaded");
+    }
+    const float size = worldCustomers->CustomersSize;
+    body->transform().SetLocalScale(Engine::Vector3(size, size, size));
     return SpawnCustomer(body, position, angle, customerCar);
 }
 
