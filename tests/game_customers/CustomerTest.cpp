@@ -3,19 +3,19 @@
 #include <nlohmann/json.hpp>
 
 #include "Fixtures.h"
+#include "data/catalog/CustomersTimings.h"
+#include "data/catalog/World.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Time.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "game/customers/Bubbles.h"
-#include "data/catalog/CustomersTimings.h"
-#include "data/catalog/World.h"
-#include "engine/core/Time.h"
 #include "game/customers/Customer.h"
 #include "game/customers/CustomerVisualObject.h"
 #include "game/customers/CustomersController.h"
-#include "game/world/WorldObjectInfo.h"
 #include "game/customers/WalkingObject.h"
 #include "game/world/ToolsTemplates.h"
+#include "game/world/WorldObjectInfo.h"
 
 using Game::Customer;
 using Game::CustomerState;
@@ -47,7 +47,8 @@ protected:
             ]
         })");
         fs::create_directories(dir + "/content/Game");
-        std::ofstream(dir + "/content/Game/ToolsTemplates.json") << R"({"CreaturesBubble": "prefabs/Bubble"})";
+        std::ofstream(dir + "/content/Game/ToolsTemplates.json")
+            << R"({"CreaturesBubble": "prefabs/Bubble"})";
         Engine::Resources::Reload();
         Game::ToolsTemplates::Unload();
     }
@@ -117,8 +118,9 @@ TEST_F(CustomerTest, EachLifeIsANewVisitAndTheBodysWalksEndInTheArrivalAction) {
     EXPECT_EQ(customer.State, CustomerState::Enter);
 
     std::vector<CustomerState> arrivals;
-    customer.MoveTo(Engine::Vector3(2, 0, -2), CustomerState::MoveToDepartment,
-                    [&](Customer* c) { arrivals.push_back(c->State); }, 0.3f);
+    customer.MoveTo(
+        Engine::Vector3(2, 0, -2), CustomerState::MoveToDepartment,
+        [&](Customer* c) { arrivals.push_back(c->State); }, 0.3f);
     EXPECT_TRUE(customer.IsMoving);
     Run(15);
     EXPECT_EQ(arrivals, std::vector<CustomerState>{CustomerState::MoveToDepartment});

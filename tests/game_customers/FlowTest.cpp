@@ -7,6 +7,7 @@
 #include "core/persistence/ProfileSections.h"
 #include "data/catalog/CustomersTimings.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -20,9 +21,9 @@
 
 using BuildingsTest::StoreScene;
 using BuildingsTest::Walker;
-using Game::CustomerState;
-using Game::CustomersController;
 using Engine::Vector3;
+using Game::CustomersController;
+using Game::CustomerState;
 
 namespace {
 
@@ -64,7 +65,8 @@ protected:
     }
     // Shows the world and buys `owned` as a player would.
     void Open(const std::vector<std::string>& owned) {
-        std::vector<std::string> names = {"parking", "department_a", "department_b", "cashier_1", "cashier_2"};
+        std::vector<std::string> names = {"parking", "department_a", "department_b", "cashier_1",
+                                          "cashier_2"};
         store = StoreScene::Make(names);
         float x = -6;
         for (const std::string& n : names) {
@@ -86,7 +88,9 @@ protected:
         store.info->CustomerRespawn = point("CustomerRespawn", {0, 0, -6});
         store.info->CustomerExit = point("CustomerExit", {2, 0, -6});
         customers = store.root->AddComponent<CustomersController>();
-        customers->OnCustomerAngry.Add([this](Game::Building* b, CustomerState s) { angry.push_back({b, s}); });
+        customers->OnCustomerAngry.Add([this](Game::Building* b, CustomerState s) {
+            angry.push_back({b, s});
+        });
         customers->OnCashierServiced.Add([this](Game::Cash* c, double coins) { paid.push_back({c, coins}); });
         SetCoins(1000);
         store.Show();
@@ -113,9 +117,8 @@ protected:
     Game::Customer* Spawn() { return customers->SpawnCustomer(MakeBody(), {0, 0, -6}, {0, 0, 0}, nullptr); }
     // Runs until every customer left.
     bool RunUntilEmpty(double seconds = 120) {
-        return Engine::HeadlessRunner(1.0 / 50)
-            .RunUntil([&] { return customers->Customers().empty(); },
-                      static_cast<std::uint64_t>(seconds * 50));
+        return Engine::HeadlessRunner(1.0 / 50).RunUntil([&] { return customers->Customers().empty(); },
+                                                         static_cast<std::uint64_t>(seconds * 50));
     }
     // Fills a building's queue with stand-ins that never leave.
     void Fill(Game::Queue* queue) {
@@ -168,8 +171,10 @@ TEST_F(FlowTest, TheFirstDepartmentIsDrawnByCapacityAndTheOthersFollowInListOrde
 
 TEST_F(FlowTest, AvgCustomerTimeIsTheMeanCashIntervalPlusTheWalks) {
     Catalogue(10, 10, {10, 10});
+    Engine::LogCapture log;
     Open({"cashier_1", "cashier_2"});
     EXPECT_FLOAT_EQ(customers->AvgCustomerTime(), 10.f / 2 + 10.f / 2 + 4 + 4);
+    EXPECT_TRUE(log.Contains("World: AvgCustomerTime = 18"));
     EXPECT_FLOAT_EQ(customers->DepartmentsChanceSum(), 0);
 }
 
@@ -308,4 +313,18 @@ TEST_F(FlowTest, AStuckCustomerGoesHomeWithoutAWordOrAPayment) {
     EXPECT_TRUE(angry.empty());
     ASSERT_EQ(paid.size(), 1u) << "only the other customer paid";
     EXPECT_DOUBLE_EQ(Coins(), 30);
+}
+
+TEST_F(FlowTest, ACustomerFindingNoDeskWithRoomLeavesUnpaid) {
+    Catalogue(1, 1000, {1});
+    Open({"department_a", "cashier_1"});
+    Fill(Desk(0)->GetQueue());
+    Spawn();
+    ASSERT_TRUE(RunUntilEmpty());
+    EXPECT_EQ(Serviced("department_a"), 1);
+    ASSERT_EQ(angry.size(), 1u);
+    EXPECT_EQ(angry[0].building, nullptr);
+    EXPECT_EQ(angry[0].stage, CustomerState::Cash);
+    EXPECT_TRUE(paid.empty());
+    EXPECT_DOUBLE_EQ(Coins(), 0);
 }

@@ -22,8 +22,8 @@ Customer::~Customer() {
     HideEmotion();
 }
 
-void Customer::Init(WalkingObject* body, ICustomerTransport* customerTransport, const Engine::Vector3& position,
-                    const Engine::Vector3& angle, Action stuck) {
+void Customer::Init(WalkingObject* body, ICustomerTransport* customerTransport,
+                    const Engine::Vector3& position, const Engine::Vector3& angle, Action stuck) {
     CustomerTransport = customerTransport;
     onStuck = std::move(stuck);
     if (WalkingObject* old = walkingObject.get(); old && old != body) old->Hide();
@@ -38,12 +38,14 @@ void Customer::Init(WalkingObject* body, ICustomerTransport* customerTransport, 
     if (visitedBuildings) visitedBuildings->clear();
 }
 
-void Customer::MoveTo(const Engine::Vector3& point, CustomerState state, Action onArrive, float distanceError) {
+void Customer::MoveTo(const Engine::Vector3& point, CustomerState state, Action onArrive,
+                      float distanceError) {
     onArriveAction = std::move(onArrive);
     State = state;
     IsMoving = true;
     if (WalkingObject* body = walkingObject.get())
-        body->SetMoveActivity(point, [this](WalkingObject* w) { OnArrive(w); }, distanceError);
+        body->SetMoveActivity(
+            point, [this](WalkingObject* w) { OnArrive(w); }, distanceError);
 }
 
 void Customer::MoveTo(Engine::Transform& point, CustomerState state, Action onArrive, float distanceError) {
@@ -51,7 +53,8 @@ void Customer::MoveTo(Engine::Transform& point, CustomerState state, Action onAr
     State = state;
     IsMoving = true;
     if (WalkingObject* body = walkingObject.get())
-        body->SetMoveActivity(point, [this](WalkingObject* w) { OnArrive(w); }, distanceError);
+        body->SetMoveActivity(
+            point, [this](WalkingObject* w) { OnArrive(w); }, distanceError);
 }
 
 void Customer::OnArrive(WalkingObject*) {
@@ -103,7 +106,8 @@ void Customer::ShowEmotion(EmotionTypes emotionType) {
     WorldBubbleWithEmotion* bubble =
         pool->Get<WorldBubbleWithEmotion>(ToolsTemplates::Instance().CreaturesBubble);
     if (!bubble) return;
-    bubble->Show(&body->BubblePoint(), std::numeric_limits<float>::max(), nullptr, emotionType, nullptr, nullptr);
+    bubble->Show(&body->BubblePoint(), std::numeric_limits<float>::max(), nullptr, emotionType, nullptr,
+                 nullptr);
     emotionBubble = bubble;
 }
 

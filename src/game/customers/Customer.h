@@ -42,17 +42,23 @@ public:
     bool IsMoving = false;
     ICustomerTransport* CustomerTransport = nullptr;
 
-    void Init(WalkingObject* walkingObject, ICustomerTransport* customerTransport, const Engine::Vector3& position,
-              const Engine::Vector3& angle, Action onStuck);
+    void Init(WalkingObject* walkingObject, ICustomerTransport* customerTransport,
+              const Engine::Vector3& position, const Engine::Vector3& angle, Action onStuck);
     void MoveTo(const Engine::Vector3& point, CustomerState state, Action onArrive, float distanceError);
     void MoveTo(Engine::Transform& point, CustomerState state, Action onArrive, float distanceError);
     void OnArrive(WalkingObject* walkingObject);
 
     Building* NextBuilding() const;
     int QueueLength() const { return buildingsQueue ? static_cast<int>(buildingsQueue->size()) : 0; }
-    const std::vector<Building*>* VisitedBuildings() const { return visitedBuildings ? &*visitedBuildings : nullptr; }
-    int VisitedBuildingsCount() const { return visitedBuildings ? static_cast<int>(visitedBuildings->size()) : 0; }
-    const std::vector<Building*>* BuildingsQueue() const { return buildingsQueue ? &*buildingsQueue : nullptr; }
+    const std::vector<Building*>* VisitedBuildings() const {
+        return visitedBuildings ? &*visitedBuildings : nullptr;
+    }
+    int VisitedBuildingsCount() const {
+        return visitedBuildings ? static_cast<int>(visitedBuildings->size()) : 0;
+    }
+    const std::vector<Building*>* BuildingsQueue() const {
+        return buildingsQueue ? &*buildingsQueue : nullptr;
+    }
     void SetQueue(std::vector<Building*> plan) { buildingsQueue = std::move(plan); }
     void RemoveFirstInQueue(bool addToVisited);
     void AddToVisited(Building* building);

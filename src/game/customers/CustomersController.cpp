@@ -1,5 +1,7 @@
 #include "game/customers/CustomersController.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -104,7 +106,7 @@ void CustomersController::ReCalcChances(IBuildingsController* buildingsControlle
         avgCustomerTime += visits * timings.AvgMoveBetweenDepartments();
     }
     avgCustomerTime += timings.AvgMoveToEnter() + timings.AvgMoveToExit();
-    Engine::Debug::Log(gameObject()->name + ": AvgCustomerTime = " + std::to_string(avgCustomerTime));
+    Engine::Debug::Log(fmt::format("{0}: AvgCustomerTime = {1}", gameObject()->name, avgCustomerTime));
 }
 
 Customer* CustomersController::SpawnCustomer(const Engine::Vector3& position, const Engine::Vector3& angle,
@@ -128,7 +130,8 @@ Customer* CustomersController::SpawnCustomer(const Engine::Vector3& position, co
         if (auto* look = pool->Get<CustomerVisualObject>(Engine::AssetPath{visual}))
             look->Show(body->gameObject());
         else
-            Engine::Debug::LogWarning(gameObject()->name + ": customer look \"" + visual + "\" cannot be loaded");
+            Engine::Debug::LogWarning(gameObject()->name + ": customer look \"" + visual +
+                                      "\" cannot be loaded");
     }
     const float size = worldCustomers->CustomersSize;
     body->transform().SetLocalScale(Engine::Vector3(size, size, size));
@@ -145,7 +148,8 @@ Customer* CustomersController::SpawnCustomer(WalkingObject* customerObject, cons
     const float t = Data::CustomersTimings::Instance().MoveToEnter();
     const Engine::Vector3 enter =
         worldObjectInfo && worldObjectInfo->SalonEnter ? worldObjectInfo->SalonEnter->position() : position;
-    customer->MoveTo(enter, CustomerState::Enter, [this](Customer* c) { CustomerEntered(c); }, EnterTolerance);
+    customer->MoveTo(
+        enter, CustomerState::Enter, [this](Customer* c) { CustomerEntered(c); }, EnterTolerance);
     Announce(customer, t);
     return customer;
 }
@@ -174,7 +178,8 @@ void CustomersController::SendHome(Customer* customer) {
         home = customer->CustomerTransport->CustomerPoint();
     else if (worldObjectInfo && worldObjectInfo->CustomerExit)
         home = worldObjectInfo->CustomerExit->position();
-    customer->MoveTo(home, CustomerState::Exit, [this](Customer* c) { CustomerLeft(c); }, LeaveTolerance);
+    customer->MoveTo(
+        home, CustomerState::Exit, [this](Customer* c) { CustomerLeft(c); }, LeaveTolerance);
 }
 
 void CustomersController::GiveUp(Customer* customer, Building* building, CustomerState stage) {
@@ -205,7 +210,8 @@ Department* CustomersController::FirstDepartment(const std::vector<Department*>&
     return departments.back();
 }
 
-std::vector<Building*> CustomersController::Plan(const std::vector<Department*>& departments, Department* first) {
+std::vector<Building*> CustomersController::Plan(const std::vector<Department*>& departments,
+                                                 Department* first) {
     std::vector<Building*> plan;
     if (!first) return plan;
     plan.push_back(first);
@@ -224,17 +230,20 @@ void CustomersController::CustomerMoveToNextBuilding(Customer* customer) {
     auto* next = dynamic_cast<Department*>(customer->NextBuilding());
     if (next && (customer->VisitedBuildingsCount() == 0 || next->HasPlace())) {
         const Engine::Vector3 enter = next->Enter().value_or(customer->Position());
-        customer->MoveTo(enter, CustomerState::MoveToDepartment,
-                         [this](Customer* c) { CustomerArrivedDepartment(c); }, EnterTolerance);
+        customer->MoveTo(
+            enter, CustomerState::MoveToDepartment, [this](Customer* c) { CustomerArrivedDepartment(c); },
+            EnterTolerance);
         Announce(customer, t);
         return;
     }
     const std::vector<Cash*>& cashes = Cashes();
     if (customer->VisitedBuildingsCount() > 0 && !cashes.empty()) {
-        Cash* cash = cashes[static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(cashes.size())))];
+        Cash* cash =
+            cashes[static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(cashes.size())))];
         const Engine::Vector3 enter = cash->Enter().value_or(customer->Position());
-        customer->MoveTo(enter, CustomerState::MoveToCash, [this](Customer* c) { CustomerArrivedCash(c); },
-                         LeaveTolerance);
+        customer->MoveTo(
+            enter, CustomerState::MoveToCash, [this](Customer* c) { CustomerArrivedCash(c); },
+            LeaveTolerance);
     } else {
         GiveUp(customer, nullptr, CustomerState::MoveToCash);
     }
@@ -286,8 +295,9 @@ void CustomersController::CustomerArrivedCash(Customer* customer) {
 }
 
 double CustomersController::Pay(const std::vector<Building*>& visited) {
-    Data::WalletInfo* wallet =
-        Data::User::Current && Data::User::Current->UserInfo ? Data::User::Current->UserInfo->Wallet.get() : nullptr;
+    Data::WalletInfo* wallet = Data::User::Current && Data::User::Current->UserInfo
+                                   ? Data::User::Current->UserInfo->Wallet.get()
+                                   : nullptr;
     double coins = 0;
     for (Building* b : visited) {
         const Data::Price price = b->Income();
