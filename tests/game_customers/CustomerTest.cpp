@@ -149,6 +149,21 @@ TEST_F(CustomerTest, OnlyTheCurrentBodyReportsBeingStuck) {
     EXPECT_EQ(stuck, 1);
 }
 
+TEST_F(CustomerTest, ABodyOutlivingItsCustomerForgetsTheCustomersErrand) {
+    auto* body = MakeBody("Customer");
+    int arrived = 0;
+    {
+        Customer customer;
+        customer.Init(body, nullptr, {-2, 0, -2}, {0, 0, 0}, nullptr);
+        customer.MoveTo(
+            Engine::Vector3(2, 0, -2), CustomerState::Enter, [&](Customer*) { ++arrived; }, 0.3f);
+        Run(0.2);
+    }
+    EXPECT_EQ(body->CurrentActivity(), nullptr);
+    Run(5);
+    EXPECT_EQ(arrived, 0);
+}
+
 TEST_F(CustomerTest, SpawnedBodiesComeFromThePoolWearingOneFreshLookAtTheWorldsSize) {
     Engine::RegisterNavComponents();
     Engine::RegisterAnimComponents();

@@ -20,6 +20,9 @@ std::uint64_t nextVisit = 0;
 
 Customer::~Customer() {
     HideEmotion();
+    // The body outlives its customer in the pool; its errands must not call back into a customer that is
+    // gone.
+    if (WalkingObject* body = walkingObject.get()) body->ClearActivity();
 }
 
 void Customer::Init(WalkingObject* body, ICustomerTransport* customerTransport,
@@ -87,7 +90,10 @@ void Customer::Hide() {
     IsMoving = false;
     State = CustomerState::Exit;
     HideEmotion();
-    if (WalkingObject* body = walkingObject.get()) body->Hide();
+    if (WalkingObject* body = walkingObject.get()) {
+        body->ClearActivity();
+        body->Hide();
+    }
     walkingObject = nullptr;
     customerVisualObject = nullptr;
 }

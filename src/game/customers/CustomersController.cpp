@@ -44,7 +44,10 @@ CustomersController::~CustomersController() = default;
 
 void CustomersController::OnDestroy() {
     // Queues must not keep pointers to customers that are about to go.
-    for (auto& c : customers) Abandon(c.get());
+    for (auto& c : customers) {
+        Abandon(c.get());
+        c->Hide();
+    }
     customers.clear();
     left.clear();
 }
