@@ -55,7 +55,10 @@ protected:
                                          std::vector<std::uint8_t> data, std::uint32_t declaredData = 0,
                                          bool extraChunk = false) {
         std::vector<std::uint8_t> b;
-        auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+        b.reserve(64 + data.size());  // also keeps GCC 12's -Wstringop-overflow false alarm away
+        auto tag = [&](const char* t) {
+            for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+        };
         auto u32 = [&](std::uint32_t v) {
             for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
         };
