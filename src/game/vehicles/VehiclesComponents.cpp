@@ -2,6 +2,8 @@
 
 #include "engine/resources/ComponentRegistry.h"
 #include "game/vehicles/Car.h"
+#include "game/vehicles/CarsController.h"
+#include "game/vehicles/CustomerCar.h"
 #include "game/vehicles/Road.h"
 
 namespace Game {
@@ -10,6 +12,8 @@ void RegisterVehiclesComponents() {
     using R = Engine::ComponentRegistry;
     R::Register<Road>();
     R::Register<Car>();
+    R::Register<CarsController>();
+    R::Register<CustomerCar>();
 }
 
 }  // namespace Game

@@ -1,0 +1,166 @@
+#include "game/vehicles/CarsController.h"
+
+#include <fmt/format.h>
+
+#include "data/catalog/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "game/buildings/BuildingsController.h"
+#include "game/buildings/Parking.h"
+#include "game/buildings/ParkingObject.h"
+#include "game/vehicles/CustomerCar.h"
+#include "game/world/ActiveVisualObject.h"
+#include "game/world/ObjectsController.h"
+#include "game/world/WorldController.h"
+#include "game/world/WorldObjectInfo.h"
+
+namespace Game {
+
+void CarsController::Init(WorldController& world) {
+    std::vector<Road*> found;
+    if (WorldObjectInfo* info = world.WorldObjectInfo())
+        found = info->gameObject()->GetComponentsInChildren<Road>(true);
+    else
+        Engine::Debug::LogWarning(gameObject()->name +
+                                  ": the world has no object info; no roads for the cars");
+    Game::Parking* worldParking = nullptr;
+    if (auto* buildings = dynamic_cast<BuildingsController*>(world.BuildingsController()))
+        worldParking = buildings->Parking();
+    auto* worldCustomers = dynamic_cast<CustomersController*>(world.CustomersController());
+    worldController = &world;
+    Init(worldParking, worldCustomers, std::move(found));
+}
+
+void CarsController::Init(Game::Parking* worldParking, CustomersController* worldCustomers,
+                          std::vector<Road*> worldRoads) {
+    parking = worldParking;
+    customers = worldCustomers;
+    roads = std::move(worldRoads);
+    if (roads.empty())
+        Engine::Debug::LogWarning(gameObject()->name + ": no roads; no customer cars will come");
+    if (!parking) Engine::Debug::LogWarning(gameObject()->name + ": no parking; every car drives past");
+    bound = true;
+    carTimer = CarInterval();
+    salonChooseTimer = 0;
+}
+
+float CarsController::ParkingInterval() const {
+    return parking ? parking->WorkInterval() : 0.f;
+}
+
+float CarsController::CarInterval() const {
+    const float plain = Engine::Random::Range(maxCarsInterval.x, maxCarsInterval.y);
+    const float interval = ParkingInterval();
+    if (!bound || interval < MinInterval) return plain;
+    return std::min(plain, interval * Engine::Random::Range(0.9f, 1.2f));
+}
+
+Road* CarsController::GetRandomRoad() {
+    if (roads.empty()) return nullptr;
+    return roads[static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(roads.size())))];
+}
+
+bool CarsController::TryGetParkingPlace(Engine::Transform*& lineEnter, Engine::Transform*& place,
+                                        Engine::Transform*& lineExit, bool& underground) {
+    lineEnter = place = lineExit = nullptr;
+    underground = false;
+    if (salonChooseTimer > 0 || !parking || ParkingInterval() <= MinInterval) return false;
+    std::optional<ParkingPlace> granted = parking->TryGetPlace();
+    if (!granted) return false;
+    lineEnter = granted->line;
+    place = granted->place;
+    lineExit = granted->exit;
+    underground = granted->underground;
+    salonChooseTimer = ParkingInterval();
+    return true;
+}
+
+void CarsController::OnCarArrive(CustomerCar* customerCar) {
+    if (!customerCar) return;
+    CustomersController* flow = customers.get();
+    if (!flow) {
+        Engine::Debug::LogWarning(gameObject()->name + ": no customers controller; the car " +
+                                  customerCar->gameObject()->name + " brought nobody");
+        return;
+    }
+    flow->SpawnCustomer(customerCar->CustomerPoint(), customerCar->CustomerAngle(), customerCar);
+}
+
+void CarsController::ReleasePlace(const Engine::Transform* line, const Engine::Transform* place) {
+    if (parking) parking->ReleasePlace(line, place);
+}
+
+CustomerCar* CarsController::LaunchCar() {
+    const Data::World* world = worldController ? worldController->World().get() : nullptr;
+    const Data::Customers* set = world ? world->Customers.get() : nullptr;
+    ObjectsController* pool = ObjectsController::Instance();
+    if (!pool || !set || set->customerCarBase.empty()) {
+        Engine::Debug::LogWarning(gameObject()->name + ": no customer car to launch");
+        return nullptr;
+    }
+    auto* car = pool->Get<CustomerCar>(Engine::AssetPath{set->customerCarBase});
+    if (!car) {
+        Engine::Debug::LogWarning(fmt::format("{0}: customer car \"{1}\" cannot be loaded",
+                                              gameObject()->name, set->customerCarBase));
+        return nullptr;
+    }
+    // A pooled car may still wear the body of its previous trip.
+    for (ActiveVisualObject* old : car->gameObject()->GetComponentsInChildren<ActiveVisualObject>(true))
+        old->Hide();
+    const std::string visual = set->RandomCarVisual();
+    if (!visual.empty()) {
+        if (auto* look = pool->Get<ActiveVisualObject>(Engine::AssetPath{visual}))
+            look->Show(car->gameObject());
+        else
+            Engine::Debug::LogWarning(
+                fmt::format("{0}: car look \"{1}\" cannot be loaded", gameObject()->name, visual));
+    }
+    car->Init(this, nullptr);
+    return car;
+}
+
+Engine::Transform* CarsController::ParkingEnter() const {
+    ParkingObject* o = parking ? parking->ParkingObject() : nullptr;
+    return o ? o->enter : nullptr;
+}
+
+Engine::Transform* CarsController::ParkingExit() const {
+    ParkingObject* o = parking ? parking->ParkingObject() : nullptr;
+    return o ? o->Exit() : nullptr;
+}
+
+Engine::Transform* CarsController::UndergroundCustomerPlace() const {
+    ParkingObject* o = parking ? parking->ParkingObject() : nullptr;
+    return o ? o->UndergroundCustomerPlace() : nullptr;
+}
+
+Engine::Transform* CarsController::ParkingEmptyLine() const {
+    ParkingObject* o = parking ? parking->ParkingObject() : nullptr;
+    return o ? o->EmptyLineEnter() : nullptr;
+}
+
+Engine::Transform* CarsController::ParkingEmptyLineExit() const {
+    ParkingObject* o = parking ? parking->ParkingObject() : nullptr;
+    return o ? o->EmptyLineExit() : nullptr;
+}
+
+Engine::Transform* CarsController::VipPlace() const {
+    ParkingObject* o = parking ? parking->ParkingObject() : nullptr;
+    return o ? o->VipPlace() : nullptr;
+}
+
+void CarsController::Update() {
+    if (!bound) return;
+    const auto dt = static_cast<float>(Engine::Time::deltaTime());
+    salonChooseTimer -= dt;
+    carTimer -= dt;
+    if (carTimer <= 0) {
+        LaunchCar();
+        // An overshoot carries over, so a long frame is followed by another launch.
+        carTimer += CarInterval();
+    }
+}
+
+}  // namespace Game

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "../game_buildings/Fixtures.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Time.h"
+#include "game/buildings/Parking.h"
+#include "game/vehicles/CarsController.h"
+#include "game/vehicles/CustomerCar.h"
+#include "game/vehicles/Road.h"
+#include "game/vehicles/VehiclesComponents.h"
+
+using Engine::Vector3;
+using Game::CarState;
+
+namespace {
+
+constexpr double Step = 1.0 / 50.0;
+
+// A parking of two rows of two places with the real buildings' parking, one road and the cars controller.
+class CustomerCarTest : public BuildingsTest::BuildingsFixture {
+protected:
+    void SetUp() override {
+        BuildingsFixture::SetUp();
+        Game::RegisterVehiclesComponents();
+    }
+
+    static Engine::Transform* Point(const char* name, Engine::GameObject* parent, Vector3 position) {
+        auto* go = Engine::GameObject::Create(name, parent);
+        go->transform().SetPosition(position);
+        return &go->transform();
+    }
+
+    Game::Parking& MakeParking(float interval, double places = 4) {
+        SetCatalogue({{"parking", 0, places, interval, {}, false}});
+        object = BuildingsTest::StoreScene::MakeParking(nullptr, {2, 2}, false);
+        object->enter = Point("Enter", object->gameObject(), {0, 0, -5});
+        object->Exit()->SetPosition({6, 0, -5});
+        auto& lines = object->Lines();
+        for (std::size_t r = 0; r < lines.size(); ++r) {
+            const float z = -10.f - 4.f * static_cast<float>(r);
+            lines[r].Enter->SetPosition({0, 0, z});
+            for (std::size_t i = 0; i < lines[r].Points.size(); ++i)
+                lines[r].Points[i]->SetPosition({2.f + 2.f * static_cast<float>(i), 0, z});
+            lines[r].Exit->SetPosition({6, 0, z});
+        }
+        state = std::make_unique<Data::BuildingState>("parking", std::vector<int>{});
+        parking = std::make_unique<Game::Parking>();
+        parking->Init(state.get(), nullptr, object);
+        return *parking;
+    }
+
+    Game::CarsController& MakeController(Game::Parking* p) {
+        auto* roadObject = Engine::GameObject::Create("Road");
+        road = roadObject->AddComponent<Game::Road>();
+        road->Resp = Point("Resp", roadObject, {-20, 0, 0});
+        road->ParkingEnter = Point("ParkingEnter", roadObject, {0, 0, 0});
+        road->ParkingExit = Point("ParkingExit", roadObject, {6, 0, 0});
+        road->Exit = Point("Exit", roadObject, {20, 0, 0});
+        controller = Engine::GameObject::Create("Cars")->AddComponent<Game::CarsController>();
+        controller->Init(p, nullptr, {road});
+        return *controller;
+    }
+
+    Game::CustomerCar* Launch(const std::string& name) {
+        auto* car = Engine::GameObject::Create(name)->AddComponent<Game::CustomerCar>();
+        car->speed = 20;
+        car->Init(controller, nullptr);
+        return car;
+    }
+
+    static bool RunUntil(const std::function<bool()>& condition, double seconds = 30) {
+        Engine::HeadlessRunner runner(Step);
+        return runner.RunUntil(condition, static_cast<std::uint64_t>(seconds / Step));
+    }
+
+    Game::ParkingObject* object = nullptr;
+    std::unique_ptr<Data::BuildingState> state;
+    std::unique_ptr<Game::Parking> parking;
+    Game::Road* road = nullptr;
+    Game::CarsController* controller = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CustomerCarTest, CarIntervalFollowsTheParkingsWorkInterval) {
+    struct Case {
+        float interval;
+        bool bound;
+        float low, high;
+        float reachesAbove;  // some draws exceed it: the range is really used
+    };
+    for (const Case& c :
+         {Case{4, true, 3.f, 4.8f, 4.5f}, Case{20, true, 3.f, 10.f, 8.f}, Case{4, false, 3.f, 10.f, 8.f}}) {
+        SCOPED_TRACE(testing::Message() << c.interval << (c.bound ? " bound" : " unbound"));
+        Game::Parking& p = MakeParking(c.interval);
+        ASSERT_FLOAT_EQ(p.WorkInterval(), c.interval);
+        auto* cars = Engine::GameObject::Create("Cars")->AddComponent<Game::CarsController>();
+        if (c.bound) cars->Init(&p, nullptr, {});
+        float high = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const float v = cars->CarInterval();
+            ASSERT_GE(v, c.low);
+            ASSERT_LE(v, c.high);
+            high = std::max(high, v);
+        }
+        EXPECT_GT(high, c.reachesAbove);
+        Engine::GameObject::DestroyImmediate(cars->gameObject());
+        Engine::GameObject::DestroyImmediate(object->gameObject());
+    }
+}
+
+TEST_F(CustomerCarTest, ParkedCarHoldsItsPlaceUntilItsCustomerIsBackThenLeavesAndIsFreeInThePool) {
+    Game::Parking& p = MakeParking(4);
+    MakeController(&p);
+    Game::CustomerCar* car = Launch("Car");
+    EXPECT_EQ(car->State(), CarState::Start);
+    ASSERT_TRUE(RunUntil([&] { return car->State() == CarState::Wait; }));
+    EXPECT_EQ(p.Occupied(), 1);
+    ASSERT_NE(car->Place(), nullptr);
+    EXPECT_NEAR(glm::distance(car->transform().position(), car->Place()->position()), 0.f, 0.05f);
+    EXPECT_EQ(car->Way().size(), 5u);
+    EXPECT_NEAR(
+        glm::distance(car->CustomerPoint(), car->transform().position() + car->transform().forward() * 2.f),
+        0.f, 1e-4f);
+
+    // Standing still for its customer: the pool must not hand it out.
+    EXPECT_TRUE(RunUntil([] { return false; }, 2) == false);
+    EXPECT_EQ(car->State(), CarState::Wait);
+    EXPECT_TRUE(car->IsActive());
+
+    car->OnCustomerReturn();
+    EXPECT_EQ(p.Occupied(), 0);
+    EXPECT_EQ(car->State(), CarState::MoveFromPark);
+    car->OnCustomerReturn();  // a repeated call frees nothing more
+    EXPECT_EQ(p.Occupied(), 0);
+    ASSERT_TRUE(RunUntil([&] { return !car->IsActive(); }));
+    EXPECT_EQ(car->State(), CarState::Exit);
+    EXPECT_NEAR(glm::distance(car->transform().position(), road->Exit->position()), 0.f, 0.05f);
+
+    // The released place is handed out again.
+    EXPECT_EQ(p.FreePlaces(), p.Capacity());
+}
+
+TEST_F(CustomerCarTest, SecondCarWithinOneWorkIntervalDrivesPastThoughPlacesAreFree) {
+    Game::Parking& p = MakeParking(4);
+    MakeController(&p);
+    Game::CustomerCar* first = Launch("First");
+    Game::CustomerCar* second = Launch("Second");
+    ASSERT_TRUE(
+        RunUntil([&] { return first->State() != CarState::Start && second->State() != CarState::Start; }));
+    EXPECT_EQ(first->State(), CarState::MoveToPark);
+    EXPECT_EQ(second->State(), CarState::Exit);
+    EXPECT_EQ(second->Place(), nullptr);
+    EXPECT_EQ(p.Occupied(), 1);
+    EXPECT_GT(p.FreePlaces(), 0);
+    ASSERT_TRUE(RunUntil([&] { return !second->IsActive(); }));
+    EXPECT_NEAR(glm::distance(second->transform().position(), road->Exit->position()), 0.f, 0.05f);
+
+    // Once the work interval is over the parking admits the next car.
+    ASSERT_TRUE(RunUntil([&] { return controller->SalonChooseTimer() <= 0; }, 10));
+    Game::CustomerCar* third = Launch("Third");
+    ASSERT_TRUE(RunUntil([&] { return third->State() == CarState::Wait; }));
+    EXPECT_EQ(p.Occupied(), 2);
+    EXPECT_NE(third->Place(), first->Place());
+}
+
+TEST_F(CustomerCarTest, NoParkingMeansEveryCarDrivesPast) {
+    MakeController(nullptr);
+    Game::CustomerCar* car = Launch("Car");
+    ASSERT_TRUE(RunUntil([&] { return !car->IsActive(); }));
+    EXPECT_EQ(car->State(), CarState::Exit);
+}
+
+TEST_F(CustomerCarTest, FrameLongerThanTheCarIntervalLeavesTheTimerBehind) {
+    Game::Parking& p = MakeParking(4);
+    MakeController(&p);
+    const double cap = Engine::Time::maximumDeltaTime();
+    Engine::Time::SetMaximumDeltaTime(100);
+    Engine::HeadlessRunner runner(12.0);
+    runner.RunFrames(1);
+    const float afterLongFrame = controller->CarTimer();
+    runner.RunFrames(1);
+    Engine::Time::SetMaximumDeltaTime(cap);
+    // One launch per frame: the rest of the overshoot waits for the next frames.
+    EXPECT_LT(afterLongFrame, 0.f);
+    EXPECT_GT(controller->CarTimer(), afterLongFrame - 12.f);
+}
