@@ -33,9 +33,9 @@ protected:
         return &go->transform();
     }
 
-    Game::Parking& MakeParking(float interval, double places = 4) {
+    Game::Parking& MakeParking(float interval, double places = 4, bool underground = false) {
         SetCatalogue({{"parking", 0, places, interval, {}, false}});
-        object = BuildingsTest::StoreScene::MakeParking(nullptr, {2, 2}, false);
+        object = BuildingsTest::StoreScene::MakeParking(nullptr, {2, 2}, underground);
         object->enter = Point("Enter", object->gameObject(), {0, 0, -5});
         object->Exit()->SetPosition({6, 0, -5});
         auto& lines = object->Lines();
@@ -45,6 +45,12 @@ protected:
             for (std::size_t i = 0; i < lines[r].Points.size(); ++i)
                 lines[r].Points[i]->SetPosition({2.f + 2.f * static_cast<float>(i), 0, z});
             lines[r].Exit->SetPosition({6, 0, z});
+        }
+        if (Game::UndergroundParking* u = object->Underground()) {
+            u->enter->SetPosition({-4, 0, -20});
+            u->place->SetPosition({-8, 0, -20});
+            u->exit->SetPosition({6, 0, -22});
+            u->customerResp->SetPosition({-8, 0, -18});
         }
         state = std::make_unique<Data::BuildingState>("parking", std::vector<int>{});
         parking = std::make_unique<Game::Parking>();
@@ -127,7 +133,7 @@ TEST_F(CustomerCarTest, ParkedCarHoldsItsPlaceUntilItsCustomerIsBackThenLeavesAn
         0.f, 1e-4f);
 
     // Standing still for its customer: the pool must not hand it out.
-    EXPECT_TRUE(RunUntil([] { return false; }, 2) == false);
+    Engine::HeadlessRunner(Step).RunSeconds(2);
     EXPECT_EQ(car->State(), CarState::Wait);
     EXPECT_TRUE(car->IsActive());
 
@@ -187,4 +193,26 @@ TEST_F(CustomerCarTest, FrameLongerThanTheCarIntervalLeavesTheTimerBehind) {
     // One launch per frame: the rest of the overshoot waits for the next frames.
     EXPECT_LT(afterLongFrame, 0.f);
     EXPECT_GT(controller->CarTimer(), afterLongFrame - 12.f);
+}
+
+TEST_F(CustomerCarTest, CarParkedUndergroundHidesWhileItsCustomerShopsAndLeavesWithoutTheRowPoint) {
+    Game::Parking& p = MakeParking(4, 6, true);
+    MakeController(&p);
+    // The rows are full: the next place is below ground.
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(p.TryGetPlace());
+    Game::CustomerCar* car = Launch("Car");
+    ASSERT_TRUE(RunUntil([&] { return car->State() == CarState::Wait; }));
+    ASSERT_TRUE(car->UndergroundParking());
+    EXPECT_EQ(p.Occupied(), 5);
+    EXPECT_FALSE(car->gameObject()->activeSelf());
+    EXPECT_TRUE(car->IsActive()) << "its customer is still out shopping";
+    Engine::Transform* resp = object->UndergroundCustomerPlace();
+    EXPECT_NEAR(glm::distance(car->CustomerPoint(), resp->position()), 0.f, 1e-4f);
+
+    car->OnCustomerReturn();
+    EXPECT_TRUE(car->gameObject()->activeSelf());
+    EXPECT_EQ(p.Occupied(), 4);
+    EXPECT_EQ(car->Way().size(), 3u);
+    ASSERT_TRUE(RunUntil([&] { return !car->IsActive(); }));
+    EXPECT_EQ(car->State(), CarState::Exit);
 }
