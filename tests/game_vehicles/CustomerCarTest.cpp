@@ -216,3 +216,24 @@ TEST_F(CustomerCarTest, CarParkedUndergroundHidesWhileItsCustomerShopsAndLeavesW
     ASSERT_TRUE(RunUntil([&] { return !car->IsActive(); }));
     EXPECT_EQ(car->State(), CarState::Exit);
 }
+
+TEST_F(CustomerCarTest, WorldShowBindsTheRoadsUnderTheObjectInfoAndTheWorldsParking) {
+    SetCatalogue({{"parking", 0, 4, 4, {}, false}});
+    auto store = BuildingsTest::StoreScene::Make({"parking"});
+    auto* roads = Engine::GameObject::Create("Roads", store.info->gameObject());
+    for (const char* name : {"North", "South"}) {
+        auto* r = Engine::GameObject::Create(name, roads)->AddComponent<Game::Road>();
+        r->Resp = Point("Resp", r->gameObject(), {-20, 0, 0});
+        r->Exit = Point("Exit", r->gameObject(), {20, 0, 0});
+    }
+    Engine::GameObject::Create("Elsewhere")->AddComponent<Game::Road>();  // not part of the world
+    controller = Engine::GameObject::Create("Cars", store.root)->AddComponent<Game::CarsController>();
+    store.Show();
+    ASSERT_NE(store.controller->Parking(), nullptr);
+    EXPECT_EQ(controller->Parking(), store.controller->Parking());
+    EXPECT_EQ(controller->Roads().size(), 2u);
+    EXPECT_EQ(controller->ParkingExit(), store.parking->Exit());
+    EXPECT_EQ(controller->SalonChooseTimer(), 0.f);
+    EXPECT_GE(controller->CarTimer(), 3.f);
+    EXPECT_LE(controller->CarTimer(), 4.8f);
+}
