@@ -11,6 +11,7 @@
 #include "game/vehicles/CustomerCar.h"
 #include "game/vehicles/Road.h"
 #include "game/vehicles/VehiclesComponents.h"
+#include "game/world/ObjectsController.h"
 
 using Engine::Vector3;
 using Game::CarState;
@@ -236,4 +237,23 @@ TEST_F(CustomerCarTest, WorldShowBindsTheRoadsUnderTheObjectInfoAndTheWorldsPark
     EXPECT_EQ(controller->SalonChooseTimer(), 0.f);
     EXPECT_GE(controller->CarTimer(), 3.f);
     EXPECT_LE(controller->CarTimer(), 4.8f);
+}
+
+TEST_F(CustomerCarTest, PoolTakingItsCopiesOutOfUseGetsAWaitingCarBack) {
+    Game::Parking& p = MakeParking(4);
+    MakeController(&p);
+    Game::ObjectsController* pool = Game::ObjectsController::Instance();
+    ASSERT_NE(pool, nullptr);
+    auto* templ = Engine::GameObject::Create("CustomerCarBase")->AddComponent<Game::CustomerCar>();
+    templ->speed = 20;
+    Game::CustomerCar* car = pool->Get(static_cast<const Game::CustomerCar*>(templ));
+    ASSERT_NE(car, nullptr);
+    car->Init(controller, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return car->State() == CarState::Wait; }));
+    EXPECT_EQ(pool->Get(static_cast<const Game::CustomerCar*>(templ)) == car, false)
+        << "in use while waiting";
+    pool->Clear();
+    EXPECT_FALSE(car->IsActive());
+    EXPECT_EQ(car->State(), CarState::Exit);
+    EXPECT_EQ(pool->Get(static_cast<const Game::CustomerCar*>(templ)), car);
 }

@@ -24,6 +24,14 @@ bool CustomerCar::IsActive() const {
     return Car::IsActive() || state != CarState::Exit;
 }
 
+void CustomerCar::SetIsActive(bool value) {
+    if (!value) {
+        state = CarState::Exit;
+        ClearPlace();
+    }
+    Car::SetIsActive(value);
+}
+
 CarsController* CustomerCar::Controller() const {
     return dynamic_cast<CarsController*>(carsController);
 }

@@ -25,6 +25,8 @@ public:
 
     // A car with its customer inside is in use even while its object is hidden underground.
     bool IsActive() const override;
+    // false also ends the trip: a pool taking its copies out of use must get this car back.
+    void SetIsActive(bool value) override;
     void Init(IRoadsSource* controller, Road* road) override;
 
     Engine::Vector3 CustomerPoint() const override;
