@@ -237,6 +237,15 @@ TEST_F(CustomerCarTest, WorldShowBindsTheRoadsUnderTheObjectInfoAndTheWorldsPark
     EXPECT_EQ(controller->SalonChooseTimer(), 0.f);
     EXPECT_GE(controller->CarTimer(), 3.f);
     EXPECT_LE(controller->CarTimer(), 4.8f);
+
+    // The parking goes with its buildings controller; the cars then drive past.
+    Engine::GameObject::DestroyImmediate(store.controller->gameObject());
+    EXPECT_EQ(controller->Parking(), nullptr);
+    Engine::Transform *line = nullptr, *place = nullptr, *exit = nullptr;
+    bool underground = true;
+    EXPECT_FALSE(controller->TryGetParkingPlace(line, place, exit, underground));
+    EXPECT_EQ(place, nullptr);
+    EXPECT_FALSE(underground);
 }
 
 TEST_F(CustomerCarTest, PoolTakingItsCopiesOutOfUseGetsAWaitingCarBack) {

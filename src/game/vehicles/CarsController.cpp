@@ -26,16 +26,20 @@ void CarsController::Init(WorldController& world) {
         Engine::Debug::LogWarning(gameObject()->name +
                                   ": the world has no object info; no roads for the cars");
     Game::Parking* worldParking = nullptr;
-    if (auto* buildings = dynamic_cast<BuildingsController*>(world.BuildingsController()))
-        worldParking = buildings->Parking();
+    auto* buildings = dynamic_cast<BuildingsController*>(world.BuildingsController());
+    if (buildings) worldParking = buildings->Parking();
     auto* worldCustomers = dynamic_cast<CustomersController*>(world.CustomersController());
     worldController = &world;
     Init(worldParking, worldCustomers, std::move(found));
+    parkingOwner = buildings;
+    watchOwner = buildings != nullptr;
 }
 
 void CarsController::Init(Game::Parking* worldParking, CustomersController* worldCustomers,
                           std::vector<Road*> worldRoads) {
     parking = worldParking;
+    parkingOwner = nullptr;
+    watchOwner = false;
     customers = worldCustomers;
     roads = std::move(worldRoads);
     if (roads.empty())
@@ -47,7 +51,8 @@ void CarsController::Init(Game::Parking* worldParking, CustomersController* worl
 }
 
 float CarsController::ParkingInterval() const {
-    return parking ? parking->WorkInterval() : 0.f;
+    Game::Parking* p = Parking();
+    return p ? p->WorkInterval() : 0.f;
 }
 
 float CarsController::CarInterval() const {
@@ -66,8 +71,9 @@ bool CarsController::TryGetParkingPlace(Engine::Transform*& lineEnter, Engine::T
                                         Engine::Transform*& lineExit, bool& underground) {
     lineEnter = place = lineExit = nullptr;
     underground = false;
-    if (salonChooseTimer > 0 || !parking || ParkingInterval() <= MinInterval) return false;
-    std::optional<ParkingPlace> granted = parking->TryGetPlace();
+    Game::Parking* p = Parking();
+    if (salonChooseTimer > 0 || !p || ParkingInterval() <= MinInterval) return false;
+    std::optional<ParkingPlace> granted = p->TryGetPlace();
     if (!granted) return false;
     lineEnter = granted->line;
     place = granted->place;
@@ -89,7 +95,7 @@ void CarsController::OnCarArrive(CustomerCar* customerCar) {
 }
 
 void CarsController::ReleasePlace(const Engine::Transform* line, const Engine::Transform* place) {
-    if (parking) parking->ReleasePlace(line, place);
+    if (Game::Parking* p = Parking()) p->ReleasePlace(line, place);
 }
 
 CustomerCar* CarsController::LaunchCar() {
@@ -122,32 +128,38 @@ CustomerCar* CarsController::LaunchCar() {
 }
 
 Engine::Transform* CarsController::ParkingEnter() const {
-    ParkingObject* o = parking ? parking->ParkingObject() : nullptr;
+    Game::Parking* p = Parking();
+    ParkingObject* o = p ? p->ParkingObject() : nullptr;
     return o ? o->enter : nullptr;
 }
 
 Engine::Transform* CarsController::ParkingExit() const {
-    ParkingObject* o = parking ? parking->ParkingObject() : nullptr;
+    Game::Parking* p = Parking();
+    ParkingObject* o = p ? p->ParkingObject() : nullptr;
     return o ? o->Exit() : nullptr;
 }
 
 Engine::Transform* CarsController::UndergroundCustomerPlace() const {
-    ParkingObject* o = parking ? parking->ParkingObject() : nullptr;
+    Game::Parking* p = Parking();
+    ParkingObject* o = p ? p->ParkingObject() : nullptr;
     return o ? o->UndergroundCustomerPlace() : nullptr;
 }
 
 Engine::Transform* CarsController::ParkingEmptyLine() const {
-    ParkingObject* o = parking ? parking->ParkingObject() : nullptr;
+    Game::Parking* p = Parking();
+    ParkingObject* o = p ? p->ParkingObject() : nullptr;
     return o ? o->EmptyLineEnter() : nullptr;
 }
 
 Engine::Transform* CarsController::ParkingEmptyLineExit() const {
-    ParkingObject* o = parking ? parking->ParkingObject() : nullptr;
+    Game::Parking* p = Parking();
+    ParkingObject* o = p ? p->ParkingObject() : nullptr;
     return o ? o->EmptyLineExit() : nullptr;
 }
 
 Engine::Transform* CarsController::VipPlace() const {
-    ParkingObject* o = parking ? parking->ParkingObject() : nullptr;
+    Game::Parking* p = Parking();
+    ParkingObject* o = p ? p->ParkingObject() : nullptr;
     return o ? o->VipPlace() : nullptr;
 }
 

@@ -58,7 +58,8 @@ public:
     Engine::Transform* VipPlace() const;
     Engine::Transform* BusStop() const { return busStop; }
 
-    Game::Parking* Parking() const { return parking; }
+    // None once the buildings controller that owns the world's parking is gone.
+    Game::Parking* Parking() const { return watchOwner && !parkingOwner ? nullptr : parking; }
     const std::vector<Road*>& Roads() const { return roads; }
     float CarTimer() const { return carTimer; }
     float SalonChooseTimer() const { return salonChooseTimer; }
@@ -74,6 +75,8 @@ private:
     bool bound = false;
     WorldController* worldController = nullptr;
     Game::Parking* parking = nullptr;
+    Engine::Ref<Engine::Component> parkingOwner;
+    bool watchOwner = false;
     Engine::Ref<CustomersController> customers;
 };
 
