@@ -46,6 +46,12 @@ struct QuadVertex {
     float params[2];
 };
 
+QuadVertex MakeQuadVertex(const Vector3& pos, const Vector2& uv, const Vector2& local, const Color& c, float fill,
+                          bool alphaTex) {
+    return QuadVertex{{pos.x, pos.y, pos.z}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}, {local.x, local.y},
+                      {fill, alphaTex ? 1.f : 0.f}};
+}
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
@@ -343,23 +349,7 @@ struct Renderer::Impl {
             GLsizei first = quadDraws.empty() ? 0 : quadDraws.back().first + quadDraws.back().count;
             quadDraws.push_back(QuadDraw{tex, first, 0, scissor, clip});
         }
-        for (int k = 0; k < 4; ++k) {
-            QuadVertex v{};
-            v.pos[0] = corners[k].x;
-            v.pos[1] = corners[k].y;
-            v.pos[2] = corners[k].z;
-            v.uv[0] = uvs[k].x;
-            v.uv[1] = uvs[k].y;
-            v.color[0] = c.r;
-            v.color[1] = c.g;
-            v.color[2] = c.b;
-            v.color[3] = c.a;
-            v.local[0] = locals[k].x;
-            v.local[1] = locals[k].y;
-            v.params[0] = fill;
-            v.params[1] = alphaTex ? 1.f : 0.f;
-            quads.push_back(v);
-        }
+        for (int k = 0; k < 4; ++k) quads.push_back(MakeQuadVertex(corners[k], uvs[k], locals[k], c, fill, alphaTex));
         quadDraws.back().count += 6;
     }
 
@@ -629,23 +619,8 @@ struct Renderer::Impl {
     std::vector<QuadVertex> worldQuads;
     void PushWorldQuad(const Vector3 corners[4], const Vector2 uvs[4], const Vector2 locals[4],
                        const Color& c, float fill, bool alphaTex) {
-        for (int k = 0; k < 4; ++k) {
-            QuadVertex v{};
-            v.pos[0] = corners[k].x;
-            v.pos[1] = corners[k].y;
-            v.pos[2] = corners[k].z;
-            v.uv[0] = uvs[k].x;
-            v.uv[1] = uvs[k].y;
-            v.color[0] = c.r;
-            v.color[1] = c.g;
-            v.color[2] = c.b;
-            v.color[3] = c.a;
-            v.local[0] = locals[k].x;
-            v.local[1] = locals[k].y;
-            v.params[0] = fill;
-            v.params[1] = alphaTex ? 1.f : 0.f;
-            worldQuads.push_back(v);
-        }
+        for (int k = 0; k < 4; ++k)
+            worldQuads.push_back(MakeQuadVertex(corners[k], uvs[k], locals[k], c, fill, alphaTex));
     }
 
     // ---- UI ----
