@@ -344,6 +344,7 @@ void CustomersController::OnCustomerStuck(Customer* customer) {
     customer->State = CustomerState::Exit;
     Abandon(customer);
     SendHome(customer);
+    OnCustomerStuckEvent.Invoke(customer);
 }
 
 void CustomersController::SetTestTextActive(bool value) {

@@ -36,6 +36,8 @@ public:
     // The building where the customer failed (none when it failed on the way) and the stage it failed at.
     Engine::Event<Building*, CustomerState> OnCustomerAngry;
     Engine::Event<Customer*, float> OnCustomerMoving;
+    // A walk reported stuck; the customer is already on its way home (no angry event, no payment).
+    Engine::Event<Customer*> OnCustomerStuckEvent;
 
     Engine::Ref<Engine::UI::Text> testText;
 
