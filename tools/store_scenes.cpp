@@ -1,8 +1,10 @@
-// Writes the world scenes (content/scenes/world_*.json) from the shipped catalogue.
+// Writes the world scenes (content/scenes/world_*.json) from the shipped catalogue, and the prefabs of the
+// people and cars the worlds pool (content/Prefabs).
 //   store_scenes [content-dir [out-dir]]   (defaults: the source tree's content/ and content/scenes/)
 #include <cstdio>
 #include <string>
 
+#include "store_prefabs.h"
 #include "store_scenes_layout.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +15,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "store_scenes: %s\n", error.c_str());
         return 1;
     }
-    std::printf("store_scenes: scenes written to %s\n", out.c_str());
+    if (!StoreScenes::WritePrefabs(content, error)) {
+        std::fprintf(stderr, "store_scenes: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("store_scenes: scenes written to %s, prefabs to %s/Prefabs\n", out.c_str(), content.c_str());
     return 0;
 }

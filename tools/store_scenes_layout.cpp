@@ -1,5 +1,7 @@
 #include "store_scenes_layout.h"
 
+#include "scene_json.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -14,7 +16,7 @@ namespace StoreScenes {
 
 namespace {
 
-using J = nlohmann::ordered_json;
+using namespace SceneJson;
 namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------- catalogue
@@ -158,141 +160,6 @@ bool ReadCatalogue(const std::string& contentDir, Catalogue& out, std::string& e
 }
 
 namespace {
-
-// ---------------------------------------------------------------- scene objects
-
-struct V3 {
-    double x = 0, y = 0, z = 0;
-};
-V3 operator+(V3 a, V3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-double R3(double v) {
-    double r = std::round(v * 1000.0) / 1000.0;
-    return r == 0 ? 0.0 : r;
-}
-J Arr(V3 v) {
-    return J::array({R3(v.x), R3(v.y), R3(v.z)});
-}
-
-J Obj(const std::string& name, V3 pos = {}, double yaw = 0, V3 scale = {1, 1, 1}, V3 rot = {}) {
-    J o;
-    o["name"] = name;
-    J t = J::object();
-    if (pos.x != 0 || pos.y != 0 || pos.z != 0) t["position"] = Arr(pos);
-    rot.y += yaw;
-    if (rot.x != 0 || rot.y != 0 || rot.z != 0) t["rotation"] = Arr(rot);
-    if (scale.x != 1 || scale.y != 1 || scale.z != 1) t["scale"] = Arr(scale);
-    if (!t.empty()) o["transform"] = t;
-    return o;
-}
-
-void Add(J& parent, J child) {
-    if (!parent.contains("children")) parent["children"] = J::array();
-    parent["children"].push_back(std::move(child));
-}
-
-void AddComponent(J& o, const std::string& type, J fields) {
-    if (!o.contains("components")) o["components"] = J::array();
-    J c;
-    c["type"] = type;
-    c["fields"] = std::move(fields);
-    o["components"].push_back(std::move(c));
-}
-
-J Inactive(J o) {
-    o["active"] = false;
-    return o;
-}
-
-enum class Shape { Box, RoundedBox, Cylinder, Cone, Capsule, Sphere, Plane };
-
-const char* ShapeName(Shape s) {
-    switch (s) {
-        case Shape::Box:
-            return "Box";
-        case Shape::RoundedBox:
-            return "RoundedBox";
-        case Shape::Cylinder:
-            return "Cylinder";
-        case Shape::Cone:
-            return "Cone";
-        case Shape::Capsule:
-            return "Capsule";
-        case Shape::Sphere:
-            return "Sphere";
-        case Shape::Plane:
-            return "Plane";
-    }
-    return "Box";
-}
-
-struct Look {
-    bool shadows = true;
-    bool unlit = false;
-    double alpha = 1;
-    int segments = 0;  // 0: the shape's default
-};
-
-// A unit primitive scaled into place, so equal shapes share one mesh and batch.
-J Mesh(const std::string& name, Shape shape, V3 pos, V3 size, const std::string& color, double yaw = 0,
-       V3 rot = {}, Look look = {}) {
-    J o = Obj(name, pos, yaw, size, rot);
-    J prim;
-    prim["type"] = ShapeName(shape);
-    if (shape == Shape::RoundedBox) prim["radius"] = 0.12;
-    if (shape == Shape::Cylinder || shape == Shape::Cone || shape == Shape::Sphere) prim["segments"] = 14;
-    if (shape == Shape::Capsule) prim["segments"] = 10;
-    if (look.segments > 0) prim["segments"] = look.segments;
-    J f;
-    f["primitive"] = prim;
-    if (look.unlit || look.alpha < 1) {
-        J m;
-        m["shader"] = look.unlit ? "Unlit" : "Lit";
-        if (look.alpha < 1) m["transparent"] = true;
-        f["material"] = m;
-    }
-    if (look.alpha < 1) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%02X", int(std::round(look.alpha * 255)));
-        f["color"] = color + buf;
-    } else {
-        f["color"] = color;
-    }
-    if (!look.shadows) f["castShadows"] = false;
-    AddComponent(o, "MeshRenderer", f);
-    return o;
-}
-
-J Flat(const std::string& name, V3 pos, double w, double d, const std::string& color, double yaw = 0,
-       double h = 0.04) {
-    return Mesh(name, Shape::Box, pos + V3{0, h / 2, 0}, {w, h, d}, color, yaw, {}, {false});
-}
-
-J Text(const std::string& name, const std::string& text, V3 pos, double size, const std::string& color,
-       double yaw = 0, V3 rot = {}) {
-    J o = Obj(name, pos, yaw, {1, 1, 1}, rot);
-    J f;
-    f["text"] = text;
-    f["characterSize"] = size;
-    f["color"] = color;
-    f["bold"] = true;
-    AddComponent(o, "TextMesh", f);
-    return o;
-}
-
-void Collider(J& o, V3 center, V3 size) {
-    J f;
-    f["center"] = Arr(center);
-    f["size"] = Arr(size);
-    AddComponent(o, "BoxCollider", f);
-}
-
-// A point: position and facing only.
-J Point(const std::string& name, V3 pos, double yaw = 0) {
-    return Obj(name, pos, yaw);
-}
 
 // ---------------------------------------------------------------- worlds
 
@@ -719,13 +586,18 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
 
 // ---------------------------------------------------------------- roads
 
-J Road(const std::string& name, V3 resp, double respYaw, V3 enter, double enterYaw, V3 leave, double leaveYaw,
+// `at`: the road's path from the scene's top, for the references to its points.
+J Road(const std::string& at, V3 resp, double respYaw, V3 enter, double enterYaw, V3 leave, double leaveYaw,
        V3 exit, double exitYaw) {
-    J r = Obj(name);
+    J r = Obj(at.substr(at.rfind('/') + 1));
     Add(r, Point("Resp", resp, respYaw));
     Add(r, Point("Exit", exit, exitYaw));
     Add(r, Point("ParkingEnter", enter, enterYaw));
     Add(r, Point("ParkingExit", leave, leaveYaw));
+    J fields = J::object();
+    for (const char* point : {"Resp", "Exit", "ParkingEnter", "ParkingExit"})
+        fields[point] = J{{"path", at + "/" + point}};
+    AddComponent(r, "Road", fields);
     return r;
 }
 
@@ -1008,6 +880,15 @@ J PathRef(const std::string& path) { return J{{"path", path}}; }
 bool StartsWith(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
 
 // Buildings are found below WorldObjectInfo/Buildings, which sit at the origin of the scene.
+// Where a customer carries what it bought in a department (the looks hold one effect per body part).
+const char* CustomerEffectPart(const std::string& department) {
+    if (department.find("electronics") != std::string::npos) return "Head";
+    if (department.find("sweets") != std::string::npos) return "Hair";
+    for (const char* carton : {"drinks", "dairy", "meat"})
+        if (department.find(carton) != std::string::npos) return "Chest";
+    return "Arms";
+}
+
 void AttachBuildingComponents(J& buildings) {
     const std::string base = "WorldObjectInfo/Buildings/";
     for (auto& go : buildings["children"]) {
@@ -1035,7 +916,10 @@ void AttachBuildingComponents(J& buildings) {
             AddComponent(go, "ParkingObject", fields);
             continue;
         }
-        if (StartsWith(n, "department")) AddComponent(go, "Animator", J{{"controller", "Animators/Department"}});
+        if (StartsWith(n, "department")) {
+            AddComponent(go, "Animator", J{{"controller", "Animators/Department"}});
+            fields["CustomerEffectPart"] = CustomerEffectPart(n);
+        }
         J* queue = Child(go, "Queue");
         if (!queue) {
             AddComponent(go, "BuildingObject", fields);
@@ -1084,7 +968,7 @@ J BusStop(const Frame& f, const Palette& c) {
     J bus = Obj("Bus");
     double stopX = (f.entryX + f.exitX) / 2;
     // The bus drives west on the store's lane and pulls into the bay at the stop.
-    Add(bus, Road("BusRoad", {60, 0, LaneNorth}, -90, {stopX + 6, 0, LaneNorth}, -90,
+    Add(bus, Road("Bus/BusRoad", {60, 0, LaneNorth}, -90, {stopX + 6, 0, LaneNorth}, -90,
                   {stopX - 6, 0, LaneNorth}, -90, {-60, 0, LaneNorth}, -90));
     J stop = Point("BusStop", {stopX, 0, LaneNorth + 0.9}, -90);
     // The shelter stands on the pavement, on the bus's right (local +x, north).
@@ -1099,27 +983,6 @@ J BusStop(const Frame& f, const Palette& c) {
     Add(stop, Text("Sign Bus", "BUS", {1.6, 2.5, -2.5}, 0.22, "#FFFFFF", 180));
     Add(bus, std::move(stop));
     return bus;
-}
-
-// One object a line, children indented below it: small files that still diff well.
-void WriteObject(const J& o, int depth, std::string& out) {
-    std::string pad(size_t(depth) * 1, ' ');
-    J own = o;
-    own.erase("children");
-    std::string head = own.dump();
-    out += pad;
-    if (!o.contains("children")) {
-        out += head;
-        return;
-    }
-    head.pop_back();
-    out += head + (own.empty() ? "" : ",") + "\"children\": [\n";
-    const J& kids = o["children"];
-    for (size_t i = 0; i < kids.size(); ++i) {
-        WriteObject(kids[i], depth + 1, out);
-        out += i + 1 < kids.size() ? ",\n" : "\n";
-    }
-    out += pad + "]}";
 }
 
 std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
@@ -1166,6 +1029,9 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
     AddComponent(world, "WorldController", J{{"saveInterval", 10}});
     AddComponent(world, "Initializer", J::object());
     AddComponent(world, "BuildingsController", J::object());
+    AddComponent(world, "CustomersController", J::object());
+    AddComponent(world, "CarsController",
+                 J{{"busRoad", PathRef("Bus/BusRoad")}, {"busStop", PathRef("Bus/BusStop")}});
     objects.push_back(world);
 
     J info = Obj("WorldObjectInfo");
@@ -1237,9 +1103,9 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
 
     J roads = Obj("Roads");
     double fromWest = -60, fromEast = 60;
-    Add(roads, Road("Road_1", {fromWest, 0, LaneSouth}, 90, {f.entryX, 0, LaneSouth}, 90,
+    Add(roads, Road("WorldObjectInfo/Roads/Road_1", {fromWest, 0, LaneSouth}, 90, {f.entryX, 0, LaneSouth}, 90,
                     {f.exitX, 0, LaneSouth}, 90, {fromEast, 0, LaneSouth}, 90));
-    Add(roads, Road("Road_2", {fromEast, 0, LaneNorth}, -90, {f.entryX, 0, LaneNorth}, -90,
+    Add(roads, Road("WorldObjectInfo/Roads/Road_2", {fromEast, 0, LaneNorth}, -90, {f.entryX, 0, LaneNorth}, -90,
                     {f.exitX, 0, LaneNorth}, -90, {fromWest, 0, LaneNorth}, -90));
     Add(info, std::move(roads));
     objects.push_back(std::move(info));

@@ -149,9 +149,12 @@ void WorldBubbleWithEmotion::SetIcon(const Engine::SpritePtr& icon) {
         emotionMaterial.value = &renderer->material();
         if (Engine::SpritePtr sprite = GetEmotionIcon(emotion))
             emotionMaterial.value->SetTexture("_BaseMap", *sprite);
-        else
+        else if (static bool warned = false; !warned) {
+            // Without a window there is no icon atlas: once is enough to say so.
+            warned = true;
             Engine::Debug::LogWarning("WorldBubbleWithEmotion: no icon for emotion " +
                                       std::to_string(static_cast<int>(emotion)));
+        }
     }
     if (renderer->gameObject()) renderer->gameObject()->SetActive(emotion != EmotionTypes::None);
 }

@@ -1,0 +1,294 @@
+#include "store_prefabs.h"
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "scene_json.h"
+
+namespace StoreScenes {
+
+namespace {
+
+using namespace SceneJson;
+namespace fs = std::filesystem;
+
+J WithId(J o, const std::string& id) {
+    J out;
+    out["id"] = id;
+    for (auto& [k, v] : o.items()) out[k] = v;
+    return out;
+}
+
+J Ref(const std::string& id) {
+    return J{{"ref", id}};
+}
+
+std::string FileText(const J& root) {
+    std::string text;
+    WriteObject(root, 0, text);
+    return text + "\n";
+}
+
+// ---------------------------------------------------------------- customers
+
+// The walking body: the navigation agent and the walker; the look is attached under it by the pool.
+J CustomerBase() {
+    J o = Obj("Customer");
+    // Walks at about the pace the customer timings announce for the lot and the store.
+    AddComponent(o, "NavMeshAgent",
+                 J{{"speed", 2.2},
+                   {"angularSpeed", 540},
+                   {"acceleration", 12},
+                   {"radius", 0.28},
+                   {"height", 1.5},
+                   {"obstacleAvoidanceType", "Low"}});
+    AddComponent(o, "WalkingObject",
+                 J{{"speed", 2.2}, {"positionAccuracy", 0.05}, {"bubblePoint", Ref("bubblePoint")}});
+    Add(o, WithId(Point("BubblePoint", {0, 2.0, 0}), "bubblePoint"));
+    return o;
+}
+
+struct Person {
+    std::string shirt, pants, skin, hair, shoes;
+    enum class Hair { Short, Long, Cap, Bun } style;
+    double height;  // torso stretch, so the crowd is not all one size
+};
+
+const std::vector<Person>& People() {
+    static const std::vector<Person> people = {
+        {"#4D96FF", "#2B2D42", "#F1C27D", "#3D2B1F", "#FFFFFF", Person::Hair::Short, 1.0},
+        {"#FF6B6B", "#3A506B", "#FFDBAC", "#E8B04B", "#222222", Person::Hair::Long, 0.95},
+        {"#6BCB77", "#5C4033", "#C68642", "#1B1B1B", "#FF9F1C", Person::Hair::Cap, 1.05},
+        {"#FFD93D", "#264653", "#8D5524", "#2B1D14", "#FFFFFF", Person::Hair::Bun, 0.97},
+        {"#9B5DE5", "#1D3557", "#FFE0BD", "#A0522D", "#E63946", Person::Hair::Short, 1.08},
+        {"#F15BB5", "#6C757D", "#E0AC69", "#4A2C2A", "#2EC4B6", Person::Hair::Long, 0.92},
+    };
+    return people;
+}
+
+// A customer look: limbs are pivots at the joints with their meshes as children, as the customer animator
+// keys them; the products a customer bought are hidden effect objects on the body part they belong to.
+J CustomerVisual(size_t index) {
+    const Person& p = People()[index % People().size()];
+    const double k = p.height;
+    J o = Obj("Customer Look " + std::to_string(index + 1));
+    J parts = J::array();
+    auto part = [&](const char* place, const std::string& id) {
+        parts.push_back({{"Place", place}, {"Effect", Ref(id)}});
+    };
+
+    for (int side = -1; side <= 1; side += 2) {
+        J leg = Obj(side < 0 ? "LegLeft" : "LegRight", {0.11 * side, 0.5, 0});
+        Add(leg, Mesh("Leg", Shape::Capsule, {0, -0.24, 0}, {0.17, 0.5, 0.17}, p.pants));
+        Add(leg, Mesh("Shoe", Shape::RoundedBox, {0, -0.46, 0.04}, {0.17, 0.1, 0.26}, p.shoes));
+        Add(o, std::move(leg));
+    }
+
+    J body = Obj("Body");
+    Add(body, Mesh("Torso", Shape::Capsule, {0, 0.5 + 0.3 * k, 0}, {0.44, 0.62 * k, 0.3}, p.shirt));
+    const double shoulder = 0.5 + 0.52 * k;
+    J head = Obj("Head", {0, shoulder + 0.22, 0});
+    Add(head, Mesh("Face", Shape::Sphere, {0, 0, 0}, {0.34, 0.36, 0.34}, p.skin));
+    Add(head, Mesh("Nose", Shape::Sphere, {0, -0.01, 0.17}, {0.06, 0.06, 0.06}, p.skin));
+    Add(head, Mesh("Eye", Shape::Sphere, {-0.07, 0.04, 0.155}, {0.045, 0.045, 0.03}, "#1B1B1B"));
+    Add(head, Mesh("Eye", Shape::Sphere, {0.07, 0.04, 0.155}, {0.045, 0.045, 0.03}, "#1B1B1B"));
+    switch (p.style) {
+        case Person::Hair::Short:
+            Add(head, Mesh("Hair", Shape::Sphere, {0, 0.07, -0.02}, {0.37, 0.26, 0.37}, p.hair));
+            break;
+        case Person::Hair::Long:
+            Add(head, Mesh("Hair", Shape::Sphere, {0, 0.06, -0.02}, {0.38, 0.28, 0.38}, p.hair));
+            Add(head, Mesh("Hair Back", Shape::Capsule, {0, -0.12, -0.13}, {0.34, 0.38, 0.12}, p.hair));
+            break;
+        case Person::Hair::Cap:
+            Add(head, Mesh("Cap", Shape::Cylinder, {0, 0.13, 0}, {0.37, 0.12, 0.37}, "#E63946"));
+            Add(head, Mesh("Visor", Shape::Box, {0, 0.09, 0.2}, {0.28, 0.03, 0.16}, "#E63946"));
+            break;
+        case Person::Hair::Bun:
+            Add(head, Mesh("Hair", Shape::Sphere, {0, 0.06, -0.02}, {0.37, 0.26, 0.37}, p.hair));
+            Add(head, Mesh("Bun", Shape::Sphere, {0, 0.2, -0.1}, {0.16, 0.16, 0.16}, p.hair));
+            break;
+    }
+    // Bought in electronics: headphones.
+    {
+        J phones = Inactive(WithId(Obj("Headphones"), "fxHead"));
+        Add(phones, Mesh("Band", Shape::Box, {0, 0.19, 0}, {0.4, 0.04, 0.06}, "#222222"));
+        Add(phones,
+            Mesh("Ear", Shape::Cylinder, {-0.19, 0, 0}, {0.12, 0.06, 0.12}, "#222222", 0, {0, 0, 90}));
+        Add(phones, Mesh("Ear", Shape::Cylinder, {0.19, 0, 0}, {0.12, 0.06, 0.12}, "#222222", 0, {0, 0, 90}));
+        Add(head, std::move(phones));
+        part("Head", "fxHead");
+    }
+    // Bought sweets: a candy bow in the hair.
+    {
+        J bow = Inactive(WithId(Obj("Candy Bow", {0.12, 0.17, 0}), "fxHair"));
+        Add(bow, Mesh("Left", Shape::Cone, {-0.05, 0, 0}, {0.08, 0.1, 0.08}, "#FF4D9D", 0, {0, 0, 90}));
+        Add(bow, Mesh("Right", Shape::Cone, {0.05, 0, 0}, {0.08, 0.1, 0.08}, "#FF4D9D", 0, {0, 0, -90}));
+        Add(head, std::move(bow));
+        part("Hair", "fxHair");
+    }
+    Add(body, std::move(head));
+
+    for (int side = -1; side <= 1; side += 2) {
+        J arm = Obj(side < 0 ? "ArmLeft" : "ArmRight", {0.27 * side, shoulder, 0});
+        Add(arm, Mesh("Arm", Shape::Capsule, {0.02 * side, -0.22, 0}, {0.13, 0.48, 0.13}, p.shirt));
+        Add(arm, Mesh("Hand", Shape::Sphere, {0.02 * side, -0.47, 0}, {0.11, 0.11, 0.11}, p.skin));
+        if (side > 0) {
+            // Bought fruit, bread or fish: a shopping bag swinging with the hand.
+            J bag = Inactive(WithId(Obj("Shopping Bag", {0.04, -0.62, 0.02}), "fxArms"));
+            Add(bag, Mesh("Bag", Shape::RoundedBox, {0, 0, 0}, {0.1, 0.26, 0.24}, "#F4A261"));
+            Add(bag, Mesh("Greens", Shape::Sphere, {0, 0.14, 0.03}, {0.09, 0.09, 0.09}, "#6BCB77"));
+            Add(arm, std::move(bag));
+            part("Arms", "fxArms");
+        }
+        Add(body, std::move(arm));
+    }
+    // Bought drinks, dairy or meat: a carton carried in front.
+    {
+        J box = Inactive(WithId(Obj("Carton", {0, 0.5 + 0.32 * k, 0.26}), "fxChest"));
+        Add(box, Mesh("Box", Shape::Box, {0, 0, 0}, {0.36, 0.24, 0.22}, "#D4A373"));
+        Add(box, Mesh("Tape", Shape::Box, {0, 0.121, 0}, {0.37, 0.01, 0.05}, "#E9EDC9"));
+        Add(body, std::move(box));
+        part("Chest", "fxChest");
+    }
+    Add(o, std::move(body));
+
+    AddComponent(o, "CustomerVisualObject", J{{"partsVisual", parts}});
+    AddComponent(o, "Animator", J{{"controller", "Animators/Customer"}});
+    return o;
+}
+
+// ---------------------------------------------------------------- cars
+
+J CustomerCarBase() {
+    J o = Obj("Customer Car");
+    AddComponent(o, "CustomerCar", J{{"speed", 5}, {"rotateRadius", 1}});
+    return o;
+}
+
+struct CarStyle {
+    std::string name, paint;
+    enum class Kind { Sedan, Hatch, Van, Pickup, Taxi } kind;
+};
+
+const std::vector<CarStyle>& CarStyles() {
+    static const std::vector<CarStyle> styles = {
+        {"Sedan", "#E63946", CarStyle::Kind::Sedan}, {"Hatchback", "#4D96FF", CarStyle::Kind::Hatch},
+        {"Van", "#F1FAEE", CarStyle::Kind::Van},     {"Pickup", "#2A9D8F", CarStyle::Kind::Pickup},
+        {"Taxi", "#FFD23F", CarStyle::Kind::Taxi},
+    };
+    return styles;
+}
+
+// A car body (forward is +z), with the wheels as pivots the car animator spins while it drives.
+J CarVisual(size_t index) {
+    const CarStyle& s = CarStyles()[index % CarStyles().size()];
+    J o = Obj(s.name);
+    const std::string glass = "#BFE6FF";
+    double length = 2.1, cabinZ = -0.1, cabinLength = 1.1, cabinH = 0.45;
+    switch (s.kind) {
+        case CarStyle::Kind::Hatch:
+            length = 1.8;
+            cabinZ = -0.2;
+            cabinLength = 1.0;
+            break;
+        case CarStyle::Kind::Van:
+            length = 2.3;
+            cabinZ = -0.1;
+            cabinLength = 1.9;
+            cabinH = 0.75;
+            break;
+        case CarStyle::Kind::Pickup:
+            length = 2.3;
+            cabinZ = 0.35;
+            cabinLength = 0.8;
+            break;
+        default:
+            break;
+    }
+    J body = Obj("Body");
+    Add(body, Mesh("Chassis", Shape::RoundedBox, {0, 0.45, 0}, {1.1, 0.55, length}, s.paint));
+    Add(body,
+        Mesh("Cabin", Shape::RoundedBox, {0, 0.72 + cabinH / 2, cabinZ}, {0.96, cabinH, cabinLength}, glass));
+    if (s.kind == CarStyle::Kind::Van)
+        Add(body, Mesh("Roof", Shape::RoundedBox, {0, 0.72 + cabinH - 0.02, cabinZ - 0.15},
+                       {0.98, 0.08, cabinLength - 0.3}, s.paint));
+    if (s.kind == CarStyle::Kind::Pickup)
+        Add(body, Mesh("Load", Shape::Box, {0, 0.76, -0.55}, {0.9, 0.1, 0.9}, "#6D597A"));
+    if (s.kind == CarStyle::Kind::Taxi) {
+        Add(body, Mesh("Sign", Shape::RoundedBox, {0, 1.24, cabinZ}, {0.42, 0.14, 0.22}, "#222222"));
+        Add(body, Mesh("Checks", Shape::Box, {0, 0.52, 0}, {1.12, 0.08, length - 0.3}, "#222222"));
+    }
+    Add(body, Mesh("Headlight", Shape::Box, {-0.36, 0.5, length / 2}, {0.22, 0.1, 0.04}, "#FFF3B0"));
+    Add(body, Mesh("Headlight", Shape::Box, {0.36, 0.5, length / 2}, {0.22, 0.1, 0.04}, "#FFF3B0"));
+    Add(body, Mesh("Taillight", Shape::Box, {-0.38, 0.5, -length / 2}, {0.2, 0.1, 0.04}, "#D62828"));
+    Add(body, Mesh("Taillight", Shape::Box, {0.38, 0.5, -length / 2}, {0.2, 0.1, 0.04}, "#D62828"));
+    Add(o, std::move(body));
+    J wheels = Obj("Wheels");
+    const double axle = length / 2 - 0.4;
+    const char* names[] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
+    for (int i = 0; i < 4; ++i) {
+        J w = Obj(names[i], {(i % 2 ? 0.52 : -0.52), 0.22, (i / 2 ? -axle : axle)});
+        Add(w, Mesh("Tyre", Shape::Cylinder, {0, 0, 0}, {0.44, 0.16, 0.44}, "#222222", 0, {0, 0, 90}));
+        Add(w, Mesh("Hub", Shape::Box, {0, 0, 0}, {0.18, 0.3, 0.06}, "#ADB5BD"));
+        Add(wheels, std::move(w));
+    }
+    Add(o, std::move(wheels));
+    AddComponent(o, "ActiveVisualObject", J::object());
+    AddComponent(o, "Animator", J{{"controller", "Animators/Car"}});
+    return o;
+}
+
+// ---------------------------------------------------------------- bubbles
+
+// The bubble above a customer: a white disc facing the camera with an icon and an emotion on it; the sprites
+// are set by the bubble when it is shown.
+J CreaturesBubble() {
+    J o = Obj("Customer Bubble");
+    Add(o, Mesh("Back", Shape::Cylinder, {0, 0, 0.02}, {0.62, 0.03, 0.62}, "#FFFFFF", 0, {90, 0, 0},
+                {false, true, 1, 24}));
+    Add(o, Mesh("Tail", Shape::Cone, {0, -0.33, 0.02}, {0.16, 0.14, 0.03}, "#FFFFFF", 0, {180, 0, 0},
+                {false, true, 1, 3}));
+    J icon = WithId(Obj("Icon"), "icon");
+    AddComponent(icon, "SpriteRenderer", J{{"size", J::array({0.42, 0.42})}, {"sortingOrder", 1}});
+    Add(o, std::move(icon));
+    J emotion = WithId(Inactive(Obj("Emotion")), "emotion");
+    AddComponent(emotion, "SpriteRenderer", J{{"size", J::array({0.48, 0.48})}, {"sortingOrder", 2}});
+    Add(o, std::move(emotion));
+    AddComponent(o, "WorldBubbleWithEmotion",
+                 J{{"iconSpriteRenderer", Ref("icon")}, {"emotionSpriteRenderer", Ref("emotion")}});
+    AddComponent(o, "LookToCamera", J::object());
+    return o;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> BuildPrefabs() {
+    std::map<std::string, std::string> files;
+    files["Prefabs/Customers/CustomerBase.json"] = FileText(CustomerBase());
+    for (size_t i = 0; i < People().size(); ++i)
+        files["Prefabs/Customers/Visual_" + std::to_string(i + 1) + ".json"] = FileText(CustomerVisual(i));
+    files["Prefabs/Cars/CustomerCarBase.json"] = FileText(CustomerCarBase());
+    for (size_t i = 0; i < CarStyles().size(); ++i)
+        files["Prefabs/Cars/Visual_" + std::to_string(i + 1) + ".json"] = FileText(CarVisual(i));
+    files["Prefabs/Bubbles/CreaturesBubble.json"] = FileText(CreaturesBubble());
+    return files;
+}
+
+bool WritePrefabs(const std::string& contentDir, std::string& error) {
+    for (const auto& [path, text] : BuildPrefabs()) {
+        const fs::path file = fs::path(contentDir) / path;
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+        if (!out) {
+            error = "cannot write " + file.string();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace StoreScenes

@@ -1,0 +1,15 @@
+#pragma once
+#include <map>
+#include <string>
+
+// The prefabs of the people and vehicles the worlds take from the pool: customer bodies and looks, customer
+// cars and their bodies, the bubble above a customer.
+namespace StoreScenes {
+
+// Path below content/ ("Prefabs/Customers/Visual_1.json") → file text.
+std::map<std::string, std::string> BuildPrefabs();
+
+// BuildPrefabs written below contentDir. False with `error` set when a file cannot be written.
+bool WritePrefabs(const std::string& contentDir, std::string& error);
+
+}  // namespace StoreScenes
