@@ -3,123 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <glm/glm.hpp>
-#include <string>
 
-#include "core/persistence/SavePrefs.h"
-#include "core/persistence/User.h"
-#include "core/persistence/UserInfo.h"
-#include "core/persistence/WalletInfo.h"
-#include "data/catalog/Buildings.h"
-#include "data/catalog/World.h"
-#include "engine/core/Application.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Loop.h"
-#include "engine/core/Random.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Settings.h"
-#include "engine/core/Time.h"
-#include "engine/resources/Resources.h"
-#include "engine/resources/SceneLoader.h"
-#include "engine/storage/Preferences.h"
-#include "game/buildings/BuildingsController.h"
-#include "game/buildings/Cash.h"
-#include "game/buildings/Department.h"
-#include "game/buildings/Parking.h"
+#include "TripFixture.h"
 #include "game/customers/CustomerVisualObject.h"
-#include "game/customers/CustomersController.h"
-#include "game/customers/WalkingObject.h"
-#include "game/startup/Startup.h"
-#include "game/vehicles/CarsController.h"
 #include "game/vehicles/CustomerCar.h"
-#include "game/world/ObjectsController.h"
-#include "game/world/WorldController.h"
 
-namespace fs = std::filesystem;
 using Game::CarState;
 using Game::CustomerState;
 
 namespace {
-
-std::string ContentDir() {
-    const char* env = std::getenv("CARTS_CONTENT_DIR");
-    return env && *env ? env : std::string(CARTS_SOURCE_DIR) + "/content";
-}
-
-class TripTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Engine::Loop::ResetAll();
-        char tmpl[] = "/tmp/carts-trip-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        Engine::Application::SetContentPath(ContentDir());
-        Engine::Application::SetPersistentDataPath(dir);
-        Engine::Settings::ClearOverrides();
-        Engine::Settings::Reload();
-        Engine::Resources::Reload();
-        Engine::Preferences::Close();
-        Data::SavePrefs::Reset();
-        Engine::Random::Seed(7);
-        Game::RegisterGameComponents();
-    }
-    void TearDown() override {
-        Engine::Loop::ResetAll();
-        Engine::Preferences::Close();
-        Data::SavePrefs::Reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    // Frames of 1/30 s until `done` holds or `seconds` of game time have passed.
-    template <class F>
-    bool RunUntil(double seconds, F done) {
-        Engine::HeadlessRunner runner(1.0 / 30.0);
-        const double end = Engine::Time::time() + seconds;
-        while (Engine::Time::time() < end) {
-            runner.RunFrames(1);
-            if (done()) return true;
-        }
-        return done();
-    }
-    std::string dir;
-};
-
+class TripTest : public StoreTrip::TripFixture {};
 }  // namespace
 
 TEST_F(TripTest, ACarBringsACustomerWhoShopsPaysAndIsDrivenAway) {
-    ASSERT_TRUE(Engine::SceneLoader::LoadScene("world_1"));
-    Engine::Scene& scene = Engine::SceneManager::ActiveScene();
-    Engine::GameObject* root = scene.Find("World");
-    ASSERT_TRUE(root);
-    auto* world = root->GetComponent<Game::WorldController>();
-    auto* buildings = root->GetComponent<Game::BuildingsController>();
-    auto* customers = root->GetComponent<Game::CustomersController>();
-    auto* cars = root->GetComponent<Game::CarsController>();
-    ASSERT_TRUE(world && buildings && customers && cars);
-    ASSERT_TRUE(RunUntil(1, [&] { return buildings->Parking() != nullptr; }))
-        << "the world is shown on start";
-
-    auto& wallet = *Data::User::Current->UserInfo->Wallet;
-    wallet.Set(Data::MoneyType::Coins, 1e6);
-    ASSERT_TRUE(buildings->OnSale());
-    buildings->BuyBuilding(Data::Buildings::Instance()[buildings->OnSale()->Key]);
-    buildings->BuyBuilding(Data::Buildings::Instance()["cashier_1"]);
-    ASSERT_EQ(buildings->Departments().size(), 1u);
-    ASSERT_EQ(buildings->Cashes().size(), 1u);
+    ASSERT_TRUE(OpenStore(1, 1));
     EXPECT_GT(world->IncomeCoinsPerSecond(), 0);
+    auto& wallet = Wallet();
     const double before = wallet.Get(Data::MoneyType::Coins);
-
-    int paid = 0, angry = 0, stuck = 0;
-    double coins = 0;
-    customers->OnCashierServiced.Add([&](Game::Cash*, double c) {
-        ++paid;
-        coins += c;
-    });
-    customers->OnCustomerAngry.Add([&](Game::Building*, CustomerState) { ++angry; });
-    customers->OnCustomerStuckEvent.Add([&](Game::Customer*) { ++stuck; });
 
     // The first customer to arrive, followed through its whole visit.
     Game::Customer* first = nullptr;

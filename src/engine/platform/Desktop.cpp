@@ -32,6 +32,7 @@ struct State {
     std::unique_ptr<GL::Renderer> renderer;
     bool gles = false;
     bool quitRaised = false;
+    bool drawing = true;
     Loop::SystemId renderSystem = 0;
     std::map<SDL_FingerID, int> fingers;  // SDL finger → small stable id while down
     std::string pendingShot;
@@ -346,11 +347,16 @@ bool Open(const Options& o) {
     IconAtlas::Load(cache);
     Input::Install();
     s.quitRaised = false;
+    s.drawing = true;
     s.renderSystem = Loop::AddSystem(Loop::Phase::Render, "renderer", [] {
         auto& st = S();
-        if (st.renderer && st.window) st.renderer->Render(st.drawableW, st.drawableH);
+        if (st.renderer && st.window && st.drawing) st.renderer->Render(st.drawableW, st.drawableH);
     });
     return true;
+}
+
+void SetDrawing(bool value) {
+    S().drawing = value;
 }
 
 bool isOpen() {

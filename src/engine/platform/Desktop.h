@@ -27,6 +27,9 @@ struct Options {
 // made (for example no display and no offscreen driver).
 bool Open(const Options& options = {});
 bool isOpen();
+// While false the frame loop's render phase draws nothing (fast-forwarding a simulation between
+// screenshots); Screenshot still draws. True after Open.
+void SetDrawing(bool value);
 // Closes the window (raises the application's quit first if it has not been raised).
 void Close();
 

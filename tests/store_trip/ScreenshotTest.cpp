@@ -1,0 +1,118 @@
+// The living store in a real window: after the purchases the lot and the store are empty; a little later
+// cars stand on the lot and customers walk, queue and pay where the camera sees them.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TripFixture.h"
+#include "engine/platform/Desktop.h"
+#include "engine/render/Camera.h"
+#include "game/vehicles/CustomerCar.h"
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    bool Load(const std::string& path) {
+        int n = 0;
+        unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);
+        if (!data) return false;
+        rgba.assign(data, data + std::size_t(width) * std::size_t(height) * 4);
+        stbi_image_free(data);
+        return true;
+    }
+    // Pixels of a screen box (origin bottom-left) that differ from `other` by more than a little.
+    int Differing(const Picture& other, int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
+                const std::size_t i = (std::size_t(height - 1 - y) * std::size_t(width) + std::size_t(x)) * 4;
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d += std::abs(int(rgba[i + c]) - int(other.rgba[i + c]));
+                n += d > 24 ? 1 : 0;
+            }
+        return n;
+    }
+};
+
+class StoreScreenshot : public StoreTrip::TripFixture {};
+
+}  // namespace
+
+TEST_F(StoreScreenshot, CarsAndCustomersShowAtTwoMoments) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Engine::Desktop::Options options;
+    options.vsync = false;
+    options.targetFrameRate = -1;
+    options.cacheDir = dir + "/cache";
+    if (!Engine::Desktop::Open(options)) GTEST_SKIP() << "No GL context can be created on this machine";
+    Engine::Time::SetTargetFrameRate(30);
+    ASSERT_TRUE(OpenStore(3, 2));
+    Engine::Camera* camera = Engine::Camera::main();
+    ASSERT_TRUE(camera);
+
+    auto shoot = [&](const std::string& name, Picture& pic) {
+        Engine::Desktop::RunFrames(1);
+        const std::string path = dir + "/" + name + ".png";
+        ASSERT_TRUE(Engine::Desktop::Screenshot(path));
+        if (const char* keep = std::getenv("CARTS_KEEP_SHOTS"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / ("store_" + name + ".png"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(pic.Load(path));
+    };
+    // How many of the walking customers show in `pic` where `empty` has the bare floor.
+    auto visibleCustomers = [&](const Picture& pic, const Picture& empty, int& walking) {
+        int seen = 0;
+        walking = 0;
+        for (const auto& c : customers->Customers()) {
+            if (!c->Body()) continue;
+            const Engine::Vector3 s =
+                camera->WorldToScreenPoint(c->Body()->transform().position() + Engine::Vector3(0, 0.8f, 0));
+            if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x >= pic.width || s.y >= pic.height) continue;
+            ++walking;
+            const int x = int(s.x), y = int(s.y);
+            seen += pic.Differing(empty, x - 4, y - 4, x + 4, y + 4) > 8 ? 1 : 0;
+        }
+        return seen;
+    };
+
+    Picture empty, first, second;
+    shoot("empty", empty);
+    // Simulated without drawing, then pictured.
+    Engine::Desktop::SetDrawing(false);
+    Advance(45);
+    int walking = 0;
+    shoot("45s", first);
+    const int seenFirst = visibleCustomers(first, empty, walking);
+    std::printf("store at 45 s: %d customers on screen, %d stand out from the empty floor, %d paid\n",
+                walking, seenFirst, paid);
+    EXPECT_GT(walking, 0);
+    EXPECT_GE(seenFirst * 2, walking) << "customers are drawn where they walk";
+    Advance(45);
+    shoot("90s", second);
+    Engine::Desktop::SetDrawing(true);
+    const int seenSecond = visibleCustomers(second, empty, walking);
+    std::printf("store at 90 s: %d customers on screen, %d stand out, %d paid\n", walking, seenSecond, paid);
+    EXPECT_GT(walking, 0);
+    EXPECT_GE(seenSecond * 2, walking);
+    EXPECT_GT(paid, 0);
+    // The cars waiting for their customers stand out on the lot.
+    int parked = 0, parkedSeen = 0;
+    for (const auto& c : customers->Customers()) {
+        auto* car = dynamic_cast<Game::CustomerCar*>(c->CustomerTransport);
+        if (!car || car->State() != Game::CarState::Wait || !car->gameObject()->activeInHierarchy()) continue;
+        const Engine::Vector3 s = camera->WorldToScreenPoint(car->transform().position());
+        ++parked;
+        parkedSeen += second.Differing(empty, int(s.x) - 6, int(s.y) - 6, int(s.x) + 6, int(s.y) + 6) > 40;
+    }
+    std::printf("store at 90 s: %d cars parked, %d stand out from the empty lot\n", parked, parkedSeen);
+    EXPECT_GT(parked, 0);
+    EXPECT_EQ(parkedSeen, parked);
+    Engine::Desktop::Close();
+}
