@@ -27,9 +27,15 @@ const char* CommandLine::Usage() {
            "  --seed K              seed of every random draw\n"
            "  --profile-dir DIR     keep the player's data in DIR instead of the user data folder\n"
            "  --scene NAME          open a scene of content/scenes instead of the game\n"
+           "  --scenario NAME|FILE  start a new profile from content/scenarios/NAME.json (or a .json file);\n"
+           "                        refused when the profile folder already holds a profile\n"
+           "  --autoplay            a scripted player buys the cheapest affordable building or upgrade\n"
+           "  --debug-overlay       show each customer's state on the screen\n"
            "  --screenshot FILE     write what the window shows to FILE (PNG)\n"
            "  --at-frame N          frame of the screenshot (default 60)\n"
-           "  --help                this text\n";
+           "  --help                this text\n"
+           "A headless run ends with one line on stdout:\n"
+           "  summary: game_seconds=G served=S angry=A stuck=K coins=C model_coins=M max_customers=N\n";
 }
 
 bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -55,7 +61,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             frames = n;
         } else if (a == "--dt") {
             if (!value(v)) return false;
-            if (!ParseDouble(v, dt) || dt <= 0 || dt > 10) return error = "--dt needs seconds in (0, 10], not '" + v + "'", false;
+            if (!ParseDouble(v, dt) || dt <= 0 || dt > 10)
+                return error = "--dt needs seconds in (0, 10], not '" + v + "'", false;
         } else if (a == "--seed") {
             std::uint64_t n;
             if (!value(v)) return false;
@@ -66,11 +73,19 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             if (profileDir.empty()) return error = "--profile-dir needs a folder", false;
         } else if (a == "--scene") {
             if (!value(scene)) return false;
+        } else if (a == "--scenario") {
+            if (!value(scenario)) return false;
+            if (scenario.empty()) return error = "--scenario needs a name or a .json file", false;
+        } else if (a == "--autoplay") {
+            autoplay = true;
+        } else if (a == "--debug-overlay") {
+            debugOverlay = true;
         } else if (a == "--screenshot") {
             if (!value(screenshot)) return false;
         } else if (a == "--at-frame") {
             if (!value(v)) return false;
-            if (!ParseU64(v, screenshotFrame)) return error = "--at-frame needs a whole number, not '" + v + "'", false;
+            if (!ParseU64(v, screenshotFrame))
+                return error = "--at-frame needs a whole number, not '" + v + "'", false;
         } else {
             error = "unknown option '" + a + "'";
             return false;

@@ -15,6 +15,10 @@ struct CommandLine {
     std::string screenshot;
     std::uint64_t screenshotFrame = 60;
     std::string scene;
+    // A scenario name (content/scenarios) or .json file that starts a new profile.
+    std::string scenario;
+    bool autoplay = false;
+    bool debugOverlay = false;
 
     // Parses argv; on error fills `error` and returns false.
     bool Parse(const std::vector<std::string>& args, std::string& error);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Desktop.h"
 #include "engine/resources/SceneLoader.h"
+#include "game/startup/Autoplay.h"
+#include "game/startup/RunSummary.h"
+#include "game/startup/Scenario.h"
 #include "game/startup/Startup.h"
 
 namespace {
@@ -31,7 +35,8 @@ bool BuildScene(const std::string& name) {
         std::filesystem::path(Engine::Application::contentPath()) / "scenes" / (name + ".json");
     std::error_code ec;
     if (name.find_first_of("/\\") != std::string::npos || !std::filesystem::is_regular_file(file, ec)) {
-        std::fprintf(stderr, "carts: no scene '%s' in %s/scenes\n", name.c_str(), Engine::Application::contentPath().c_str());
+        std::fprintf(stderr, "carts: no scene '%s' in %s/scenes\n", name.c_str(),
+                     Engine::Application::contentPath().c_str());
         return false;
     }
     if (!Engine::SceneLoader::LoadScene(name)) {
@@ -104,14 +109,50 @@ int main(int argc, char** argv) {
         }
         Engine::Application::SetPersistentDataPath(cl.profileDir);
     }
+    // A scenario is checked before anything is written, so a refusal leaves the folder as it was.
+    std::optional<Game::Scenario> scenario;
+    if (!cl.scenario.empty()) {
+        const std::string folder = Engine::Application::persistentDataPath();
+        if (std::string existing = Game::ExistingProfile(folder); !existing.empty()) {
+            std::fprintf(stderr,
+                         "carts: the profile folder %s already holds a profile (%s); --scenario starts a new "
+                         "profile only in an empty folder (choose one with --profile-dir)\n",
+                         folder.c_str(), existing.c_str());
+            return 2;
+        }
+        std::string error;
+        scenario = Game::Scenario::Load(cl.scenario, Engine::Application::contentPath(), error);
+        if (!scenario) {
+            std::fprintf(stderr, "carts: %s\n", error.c_str());
+            return 2;
+        }
+    }
     Engine::Debug::SetLogFile(Engine::Application::persistentDataPath() + "/carts.log");
     if (cl.seed) Engine::Random::Seed(*cl.seed);
+    if (scenario) {
+        std::string error;
+        if (!Game::WriteScenarioProfile(*scenario, error)) {
+            std::fprintf(stderr, "carts: %s\n", error.c_str());
+            return 2;
+        }
+    }
     // A boot spends its first seconds behind the loading screen: without --at-frame, picture the world.
     if (cl.scene.empty() && std::find(args.begin(), args.end(), "--at-frame") == args.end())
         cl.screenshotFrame = kBootScreenshotFrame;
     Game::RegisterGameComponents();
 
+    Game::RunSummary summary;
+    summary.Start();
+    Game::Autoplay autoplay;
+    if (cl.autoplay) autoplay.Start();
+    Game::DebugOverlay overlay;
+    if (cl.debugOverlay) overlay.Start();
+
     int rc = cl.headless ? RunHeadless(cl) : RunWindowed(cl);
+    if (cl.headless && rc == 0) {
+        std::printf("%s\n", summary.Line().c_str());
+        std::fflush(stdout);
+    }
     Engine::Application::RaiseQuit();
     Engine::Debug::Log("Stopped after " + std::to_string(Engine::Time::frameCount()) + " frames.");
     return rc;

@@ -1,0 +1,158 @@
+#include "game/startup/Autoplay.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "core/persistence/WalletInfo.h"
+#include "core/persistence/WorldRow.h"
+#include "data/balance/BalanceTables.h"
+#include "data/catalog/BuildingInfo.h"
+#include "data/catalog/Buildings.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "game/buildings/BuildingsController.h"
+#include "game/buildings/WalletLink.h"
+#include "game/world/WorldController.h"
+
+namespace Game {
+
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+const char* CurrencyName(Data::MoneyType type) {
+    switch (type) {
+        case Data::MoneyType::Coins:
+            return "coins";
+        case Data::MoneyType::Hearts:
+            return "hearts";
+        case Data::MoneyType::Energy:
+            return "energy";
+        case Data::MoneyType::Hard:
+            return "hard";
+    }
+    return "?";
+}
+
+// Only the buildings the windows sell: the building list (departments) and the cash desks popup.
+bool SoldInWindows(const Data::BuildingInfo& info) {
+    const std::string name = Lower(info.Name());
+    return name.find("department") != std::string::npos || name.find("cashier") != std::string::npos;
+}
+
+std::string Amount(double value) {
+    // Plain digits, one decimal at most, so log lines compare easily.
+    std::string s = std::to_string(std::round(value * 10) / 10);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+std::string PurchaseOffer::Describe() const {
+    if (!Building) return "?";
+    if (UpgradeType < 0) return Building->Name();
+    std::string table;
+    if (UpgradeType < static_cast<int>(Building->Upgrades.size()))
+        table = " (" + Building->Upgrades[static_cast<std::size_t>(UpgradeType)].BalanceTable + ")";
+    return Building->Name() + " upgrade " + std::to_string(UpgradeType) + table + " to level " +
+           std::to_string(Level);
+}
+
+std::vector<PurchaseOffer> PurchaseOffers(BuildingsController& buildings) {
+    std::vector<PurchaseOffer> offers;
+    for (const std::shared_ptr<Data::BuildingInfo>& info : Data::Buildings::Instance().AllBuildings()) {
+        if (!info) continue;
+        BuildingRow* row = buildings.Item(info.get());
+        if (!row) {
+            BuildingObject* object = nullptr;
+            if (SoldInWindows(*info) && buildings.IsAvailable(*info) &&
+                buildings.TryGetBuildingObject(info.get(), object))
+                offers.push_back({info, -1, 0, info->Cost});
+            continue;
+        }
+        for (std::size_t u = 0; u < info->Upgrades.size(); ++u) {
+            const Data::UpgradesInfo& up = info->Upgrades[u];
+            Data::BalanceTables::BalanceTable* table =
+                Data::BalanceTables::BalanceTables::Find(up.BalanceTable);
+            if (!table) continue;
+            int level = 0;
+            if (row->State && row->State->Upgrades && u < row->State->Upgrades->size())
+                level = (*row->State->Upgrades)[u];
+            if (level >= table->MaxLevel(up.BalanceTableKey)) continue;
+            offers.push_back({info, static_cast<int>(u), level + 1,
+                              Data::Price(up.Currency, table->GetPrice(up.BalanceTableKey, level + 1))});
+        }
+    }
+    return offers;
+}
+
+std::optional<PurchaseOffer> CheapestAffordable(const std::vector<PurchaseOffer>& offers,
+                                                const Data::WalletInfo& wallet) {
+    const PurchaseOffer* best = nullptr;
+    for (const PurchaseOffer& o : offers) {
+        // A price the tables left unreadable is not an offer anyone can take.
+        if (!std::isfinite(o.Price.Value) || o.Price.Value < 0 || !wallet.Check(o.Price)) continue;
+        if (!best || o.Price.Value < best->Price.Value) best = &o;
+    }
+    if (!best) return std::nullopt;
+    return *best;
+}
+
+std::optional<PurchaseOffer> BuyCheapest(BuildingsController& buildings) {
+    Data::WalletInfo* wallet = WalletLink::Current();
+    if (!wallet) return std::nullopt;
+    std::optional<PurchaseOffer> offer = CheapestAffordable(PurchaseOffers(buildings), *wallet);
+    if (!offer) return std::nullopt;
+    if (offer->UpgradeType < 0)
+        buildings.BuyBuilding(offer->Building);
+    else
+        buildings.BuyBuildingUpgrade(offer->Building, offer->UpgradeType);
+    Engine::Debug::Log("Autoplay: bought " + offer->Describe() + " for " + Amount(offer->Price.Value) + " " +
+                       CurrencyName(offer->Price.Type) + " (" + Amount(wallet->Get(offer->Price.Type)) +
+                       " left)");
+    return offer;
+}
+
+WorldController* ShownWorld() {
+    for (Engine::GameObject* root : Engine::SceneManager::ActiveScene().GetRootGameObjects()) {
+        if (auto* world = root->GetComponentInChildren<WorldController>(true))
+            return world->WorldRow() && !world->IsDestroying() ? world : nullptr;
+    }
+    return nullptr;
+}
+
+void Autoplay::Start() {
+    if (system) return;
+    system = Engine::Loop::AddSystem(Engine::Loop::Phase::PostUpdate, "Autoplay", [this] { Tick(); });
+    Engine::Debug::Log("Autoplay: on; it buys the cheapest offer it can pay, every " +
+                       fmt::format("{:g}", CheckInterval) + " s of game time.");
+}
+
+void Autoplay::Stop() {
+    if (!system) return;
+    Engine::Loop::RemoveSystem(system);
+    system = 0;
+}
+
+void Autoplay::Tick() {
+    sinceCheck += Engine::Time::deltaTime();
+    if (sinceCheck + 1e-9 < CheckInterval) return;
+    sinceCheck = 0;
+    if (!world || !world->WorldRow()) world = ShownWorld();
+    if (!world) return;
+    auto* buildings = dynamic_cast<BuildingsController*>(world->BuildingsController());
+    if (!buildings || !buildings->World()) return;
+    if (BuyCheapest(*buildings)) ++purchases;
+}
+
+}  // namespace Game

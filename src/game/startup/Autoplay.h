@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/persistence/Price.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Object.h"
+
+namespace Data {
+class BuildingInfo;
+class WalletInfo;
+}  // namespace Data
+
+namespace Game {
+
+class BuildingsController;
+class WorldController;
+
+// Something the windows would let the player buy now: a building, or the next level of an upgrade.
+struct PurchaseOffer {
+    std::shared_ptr<Data::BuildingInfo> Building;
+    int UpgradeType = -1;  // -1: the building itself
+    int Level = 0;         // the level an upgrade goes to
+    Data::Price Price;
+
+    // "department_bakery" or "department_fruits upgrade 1 (speed) to level 3".
+    std::string Describe() const;
+};
+
+// Every offer of the world: the departments and cash desks not owned yet whose requirements are met and
+// whose object stands in the scene, at their cost; and for every owned building each upgrade below its
+// table's last level, at the price of the next level. Catalogue order, buildings before their upgrades.
+std::vector<PurchaseOffer> PurchaseOffers(BuildingsController& buildings);
+
+// The cheapest offer the wallet can pay (the first of equal prices); none when nothing is affordable.
+std::optional<PurchaseOffer> CheapestAffordable(const std::vector<PurchaseOffer>& offers,
+                                                const Data::WalletInfo& wallet);
+
+// Buys the cheapest affordable offer through the controller, as the windows do, and logs it.
+// The offer bought, or none.
+std::optional<PurchaseOffer> BuyCheapest(BuildingsController& buildings);
+
+// The scripted player of `carts --autoplay`: looks at the shown world a few times a second of game time
+// and buys the cheapest affordable offer.
+class Autoplay {
+public:
+    static constexpr double CheckInterval = 0.25;
+
+    Autoplay() = default;
+    Autoplay(const Autoplay&) = delete;
+    Autoplay& operator=(const Autoplay&) = delete;
+    ~Autoplay() { Stop(); }
+
+    // Hooks into the frame loop until Stop.
+    void Start();
+    void Stop();
+    int Purchases() const { return purchases; }
+
+private:
+    void Tick();
+
+    Engine::Loop::SystemId system = 0;
+    Engine::Ref<WorldController> world;
+    double sinceCheck = 0;
+    int purchases = 0;
+};
+
+// The shown world of the active scene (its row is set), or none.
+WorldController* ShownWorld();
+
+}  // namespace Game

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "engine/core/Event.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Object.h"
+
+namespace Game {
+
+class CustomersController;
+class WorldController;
+
+// The figures of one run, counted from the moment a world is shown: game seconds, customers who paid,
+// angry customers, stuck walks, coins booked by payments, the income model's coins over the same time
+// and the most customers in the store at once.
+class RunSummary {
+public:
+    RunSummary() = default;
+    RunSummary(const RunSummary&) = delete;
+    RunSummary& operator=(const RunSummary&) = delete;
+    ~RunSummary() { Stop(); }
+
+    // Hooks into the frame loop until Stop.
+    void Start();
+    void Stop();
+
+    double GameSeconds = 0;
+    int Served = 0;
+    int Angry = 0;
+    int Stuck = 0;
+    double Coins = 0;
+    double ModelCoins = 0;
+    std::size_t MaxCustomers = 0;
+
+    // "summary: game_seconds=G served=S angry=A stuck=K coins=C model_coins=M max_customers=N"
+    std::string Line() const;
+
+private:
+    void Tick();
+    void Hook(WorldController& world);
+    void Unhook();
+
+    Engine::Loop::SystemId system = 0;
+    Engine::Ref<WorldController> world;
+    Engine::Ref<CustomersController> customers;
+    Engine::ListenerId servicedId = 0, angryId = 0, stuckId = 0;
+};
+
+// The customers controller's overlay text on in the shown world; without a text in the scene one is
+// made on a canvas of its own.
+class DebugOverlay {
+public:
+    DebugOverlay() = default;
+    DebugOverlay(const DebugOverlay&) = delete;
+    DebugOverlay& operator=(const DebugOverlay&) = delete;
+    ~DebugOverlay() { Stop(); }
+
+    void Start();
+    void Stop();
+
+private:
+    void Tick();
+
+    Engine::Loop::SystemId system = 0;
+    Engine::Ref<CustomersController> customers;
+};
+
+}  // namespace Game
