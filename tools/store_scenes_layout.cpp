@@ -1031,7 +1031,9 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
     AddComponent(world, "BuildingsController", J::object());
     AddComponent(world, "CustomersController", J::object());
     AddComponent(world, "CarsController",
-                 J{{"busRoad", PathRef("Bus/BusRoad")}, {"busStop", PathRef("Bus/BusStop")}});
+                 J{{"maxCarsInterval", J::array({1.5, 4})},
+                   {"busRoad", PathRef("Bus/BusRoad")},
+                   {"busStop", PathRef("Bus/BusStop")}});
     objects.push_back(world);
 
     J info = Obj("WorldObjectInfo");
