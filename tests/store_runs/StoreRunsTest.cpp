@@ -1,0 +1,107 @@
+// Long headless runs of the built game from the shipped scenarios: the store must serve customers, earn
+// coins, keep its crowd bounded and let nobody get stuck, and the coins booked at the desks must follow
+// the world controller's income model once the flow is steady.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Summary {
+    double gameSeconds = 0, coins = 0, modelCoins = 0;
+    long served = 0, angry = 0, stuck = 0, maxCustomers = 0;
+    double wallSeconds = 0;
+};
+
+// Runs `carts --headless ... --frames N` in a fresh profile folder and reads its summary line.
+bool RunCarts(const std::string& args, long frames, Summary& s, std::string& failure) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("carts-runs-" + std::to_string(::getpid()) + "-" + std::to_string(frames));
+    fs::remove_all(dir);
+    const std::string exe = std::string(CARTS_BINARY_DIR) + "/app/carts";
+    const std::string cmd = exe + " --headless " + args + " --frames " + std::to_string(frames) +
+                            " --profile-dir " + dir.string() + " 2>" + (dir.string() + ".err");
+    const auto start = std::chrono::steady_clock::now();
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return failure = "cannot start " + exe, false;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int st = pclose(p);
+    s.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    fs::remove_all(dir);
+    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
+        failure = cmd + " failed; its log is in " + dir.string() + ".err";
+        return false;
+    }
+    fs::remove(dir.string() + ".err");
+    std::map<std::string, double> values;
+    const std::regex pair(R"(([a-z_]+)=([0-9.]+))");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), pair); it != std::sregex_iterator(); ++it)
+        values[(*it)[1]] = std::stod((*it)[2]);
+    for (const char* key :
+         {"game_seconds", "served", "angry", "stuck", "coins", "model_coins", "max_customers"})
+        if (!values.count(key)) return failure = std::string("no ") + key + " in: " + out, false;
+    s.gameSeconds = values["game_seconds"];
+    s.served = static_cast<long>(values["served"]);
+    s.angry = static_cast<long>(values["angry"]);
+    s.stuck = static_cast<long>(values["stuck"]);
+    s.coins = values["coins"];
+    s.modelCoins = values["model_coins"];
+    s.maxCustomers = static_cast<long>(values["max_customers"]);
+    return true;
+}
+
+void Print(const char* name, const Summary& s) {
+    std::printf(
+        "%-8s game %.0f s, served %ld, angry %ld, stuck %ld, coins %.1f, model coins %.1f (ratio %.3f), "
+        "max customers %ld, wall %.1f s\n",
+        name, s.gameSeconds, s.served, s.angry, s.stuck, s.coins, s.modelCoins,
+        s.modelCoins > 0 ? s.coins / s.modelCoins : 0.0, s.maxCustomers, s.wallSeconds);
+}
+
+}  // namespace
+
+TEST(StoreRunsTest, ShippedScenariosServeEarnAndFollowTheIncomeModel) {
+    struct Case {
+        const char* name;
+        const char* args;
+        long frames;      // the whole run, at 0.05 s a frame
+        long warmFrames;  // the same run cut short: the difference is the steady part
+    };
+    for (const Case& c : {
+             Case{"starter", "--scenario starter --autoplay --dt 0.05 --seed 7", 36000,
+                  12000},                                                      // 30 and 10 min
+             Case{"full", "--scenario full --dt 0.05 --seed 7", 12000, 6000},  // 10 and 5 min
+         }) {
+        SCOPED_TRACE(c.name);
+        Summary run, warm;
+        std::string failure;
+        ASSERT_TRUE(RunCarts(c.args, c.frames, run, failure)) << failure;
+        ASSERT_TRUE(RunCarts(c.args, c.warmFrames, warm, failure)) << failure;
+        Print(c.name, run);
+        Print("  warm-up", warm);
+
+        EXPECT_GT(run.gameSeconds, c.frames * 0.05 * 0.9) << "the world is shown soon after the start";
+        EXPECT_GT(run.served, 0);
+        EXPECT_GT(run.coins, 0);
+        EXPECT_LE(run.stuck, std::max(3L, run.served / 20)) << "stuck walks are rare";
+        EXPECT_LT(run.maxCustomers, 300);
+
+        // A seeded run repeats exactly, so the shorter run is the start of the longer one.
+        ASSERT_GT(run.modelCoins, warm.modelCoins);
+        const double steady = (run.coins - warm.coins) / (run.modelCoins - warm.modelCoins);
+        std::printf("  steady   coins / model coins after the warm-up: %.3f\n", steady);
+        EXPECT_NEAR(steady, 1.0, 0.2) << "the desks book what the income model predicts";
+    }
+}
