@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +54,25 @@ TEST(CommandLineTest, HeadlessRunsExitCleanlyAndBadFlagsAreRefused) {
 }
 
 namespace {
+// The figures of a summary line in their order, or none when the line is not one.
+std::optional<std::vector<std::pair<std::string, double>>> SummaryFigures(const std::string& line) {
+    const std::string prefix = "summary: ";
+    if (line.rfind(prefix, 0) != 0) return std::nullopt;
+    std::vector<std::pair<std::string, double>> figures;
+    std::istringstream in(line.substr(prefix.size()));
+    for (std::string item; in >> item;) {
+        const std::size_t eq = item.find('=');
+        if (eq == std::string::npos || eq == 0) return std::nullopt;
+        double value = 0;
+        const char* end = item.data() + item.size();
+        auto [ptr, ec] = std::from_chars(item.data() + eq + 1, end, value);
+        if (ec != std::errc() || ptr != end || eq + 1 == item.size()) return std::nullopt;
+        figures.emplace_back(item.substr(0, eq), value);
+    }
+    return figures;
+}
+const std::vector<std::string> SummaryKeys = {"game_seconds", "served",      "angry",        "stuck",
+                                              "coins",        "model_coins", "max_customers"};
 std::string Slurp(const fs::path& p) {
     std::string s;
     if (FILE* f = std::fopen(p.c_str(), "rb")) {
@@ -125,15 +147,16 @@ TEST(CommandLineTest, AScenarioRunWithTheAutoplayerEndsWithTheSummaryAndIsNotRep
                    dir / "err.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     // Exactly one line on stdout, with all seven figures.
-    const std::regex line(
-        R"(summary: game_seconds=[0-9.]+ served=[0-9]+ angry=[0-9]+ stuck=[0-9]+ coins=[0-9.]+ )"
-        R"(model_coins=[0-9.]+ max_customers=[0-9]+\n)");
-    EXPECT_TRUE(std::regex_match(run.out, line)) << run.out;
-    std::smatch m;
-    ASSERT_TRUE(
-        std::regex_search(run.out, m, std::regex(R"(game_seconds=([0-9.]+).*model_coins=([0-9.]+))")));
-    EXPECT_GT(std::stod(m[1]), 10.0) << "the world was shown for most of the 30 s";
-    EXPECT_GT(std::stod(m[2]), 0.0) << "the starter store earns from the start";
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+    auto figures = SummaryFigures(run.out.substr(0, run.out.size() - 1));
+    ASSERT_TRUE(figures) << run.out;
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : *figures) keys.push_back(key);
+    EXPECT_EQ(keys, SummaryKeys) << run.out;
+    ASSERT_EQ(figures->size(), SummaryKeys.size());
+    EXPECT_GT(figures->at(0).second, 10.0) << "the world was shown for most of the 30 s";
+    EXPECT_GT(figures->at(5).second, 0.0) << "the starter store earns from the start";
     EXPECT_NE(run.err.find("Autoplay: bought "), std::string::npos) << "400 coins buy something";
     ASSERT_TRUE(fs::exists(profile / "prefs.sqlite3"));
 

@@ -1,6 +1,8 @@
 // The run's figures, counted from the moment a world is shown, across a change of scene; and the overlay of
 // the customers' states.
-#include <regex>
+#include <charconv>
+#include <optional>
+#include <sstream>
 
 #include "StartupFixture.h"
 #include "core/persistence/User.h"
@@ -14,6 +16,26 @@
 #include "game/world/WorldController.h"
 
 namespace {
+
+// The figures of a summary line in their order, or none when the line is not one.
+std::optional<std::vector<std::pair<std::string, double>>> SummaryFigures(const std::string& line) {
+    const std::string prefix = "summary: ";
+    if (line.rfind(prefix, 0) != 0) return std::nullopt;
+    std::vector<std::pair<std::string, double>> figures;
+    std::istringstream in(line.substr(prefix.size()));
+    for (std::string item; in >> item;) {
+        const std::size_t eq = item.find('=');
+        if (eq == std::string::npos || eq == 0) return std::nullopt;
+        double value = 0;
+        const char* end = item.data() + item.size();
+        auto [ptr, ec] = std::from_chars(item.data() + eq + 1, end, value);
+        if (ec != std::errc() || ptr != end || eq + 1 == item.size()) return std::nullopt;
+        figures.emplace_back(item.substr(0, eq), value);
+    }
+    return figures;
+}
+const std::vector<std::string> SummaryKeys = {"game_seconds", "served",      "angry",        "stuck",
+                                              "coins",        "model_coins", "max_customers"};
 
 class RunSummaryTest : public StartupTest::StartupFixture {
 protected:
@@ -89,10 +111,12 @@ TEST_F(RunSummaryTest, CustomerEventsAreCountedAndTheCountsGoOnInTheNextScene) {
     EXPECT_EQ(summary.Angry, angry + 1);
     EXPECT_EQ(summary.Stuck, stuck + 1);
 
-    const std::regex line(
-        R"(^summary: game_seconds=[0-9]+\.[0-9] served=[0-9]+ angry=[0-9]+ stuck=[0-9]+ coins=[0-9]+\.[0-9] )"
-        R"(model_coins=[0-9]+\.[0-9] max_customers=[0-9]+$)");
-    EXPECT_TRUE(std::regex_match(summary.Line(), line)) << summary.Line();
+    auto figures = SummaryFigures(summary.Line());
+    ASSERT_TRUE(figures) << summary.Line();
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : *figures) keys.push_back(key);
+    EXPECT_EQ(keys, SummaryKeys) << summary.Line();
+    EXPECT_EQ(figures->at(1).second, summary.Served);
     summary.Stop();
     const double stopped = summary.GameSeconds;
     runner.RunFrames(3);

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -46,9 +46,11 @@ bool RunCarts(const std::string& args, long frames, Summary& s, std::string& fai
     }
     fs::remove(dir.string() + ".err");
     std::map<std::string, double> values;
-    const std::regex pair(R"(([a-z_]+)=([0-9.]+))");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), pair); it != std::sregex_iterator(); ++it)
-        values[(*it)[1]] = std::stod((*it)[2]);
+    if (out.rfind("summary: ", 0) != 0) return failure = "no summary line in: " + out, false;
+    std::istringstream in(out.substr(9));
+    for (std::string item; in >> item;)
+        if (const std::size_t eq = item.find('='); eq != std::string::npos)
+            values[item.substr(0, eq)] = std::strtod(item.c_str() + eq + 1, nullptr);
     for (const char* key :
          {"game_seconds", "served", "angry", "stuck", "coins", "model_coins", "max_customers"})
         if (!values.count(key)) return failure = std::string("no ") + key + " in: " + out, false;
