@@ -63,7 +63,8 @@ const char* CurrencyName(Data::MoneyType type) {
 
 bool OnlyKeys(const nlohmann::json& object, std::initializer_list<const char*> keys, const std::string& where,
               std::string& error) {
-    for (const auto& [key, value] : object.items()) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string& key = it.key();
         if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
             error = "unknown key \"" + key + "\" in " + where;
             return false;
