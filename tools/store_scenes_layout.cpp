@@ -910,6 +910,16 @@ void AttachBuildingComponents(J& buildings) {
         if (hasPlatform) fields["Platform"] = PathRef(base + n + " Platform");
         if (n == "parking") {
             AddComponent(go, "Animator", J{{"controller", "Animators/Parking"}});
+            if (J* under = Child(go, "Underground")) {
+                const std::string u = at + "/Underground/";
+                AddComponent(*under, "UndergroundParking",
+                             J{{"enter", PathRef(u + "Enter")},
+                               {"place", PathRef(u + "Place")},
+                               {"exit", PathRef(u + "Exit")},
+                               {"customerResp", PathRef(u + "CustomerResp")},
+                               {"parking", PathRef(u + "Ramp")},
+                               {"grass", PathRef(u + "Lawn")}});
+            }
             if (Child(go, "PlaceCounter")) fields["placeCounter"] = PathRef(at + "/PlaceCounter");
             if (Child(go, "ParkingLight")) fields["availableParkingUpgrade"] = PathRef(at + "/ParkingLight");
             if (Child(go, "BillboardLight")) fields["availableBillboardUpgrade"] = PathRef(at + "/BillboardLight");
@@ -1031,7 +1041,7 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
     AddComponent(world, "BuildingsController", J::object());
     AddComponent(world, "CustomersController", J::object());
     AddComponent(world, "CarsController",
-                 J{{"maxCarsInterval", J::array({1.5, 4})},
+                 J{{"maxCarsInterval", J::array({1, 3})},
                    {"busRoad", PathRef("Bus/BusRoad")},
                    {"busStop", PathRef("Bus/BusStop")}});
     objects.push_back(world);

@@ -221,6 +221,14 @@ TEST_F(ControllerTest, UpgradesChargeTheTablePriceRecordTheLevelAndIncomeFollows
     store.controller->BuyBuildingUpgrade(Info("parking"), 0);
     EXPECT_EQ(store.controller->Parking()->Capacity(), 12);
     EXPECT_EQ(store.controller->Parking()->Income().Value, 12);
+
+    // A second worker doubles what the department can carry, not the customers who come: the flow model
+    // counts the income of every worker, so the income stays.
+    const double flowLimited = store.world->IncomeCoinsPerSecond();
+    ASSERT_GT(flowLimited, 0);
+    store.controller->BuyBuildingUpgrade(Info("department_a"), 2);
+    EXPECT_EQ(department->ProduceCapacity(), 2);
+    EXPECT_NEAR(store.world->IncomeCoinsPerSecond(), flowLimited, 1e-6);
 }
 
 TEST_F(ControllerTest, UpgradeDescriptions) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -34,9 +35,10 @@ protected:
         return &go->transform();
     }
 
-    Game::Parking& MakeParking(float interval, double places = 4, bool underground = false) {
+    Game::Parking& MakeParking(float interval, double places = 4, bool underground = false,
+                               const std::vector<int>& rows = {2, 2}) {
         SetCatalogue({{"parking", 0, places, interval, {}, false}});
-        object = BuildingsTest::StoreScene::MakeParking(nullptr, {2, 2}, underground);
+        object = BuildingsTest::StoreScene::MakeParking(nullptr, rows, underground);
         object->enter = Point("Enter", object->gameObject(), {0, 0, -5});
         object->Exit()->SetPosition({6, 0, -5});
         auto& lines = object->Lines();
@@ -172,6 +174,34 @@ TEST_F(CustomerCarTest, SecondCarWithinOneWorkIntervalDrivesPastThoughPlacesAreF
     ASSERT_TRUE(RunUntil([&] { return third->State() == CarState::Wait; }));
     EXPECT_EQ(p.Occupied(), 2);
     EXPECT_NE(third->Place(), first->Place());
+}
+
+// Cars reaching the entrance a little more often than the parking admits them: the parking takes about one
+// per work interval (restarting its timer from each admitted car would take only every second car), and no
+// two admissions are closer than half an interval.
+TEST_F(CustomerCarTest, ParkingKeepsItsRhythmOfOneCarPerWorkInterval) {
+    Game::Parking& p = MakeParking(4, 40, false, {10, 10, 10, 10});
+    MakeController(&p);
+    std::vector<double> admitted;
+    std::vector<Game::CustomerCar*> cars, admittedCars;
+    for (int i = 0; i < 20; ++i) {
+        cars.push_back(Launch("Car " + std::to_string(i)));
+        const double next = Engine::Time::time() + 0.9 * 4;
+        RunUntil([&] {
+            for (auto* c : cars)
+                if (c->State() == CarState::MoveToPark &&
+                    std::find(admittedCars.begin(), admittedCars.end(), c) == admittedCars.end()) {
+                    admittedCars.push_back(c);
+                    admitted.push_back(Engine::Time::time());
+                }
+            return Engine::Time::time() >= next;
+        });
+    }
+    ASSERT_GE(admitted.size(), 2u);
+    for (size_t i = 1; i < admitted.size(); ++i) EXPECT_GE(admitted[i] - admitted[i - 1], 2.0 - 0.05);
+    const double span = admitted.back() - admitted.front();
+    const double perInterval = span / 4.0 / double(admitted.size() - 1);
+    EXPECT_NEAR(perInterval, 1.0, 0.12) << admitted.size() << " cars admitted over " << span << " s";
 }
 
 TEST_F(CustomerCarTest, NoParkingMeansEveryCarDrivesPast) {

@@ -21,6 +21,7 @@ public:
     void ShowUpgradeShop() override;
     // Income per second of all its workers (the building's IPS is one server's).
     virtual Data::Price DepartmentIPS() const;
+    Data::Price FlowIPS() const override { return DepartmentIPS(); }
 
     bool AddToQueue(IQueueWalker* customer, ServiceCounter::Action onServiced);
     void OnProduceStart(IQueueWalker& walkingObject, Engine::Transform& point);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "data/catalog/World.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -79,7 +81,10 @@ bool CarsController::TryGetParkingPlace(Engine::Transform*& lineEnter, Engine::T
     place = granted->place;
     lineExit = granted->exit;
     underground = granted->underground;
-    salonChooseTimer = ParkingInterval();
+    // The next admission counts from when this one was due, not from this car: a car that comes a little
+    // after the interval is over does not push every later admission back, so the parking keeps its rhythm
+    // of one car per work interval. At most half an interval is carried, so two cars never come closer.
+    salonChooseTimer = ParkingInterval() + std::max(salonChooseTimer, -0.5f * ParkingInterval());
     return true;
 }
 

@@ -49,6 +49,9 @@ public:
     virtual Data::Price Income() const = 0;
     // Income per second with bonuses, for one server.
     virtual Data::Price IPS() const = 0;
+    // Income per second of every server, which the flow model sums (a department with three workers
+    // earns three times its one-server figure).
+    virtual Data::Price FlowIPS() const { return IPS(); }
 };
 
 class IBuildingsController {

@@ -147,7 +147,7 @@ void WorldController::RefreshIncome(WorldController&) {
                 loading = capacity > 0.f ? flow / capacity : 0.f;
             }
             b->SetLoading(*department, loading);
-            const Data::Price contribution = department->IPS() * loading;
+            const Data::Price contribution = department->FlowIPS() * loading;
             baseIPS[contribution.Type] += contribution.Value;
         }
     }
