@@ -24,6 +24,7 @@
 #include "engine/resources/ComponentRegistry.h"
 #include "game/startup/Startup.h"
 #include "engine/resources/SceneLoader.h"
+#include "game/buildings/ParkingObject.h"
 #include "store_scenes_layout.h"
 
 using namespace Engine;
@@ -260,6 +261,10 @@ TEST_P(StoreScene, ParkingChildrenClassifyByName) {
     ASSERT_NE(underground, nullptr);
     for (const char* part : {"Enter", "Place", "Exit", "CustomerResp", "Ramp", "Lawn"})
         EXPECT_NE(Child(underground, part), nullptr) << part;
+    // The parking finds its level by the component and takes the cars beyond the rows there.
+    auto* level = underground->GetComponent<Game::UndergroundParking>();
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(level->enter && level->place && level->exit && level->customerResp && level->parking && level->grass);
     // Closed at first: the lawn covers the ramp.
     EXPECT_TRUE(Child(underground, "Lawn")->activeSelf());
     EXPECT_FALSE(Child(underground, "Ramp")->activeSelf());
