@@ -104,9 +104,11 @@ TEST(StoreRunsTest, ShippedScenariosServeEarnAndFollowTheIncomeModel) {
         ASSERT_GT(run.modelCoins, warm.modelCoins);
         const double steady = (run.coins - warm.coins) / (run.modelCoins - warm.modelCoins);
         std::printf("  steady   coins / model coins after the warm-up: %.3f\n", steady);
-        // Within 20% is the aim; with department income counted per worker the desks book about three
-        // quarters of the model's figure, so for now only a gross mismatch fails.
-        EXPECT_GT(steady, 1.0 / 3) << "the desks book far less than the income model predicts";
-        EXPECT_LT(steady, 3.0) << "the desks book far more than the income model predicts";
+        // The income model is a fluid one: every place, worker and desk is used up to its capacity. Real
+        // arrivals come in bunches, so a full queue turns customers away (angry) and the parking turns away
+        // cars that come sooner than its interval; the desks book about three quarters of the promise. A
+        // drop well below that, or booking more than promised, is a fault.
+        EXPECT_GT(steady, 0.6) << "the desks book far less than the income model predicts";
+        EXPECT_LT(steady, 1.2) << "the desks book more than the income model predicts";
     }
 }

@@ -1,0 +1,100 @@
+// The full first store (every building, every upgrade at its last level) left to run for ten game minutes:
+// nobody stays for ever, the crowd and the pools stay bounded, and what the desks book is printed beside
+// the income model's promise.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "TripFixture.h"
+#include "data/balance/BalanceTable.h"
+#include "data/balance/BalanceTables.h"
+#include "data/catalog/World.h"
+#include "game/world/ObjectsController.h"
+
+namespace {
+
+class LongRun : public StoreTrip::TripFixture {
+protected:
+    void BuyEverything() {
+        for (int pass = 0; pass < 4; ++pass)
+            for (const auto& info : Data::Buildings::Instance().AllBuildings()) {
+                Game::BuildingRow* row = nullptr;
+                if (!buildings->TryGetBuilding(info.get(), row) && buildings->IsAvailable(*info))
+                    buildings->BuyBuilding(info);
+            }
+        for (const auto& info : Data::Buildings::Instance().AllBuildings())
+            for (size_t u = 0; u < info->Upgrades.size(); ++u) {
+                auto* table = Data::BalanceTables::BalanceTables::Find(info->Upgrades[u].BalanceTable);
+                if (!table) continue;
+                const int last = table->MaxLevel(info->Upgrades[u].BalanceTableKey);
+                for (int level = 1; level < last; ++level) buildings->BuyBuildingUpgrade(info, int(u));
+            }
+    }
+    // Copies the pool made of a template of the world's customer set.
+    static size_t PoolSize(const std::string& path) {
+        Game::ObjectsController* pool = Game::ObjectsController::Instance();
+        const auto* copies = pool ? pool->CopiesOf(pool->TemplateObject(Engine::AssetPath{path})) : nullptr;
+        return copies ? copies->size() : 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(LongRun, FullStoreForTenMinutes) {
+    ASSERT_TRUE(OpenStore(1, 1));
+    BuyEverything();
+    EXPECT_EQ(buildings->Departments().size(), 8u);
+    EXPECT_EQ(buildings->Cashes().size(), 6u);
+
+    Engine::HeadlessRunner runner(1.0 / 30.0);
+    std::map<Game::Customer*, double> arrived;
+    double model = 0, longest = 0, stays = 0, warmCoins = 0, warmModel = 0;
+    int left = 0;
+    size_t most = 0;
+    const int frames = 30 * 600, warm = 30 * 120;
+    for (int i = 0; i < frames; ++i) {
+        runner.RunFrames(1);
+        model += world->IncomeCoinsPerSecond() / 30.0;
+        std::set<Game::Customer*> inside;
+        for (const auto& c : customers->Customers()) {
+            inside.insert(c.get());
+            arrived.emplace(c.get(), Engine::Time::time());
+        }
+        for (auto it = arrived.begin(); it != arrived.end();) {
+            const double stay = Engine::Time::time() - it->second;
+            longest = std::max(longest, stay);
+            if (inside.count(it->first)) {
+                ++it;
+                continue;
+            }
+            stays += stay;
+            ++left;
+            it = arrived.erase(it);
+        }
+        most = std::max(most, customers->Customers().size());
+        if (i == warm) {
+            warmCoins = coins;
+            warmModel = model;
+        }
+    }
+    const auto& set = *Data::Worlds::Instance().First()->Customers;
+    const size_t bodies = PoolSize(set.customerBase), carCopies = PoolSize(set.customerCarBase);
+    const double steady = (coins - warmCoins) / (model - warmModel);
+    std::printf(
+        "full store, 600 s: served %d, angry %d, stuck %d, coins %.4g, model %.4g, steady ratio %.3f; stay "
+        "%.1f s on average, %.1f s at most; at most %zu customers inside; pool: %zu bodies, %zu cars; %d of %d "
+        "parking places\n",
+        paid, angry, stuck, coins, model, steady, stays / std::max(1, left), longest, most, bodies, carCopies,
+        buildings->Parking()->Occupied(), buildings->Parking()->Capacity());
+
+    EXPECT_GT(paid, 100);
+    EXPECT_LE(stuck, std::max(3, paid / 20));
+    EXPECT_LT(longest, 180) << "a customer stayed for minutes";
+    EXPECT_LE(most, size_t(buildings->Parking()->Capacity()) + 5) << "one customer per parked car";
+    EXPECT_LE(bodies, most + 10) << "the pool reuses the bodies of customers who left";
+    EXPECT_LT(carCopies, 120u) << "the pool reuses the cars that drove off";
+    EXPECT_GT(steady, 0.6);
+    EXPECT_LT(steady, 1.2);
+}
