@@ -228,5 +228,14 @@ TEST_F(CustomerTest, SpawnedBodiesComeFromThePoolWearingOneFreshLookAtTheWorldsS
         EXPECT_LE(t - last, 3 + 0.05);
         last = t;
     }
+
+    // A new show of the world starts with an empty store; the bodies are free for the pool again.
+    Game::Customer* inside = controller->SpawnCustomer();
+    ASSERT_NE(inside, nullptr);
+    Game::WalkingObject* insideBody = inside->Body();
+    controller->Init(nullptr, info, set);
+    EXPECT_TRUE(controller->Customers().empty());
+    EXPECT_FALSE(insideBody->IsActive());
+    Run(1);
     Data::CustomersTimings::SetInstance(nullptr);
 }

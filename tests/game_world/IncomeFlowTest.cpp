@@ -204,7 +204,7 @@ TEST_F(IncomeFlowTest, TheWorldMultiplierEntersTheCoinIncomeOnce) {
         scene.controller->Show(Row(), &bonuses);
         EXPECT_EQ(scene.controller->BonusManager(), table);
         EXPECT_FLOAT_EQ((*table)[ParamTypes::IncomeCoins], c.incomeCoins);
-        EXPECT_EQ(scene.buildings->inits, 1) << "known controllers are not searched or initialised again";
-        EXPECT_EQ(scene.cars->inits, 1);
+        EXPECT_EQ(scene.buildings->inits, 1) << "the known buildings controller is not initialised again";
+        EXPECT_EQ(scene.cars->inits, 2) << "the cars are bound again on every show";
     }
 }

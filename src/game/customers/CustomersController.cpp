@@ -43,17 +43,25 @@ CustomersController::CustomersController(const CustomersController& other)
 CustomersController::~CustomersController() = default;
 
 void CustomersController::OnDestroy() {
-    // Queues must not keep pointers to customers that are about to go.
+    DropCustomers();
+    left.clear();
+}
+
+void CustomersController::DropCustomers() {
+    // Queues must not keep pointers to customers that are about to go; the objects themselves are freed
+    // with those that left this frame, in case one of their callbacks is running.
     for (auto& c : customers) {
         Abandon(c.get());
         c->Hide();
+        left.push_back(std::move(c));
     }
     customers.clear();
-    left.clear();
 }
 
 void CustomersController::Init(IBuildingsController* buildingsController, WorldObjectInfo* info,
                                std::shared_ptr<Data::Customers> customersSet) {
+    // A new show starts with an empty store: the pool has taken the bodies of whoever was inside.
+    DropCustomers();
     buildings = buildingsController;
     buildingsLife = dynamic_cast<Engine::Component*>(buildingsController);
     worldObjectInfo = info;

@@ -101,6 +101,7 @@ private:
     void CustomerLeft(Customer* customer);
     void OnCustomerStuck(Customer* customer);
     void Abandon(Customer* customer);
+    void DropCustomers();
 
     bool testTextActive = false;
     std::vector<std::unique_ptr<Customer>> customers;

@@ -98,15 +98,12 @@ void WorldController::Show(std::shared_ptr<Data::WorldRow> row, Data::BonusesInf
             buildingsListener = b->OnRefresh.Add([this](IBuildingsController& c) { OnBuildingsRefresh(c); });
         }
     }
-    if (!customers.get()) {
-        customers.Set(FindInScenes<ICustomersController>(scene, false));
-        if (ICustomersController* c = customers.get())
-            c->Init(buildings.get(), worldObjectInfo.get(), world ? world->Customers : nullptr);
-    }
-    if (!cars.get()) {
-        cars.Set(FindInScenes<ICarsController>(scene, false));
-        if (ICarsController* c = cars.get()) c->Init(*this);
-    }
+    // The flow and the cars are bound again on every show: the pool has just taken their walkers and cars.
+    if (!customers.get()) customers.Set(FindInScenes<ICustomersController>(scene, false));
+    if (ICustomersController* c = customers.get())
+        c->Init(buildings.get(), worldObjectInfo.get(), world ? world->Customers : nullptr);
+    if (!cars.get()) cars.Set(FindInScenes<ICarsController>(scene, false));
+    if (ICarsController* c = cars.get()) c->Init(*this);
 
     OnRefresh.Invoke(*this);
     RefreshIncome(*this);
