@@ -45,7 +45,7 @@ J CustomerBase() {
                    {"obstacleAvoidanceType", "Low"}});
     AddComponent(o, "WalkingObject",
                  J{{"speed", 3.5}, {"positionAccuracy", 0.05}, {"bubblePoint", Ref("bubblePoint")}});
-    Add(o, WithId(Point("BubblePoint", {0, 2.0, 0}), "bubblePoint"));
+    Add(o, WithId(Point("BubblePoint", {0, 2.4, 0}), "bubblePoint"));
     return o;
 }
 
@@ -246,15 +246,19 @@ J CarVisual(size_t index) {
 // are set by the bubble when it is shown.
 J CreaturesBubble() {
     J o = Obj("Customer Bubble");
-    Add(o, Mesh("Back", Shape::Cylinder, {0, 0, 0.02}, {0.62, 0.03, 0.62}, "#FFFFFF", 0, {90, 0, 0},
+    // Large enough to read from the camera's height above the store.
+    Add(o, Mesh("Back", Shape::Cylinder, {0, 0, 0.02}, {1.3, 0.03, 1.3}, "#FFFFFF", 0, {90, 0, 0},
                 {false, true, 1, 24}));
-    Add(o, Mesh("Tail", Shape::Cone, {0, -0.33, 0.02}, {0.16, 0.14, 0.03}, "#FFFFFF", 0, {180, 0, 0},
+    Add(o, Mesh("Tail", Shape::Cone, {0, -0.7, 0.02}, {0.34, 0.3, 0.03}, "#FFFFFF", 0, {180, 0, 0},
                 {false, true, 1, 3}));
     J icon = WithId(Obj("Icon"), "icon");
-    AddComponent(icon, "SpriteRenderer", J{{"size", J::array({0.42, 0.42})}, {"sortingOrder", 1}});
+    const J sprite = J{{"shader", "Sprite"}, {"transparent", true}};
+    AddComponent(icon, "SpriteRenderer",
+                 J{{"size", J::array({0.9, 0.9})}, {"sortingOrder", 1}, {"material", sprite}});
     Add(o, std::move(icon));
     J emotion = WithId(Inactive(Obj("Emotion")), "emotion");
-    AddComponent(emotion, "SpriteRenderer", J{{"size", J::array({0.48, 0.48})}, {"sortingOrder", 2}});
+    AddComponent(emotion, "SpriteRenderer",
+                 J{{"size", J::array({1.0, 1.0})}, {"sortingOrder", 2}, {"material", sprite}});
     Add(o, std::move(emotion));
     AddComponent(o, "WorldBubbleWithEmotion",
                  J{{"iconSpriteRenderer", Ref("icon")}, {"emotionSpriteRenderer", Ref("emotion")}});
