@@ -266,6 +266,34 @@ J CreaturesBubble() {
     return o;
 }
 
+// ---------------------------------------------------------------- effects
+
+// The amount a paying customer leaves, rising from above its head with the coin beside it.
+J MoneyIncomeObject() {
+    J o = Obj("Money Income");
+    J text = WithId(Obj("Amount", {0.25, 0, 0}), "text");
+    AddComponent(text, "TextMesh",
+                 J{{"text", "+0"},
+                   {"characterSize", 0.75},
+                   {"color", "#FFE45C"},
+                   {"bold", true},
+                   {"anchor", "MiddleLeft"}});
+    Add(o, std::move(text));
+    J icon = WithId(Obj("Coin", {-0.2, 0, 0}), "icon");
+    AddComponent(
+        icon, "SpriteRenderer",
+        J{{"size", J::array({0.75, 0.75})}, {"material", J{{"shader", "Sprite"}, {"transparent", true}}}});
+    Add(o, std::move(icon));
+    AddComponent(o, "MoneyIncomeObject",
+                 J{{"showTime", 0.25},
+                   {"holdTime", 0.55},
+                   {"hideTime", 0.4},
+                   {"distance", 1.6},
+                   {"text", Ref("text")},
+                   {"icon", Ref("icon")}});
+    return Inactive(o);
+}
+
 }  // namespace
 
 std::map<std::string, std::string> BuildPrefabs() {
@@ -277,6 +305,7 @@ std::map<std::string, std::string> BuildPrefabs() {
     for (size_t i = 0; i < CarStyles().size(); ++i)
         files["Prefabs/Cars/Visual_" + std::to_string(i + 1) + ".json"] = FileText(CarVisual(i));
     files["Prefabs/Bubbles/CreaturesBubble.json"] = FileText(CreaturesBubble());
+    files["Prefabs/Effects/MoneyIncomeObject.json"] = FileText(MoneyIncomeObject());
     return files;
 }
 

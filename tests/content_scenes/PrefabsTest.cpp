@@ -19,6 +19,7 @@
 #include "game/customers/Bubbles.h"
 #include "game/customers/CustomerVisualObject.h"
 #include "game/customers/WalkingObject.h"
+#include "game/effects/MoneyIncomeObject.h"
 #include "game/startup/Startup.h"
 #include "game/vehicles/CustomerCar.h"
 #include "store_prefabs.h"
@@ -164,5 +165,18 @@ TEST_F(Prefabs, TheCustomerBubbleShowsAnEmotion) {
     EXPECT_TRUE(bubble->emotionSpriteRenderer->gameObject()->activeSelf());
     EXPECT_FALSE(bubble->iconSpriteRenderer->gameObject()->activeSelf()) << "no icon given";
     Game::SetEmotionIconSource(nullptr);
+    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
+}
+
+TEST_F(Prefabs, ThePaymentPopUpHasItsTextAndIcon) {
+    LogCapture log;
+    GameObject* o = Resources::InstantiatePrefab("Prefabs/Effects/MoneyIncomeObject");
+    ASSERT_TRUE(o);
+    auto* popup = o->GetComponent<Game::MoneyIncomeObject>();
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->text && popup->icon);
+    EXPECT_FALSE(o->activeSelf()) << "the pool's copies start hidden";
+    popup->Show(45, nullptr, {0, 0, 0});
+    EXPECT_EQ(popup->text->text, "+45");
     EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
 }

@@ -12,7 +12,10 @@
 #include "TripFixture.h"
 #include "engine/platform/Desktop.h"
 #include "engine/render/Camera.h"
+#include "game/effects/MoneyIncomeObject.h"
 #include "game/vehicles/CustomerCar.h"
+#include "game/world/ObjectsController.h"
+#include "game/world/ToolsTemplates.h"
 
 namespace {
 
@@ -96,7 +99,6 @@ TEST_F(StoreScreenshot, CarsAndCustomersShowAtTwoMoments) {
     EXPECT_GE(seenFirst * 2, walking) << "customers are drawn where they walk";
     Advance(45);
     shoot("90s", second);
-    Engine::Desktop::SetDrawing(true);
     const int seenSecond = visibleCustomers(second, empty, walking);
     std::printf("store at 90 s: %d customers on screen, %d stand out, %d paid\n", walking, seenSecond, paid);
     EXPECT_GT(walking, 0);
@@ -114,5 +116,24 @@ TEST_F(StoreScreenshot, CarsAndCustomersShowAtTwoMoments) {
     std::printf("store at 90 s: %d cars parked, %d stand out from the empty lot\n", parked, parkedSeen);
     EXPECT_GT(parked, 0);
     EXPECT_EQ(parkedSeen, parked);
+
+    // A payment: the amount rises above the customer who paid.
+    Game::MoneyIncomeObject* popup = nullptr;
+    const int paidBefore = paid;
+    ASSERT_TRUE(RunUntil(60, [&] { return paid > paidBefore; }));
+    Advance(0.4);
+    auto* pool = Game::ObjectsController::Instance();
+    ASSERT_TRUE(pool);
+    if (const auto* copies =
+            pool->CopiesOf(pool->TemplateObject(Game::ToolsTemplates::Instance().MoneyIncomeObject)))
+        for (const auto& c : *copies)
+            if (c.IsActive()) popup = c.object->GetComponent<Game::MoneyIncomeObject>();
+    ASSERT_TRUE(popup) << "no money pop-up is showing";
+    Picture payment;
+    shoot("payment", payment);
+    const Engine::Vector3 at = camera->WorldToScreenPoint(popup->transform().position());
+    EXPECT_GT(payment.Differing(empty, int(at.x) - 10, int(at.y) - 6, int(at.x) + 10, int(at.y) + 6), 20)
+        << "the amount shows where it rises";
+    Engine::Desktop::SetDrawing(true);
     Engine::Desktop::Close();
 }

@@ -24,7 +24,9 @@
 #include "game/buildings/Parking.h"
 #include "game/customers/CustomerVisualObject.h"
 #include "game/customers/WalkingObject.h"
+#include "game/effects/MoneyIncomeObject.h"
 #include "game/world/ObjectsController.h"
+#include "game/world/ToolsTemplates.h"
 #include "game/world/WorldObjectInfo.h"
 
 namespace Game {
@@ -325,6 +327,11 @@ void CustomersController::CustomerPaid(Customer* customer, Cash* cash) {
     if (Data::User::Current && Data::User::Current->UserInfo && Data::User::Current->UserInfo->Statistics)
         Data::User::Current->UserInfo->Statistics->Add(Data::ParamType::CustomersServiced, 1);
     OnCashierServiced.Invoke(cash, coins);
+    // The payment rises from the customer, also when it is nothing.
+    if (ObjectsController* pool = ObjectsController::Instance())
+        if (auto* popup = pool->Get<MoneyIncomeObject>(ToolsTemplates::Instance().MoneyIncomeObject))
+            if (WalkingObject* body = customer->Body())
+                popup->Show(coins, CurrencySprite(Data::MoneyType::Coins), body->BubblePoint().position());
     const float t = Data::CustomersTimings::Instance().MoveToExit();
     SendHome(customer);
     Announce(customer, t);

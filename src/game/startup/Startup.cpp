@@ -11,6 +11,7 @@
 #include "engine/ui/UI.h"
 #include "game/buildings/BuildingsComponents.h"
 #include "game/customers/CustomersComponents.h"
+#include "game/effects/MoneyIncomeObject.h"
 #include "game/startup/Initializer.h"
 #include "game/vehicles/VehiclesComponents.h"
 #include "game/world/WorldComponents.h"
@@ -32,6 +33,7 @@ void RegisterGameComponents() {
     RegisterWorldComponents();
     RegisterBuildingsComponents();
     RegisterCustomersComponents();
+    RegisterEffectsComponents();
     RegisterVehiclesComponents();
     RegisterStartupComponents();
 }
