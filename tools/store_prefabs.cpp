@@ -44,7 +44,7 @@ J CustomerBase() {
                    {"height", 1.5},
                    {"obstacleAvoidanceType", "Low"}});
     AddComponent(o, "WalkingObject",
-                 J{{"speed", 3.5}, {"positionAccuracy", 0.05}, {"bubblePoint", Ref("bubblePoint")}});
+                 J{{"speed", 3.5}, {"positionAccuracy", 0.25}, {"bubblePoint", Ref("bubblePoint")}});
     Add(o, WithId(Point("BubblePoint", {0, 2.4, 0}), "bubblePoint"));
     return o;
 }

@@ -1117,7 +1117,10 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
     double fromWest = -60, fromEast = 60;
     Add(roads, Road("WorldObjectInfo/Roads/Road_1", {fromWest, 0, LaneSouth}, 90, {f.entryX, 0, LaneSouth}, 90,
                     {f.exitX, 0, LaneSouth}, 90, {fromEast, 0, LaneSouth}, 90));
-    Add(roads, Road("WorldObjectInfo/Roads/Road_2", {fromEast, 0, LaneNorth}, -90, {f.entryX, 0, LaneNorth}, -90,
+    // Cars from the east appear as far from the parking entrance as those from the west (out of the picture
+    // either way), so they reach it in the order they were launched, on the parking's rhythm.
+    const double eastStart = f.entryX + (f.entryX - fromWest);
+    Add(roads, Road("WorldObjectInfo/Roads/Road_2", {eastStart, 0, LaneNorth}, -90, {f.entryX, 0, LaneNorth}, -90,
                     {f.exitX, 0, LaneNorth}, -90, {fromWest, 0, LaneNorth}, -90));
     Add(info, std::move(roads));
     objects.push_back(std::move(info));
