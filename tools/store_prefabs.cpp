@@ -39,7 +39,7 @@ J CustomerBase() {
     AddComponent(o, "NavMeshAgent",
                  J{{"speed", 2.2},
                    {"angularSpeed", 540},
-                   {"acceleration", 12},
+                   {"acceleration", 20},
                    {"radius", 0.28},
                    {"height", 1.5},
                    {"obstacleAvoidanceType", "Low"}});

@@ -307,7 +307,7 @@ J QueueOf(int points, double pointPitch, double pointZ, double workerBack, int w
     }
     J waypoints = Obj("Waypoints");
     for (int i = 0; i < waiting; ++i)
-        Add(waypoints, Point("Place_" + std::to_string(i), {0, 0, pointZ + 0.8 + WaitPitch * i}, 180));
+        Add(waypoints, Point("Place_" + std::to_string(i), {0, 0, pointZ + 0.65 + WaitPitch * i}, 180));
     Add(waypoints, Point("LookPoint", {0, 0, pointZ - 1}));
     Add(queue, std::move(waypoints));
     return queue;
