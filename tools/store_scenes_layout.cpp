@@ -783,13 +783,18 @@ J StoreShell(const WorldLayout& w, const Frame& f) {
     // The front is a low glass sill so the inside shows; the door is at the west end.
     double doorW = 2.4, doorX = f.storeWest + 1.8;
     double sillW = f.storeEast - (doorX + doorW / 2);
-    Add(s, Mesh("Front Sill", Shape::RoundedBox, {doorX + doorW / 2 + sillW / 2, 0.35, f.storeFront - T / 2},
-                {sillW, 0.7, T}, c.wall));
+    // The sill keeps the customers to the door: it is cut out of their navigation mesh.
+    auto blocking = [](J o) {
+        AddComponent(o, "NavMeshObstacle", J::object());
+        return o;
+    };
+    Add(s, blocking(Mesh("Front Sill", Shape::RoundedBox,
+                         {doorX + doorW / 2 + sillW / 2, 0.35, f.storeFront - T / 2}, {sillW, 0.7, T}, c.wall)));
     Add(s, Mesh("Front Glass", Shape::Box, {doorX + doorW / 2 + sillW / 2, 0.95, f.storeFront - T / 2},
                 {sillW, 0.5, 0.06}, c.glass, 0, {}, {false, false, 0.5}));
-    Add(s, Mesh("Front Sill", Shape::RoundedBox,
-                {(f.storeWest + doorX - doorW / 2) / 2, 0.35, f.storeFront - T / 2},
-                {doorX - doorW / 2 - f.storeWest, 0.7, T}, c.wall));
+    Add(s, blocking(Mesh("Front Sill", Shape::RoundedBox,
+                         {(f.storeWest + doorX - doorW / 2) / 2, 0.35, f.storeFront - T / 2},
+                         {doorX - doorW / 2 - f.storeWest, 0.7, T}, c.wall)));
     for (double x : {doorX - doorW / 2, doorX + doorW / 2}) {
         Add(s,
             Mesh("Door Post", Shape::RoundedBox, {x, 1.4, f.storeFront - T / 2}, {0.35, 2.8, 0.45}, c.trim));
@@ -1112,6 +1117,7 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
     }
     AttachBuildingComponents(buildings);
     Add(info, std::move(buildings));
+
 
     J roads = Obj("Roads");
     double fromWest = -60, fromEast = 60;

@@ -48,6 +48,14 @@ TEST_F(LongRun, FullStoreForTenMinutes) {
     EXPECT_EQ(buildings->Departments().size(), 8u);
     EXPECT_EQ(buildings->Cashes().size(), 6u);
 
+    // The store's front is a sill with one door: who crosses the front line crosses it there.
+    Engine::GameObject* door = Engine::SceneManager::ActiveScene().Find("WorldObjectInfo/SalonEnter");
+    ASSERT_TRUE(door);
+    const Engine::Vector3 doorAt = door->transform().position();
+    const float frontZ = doorAt.z - 0.8f;
+    std::map<Game::Customer*, float> lastZ;
+    int throughDoor = 0, throughWall = 0;
+
     Engine::HeadlessRunner runner(1.0 / 30.0);
     std::map<Game::Customer*, double> arrived;
     double model = 0, longest = 0, stays = 0, warmCoins = 0, warmModel = 0;
@@ -61,6 +69,12 @@ TEST_F(LongRun, FullStoreForTenMinutes) {
         for (const auto& c : customers->Customers()) {
             inside.insert(c.get());
             arrived.emplace(c.get(), Engine::Time::time());
+            if (!c->Body()) continue;
+            const Engine::Vector3 p = c->Body()->transform().position();
+            auto last = lastZ.find(c.get());
+            if (last != lastZ.end() && (last->second < frontZ) != (p.z < frontZ))
+                ++(std::abs(p.x - doorAt.x) < 1.4f ? throughDoor : throughWall);
+            lastZ[c.get()] = p.z;
         }
         for (auto it = arrived.begin(); it != arrived.end();) {
             const double stay = Engine::Time::time() - it->second;
@@ -71,6 +85,7 @@ TEST_F(LongRun, FullStoreForTenMinutes) {
             }
             stays += stay;
             ++left;
+            lastZ.erase(it->first);
             it = arrived.erase(it);
         }
         most = std::max(most, customers->Customers().size());
@@ -89,7 +104,10 @@ TEST_F(LongRun, FullStoreForTenMinutes) {
         paid, angry, stuck, coins, model, steady, stays / std::max(1, left), longest, most, bodies, carCopies,
         buildings->Parking()->Occupied(), buildings->Parking()->Capacity());
 
+    std::printf("front line crossed %d times at the door, %d elsewhere\n", throughDoor, throughWall);
     EXPECT_GT(paid, 100);
+    EXPECT_GT(throughDoor, paid) << "every customer comes in and goes out";
+    EXPECT_EQ(throughWall, 0) << "nobody walks through the front sill";
     EXPECT_LE(stuck, std::max(3, paid / 20));
     EXPECT_LT(longest, 180) << "a customer stayed for minutes";
     EXPECT_LE(most, size_t(buildings->Parking()->Capacity()) + 5) << "one customer per parked car";
