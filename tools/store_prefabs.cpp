@@ -266,6 +266,30 @@ J CreaturesBubble() {
     return o;
 }
 
+// The bubble above a worker while it serves: the product on a white disc, a ring filling round it.
+J WorkerBubble() {
+    J o = Obj("Worker Bubble");
+    Add(o, Mesh("Back", Shape::Cylinder, {0, 0, 0.02}, {1.1, 0.03, 1.1}, "#FFFFFF", 0, {90, 0, 0},
+                {false, true, 1, 24}));
+    const J sprite = J{{"shader", "Sprite"}, {"transparent", true}};
+    J shadow = WithId(Obj("Progress"), "shadow");
+    AddComponent(shadow, "SpriteRenderer",
+                 J{{"sprite", "ui/ring"},
+                   {"color", "#2EC4B6"},
+                   {"size", J::array({1.25, 1.25})},
+                   {"sortingOrder", 1},
+                   {"material", sprite}});
+    Add(o, std::move(shadow));
+    J icon = WithId(Obj("Icon"), "icon");
+    AddComponent(icon, "SpriteRenderer",
+                 J{{"size", J::array({0.75, 0.75})}, {"sortingOrder", 2}, {"material", sprite}});
+    Add(o, std::move(icon));
+    AddComponent(o, "WorldBubbleWithProgress",
+                 J{{"iconSpriteRenderer", Ref("icon")}, {"shadowSpriteRenderer", Ref("shadow")}});
+    AddComponent(o, "LookToCamera", J::object());
+    return o;
+}
+
 // ---------------------------------------------------------------- effects
 
 // The amount a paying customer leaves, rising from above its head with the coin beside it.
@@ -305,6 +329,7 @@ std::map<std::string, std::string> BuildPrefabs() {
     for (size_t i = 0; i < CarStyles().size(); ++i)
         files["Prefabs/Cars/Visual_" + std::to_string(i + 1) + ".json"] = FileText(CarVisual(i));
     files["Prefabs/Bubbles/CreaturesBubble.json"] = FileText(CreaturesBubble());
+    files["Prefabs/Bubbles/WorkerBubble.json"] = FileText(WorkerBubble());
     files["Prefabs/Effects/MoneyIncomeObject.json"] = FileText(MoneyIncomeObject());
     return files;
 }

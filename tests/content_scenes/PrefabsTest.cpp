@@ -180,3 +180,23 @@ TEST_F(Prefabs, ThePaymentPopUpHasItsTextAndIcon) {
     EXPECT_EQ(popup->text->text, "+45");
     EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
 }
+
+TEST_F(Prefabs, TheWorkersBubbleFillsItsRing) {
+    LogCapture log;
+    GameObject* target = GameObject::Create("Worker");
+    GameObject* o = Resources::InstantiatePrefab("Prefabs/Bubbles/WorkerBubble");
+    ASSERT_TRUE(o);
+    auto* bubble = o->GetComponent<Game::WorldBubbleWithProgress>();
+    ASSERT_TRUE(bubble);
+    ASSERT_TRUE(bubble->iconSpriteRenderer && bubble->shadowSpriteRenderer);
+    EXPECT_TRUE(bubble->shadowSpriteRenderer->sprite)
+        << "the ring is a built-in shape, there without a window";
+    Game::IProgressBubble* progress = bubble;
+    progress->ShowProgress(&target->transform(), 2, std::make_shared<Sprite>());
+    progress->SetProgress(0.4f);
+    EXPECT_FLOAT_EQ(bubble->FillAmount(), 0.4f);
+    EXPECT_TRUE(bubble->shadowSpriteRenderer->gameObject()->activeSelf());
+    HeadlessRunner(1.0 / 30.0).RunFrames(75);
+    EXPECT_FALSE(o->activeSelf()) << "gone after its time";
+    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
+}

@@ -6,8 +6,11 @@
 #include <glm/glm.hpp>
 
 #include "TripFixture.h"
+#include "game/customers/Bubbles.h"
 #include "game/customers/CustomerVisualObject.h"
 #include "game/vehicles/CustomerCar.h"
+#include "game/world/ObjectsController.h"
+#include "game/world/ToolsTemplates.h"
 
 using Game::CarState;
 using Game::CustomerState;
@@ -42,6 +45,19 @@ TEST_F(TripTest, ACarBringsACustomerWhoShopsPaysAndIsDrivenAway) {
     ASSERT_TRUE(car) << "it came by car";
     EXPECT_EQ(car->State(), CarState::Wait);
 
+    // While a worker serves, its progress bubble fills above it; it goes when the work is done.
+    auto* pool = Game::ObjectsController::Instance();
+    ASSERT_TRUE(pool);
+    auto activeBubbles = [&] {
+        std::vector<Game::WorldBubbleWithProgress*> out;
+        if (const auto* copies =
+                pool->CopiesOf(pool->TemplateObject(Game::ToolsTemplates::Instance().WorkerBubble)))
+            for (const auto& c : *copies)
+                if (c.object && c.object->activeSelf())
+                    out.push_back(c.object->GetComponent<Game::WorldBubbleWithProgress>());
+        return out;
+    };
+    float fillSeen = -1;
     bool reachedDepartment = false;
     ASSERT_TRUE(RunUntil(90,
                          [&] {
@@ -49,10 +65,14 @@ TEST_F(TripTest, ACarBringsACustomerWhoShopsPaysAndIsDrivenAway) {
                                  customers->Customers().front().get() == first &&
                                  first->VisitedBuildingsCount() > 0)
                                  reachedDepartment = true;
+                             for (auto* b : activeBubbles())
+                                 if (b) fillSeen = std::max(fillSeen, b->FillAmount());
                              return paid > 0;
                          }))
         << "nobody paid within 90 s; angry " << angry << ", stuck " << stuck;
     EXPECT_TRUE(reachedDepartment) << "served at the department before paying";
+    EXPECT_GT(fillSeen, 0.5f) << "a worker's bubble filled while it served";
+    EXPECT_LE(fillSeen, 1.f);
     const double paidTime = Engine::Time::time();
     EXPECT_GT(coins, 0);
     EXPECT_NEAR(wallet.Get(Data::MoneyType::Coins) - before, coins, 1e-6) << "what was paid is in the wallet";
@@ -68,4 +88,9 @@ TEST_F(TripTest, ACarBringsACustomerWhoShopsPaysAndIsDrivenAway) {
     EXPECT_TRUE(RunUntil(60, [&] { return !car->IsActive(); }))
         << "the car reached the road's end and is free again";
     EXPECT_EQ(stuck, 0);
+    // Nobody is served any more: every worker's bubble has gone.
+    RunUntil(1, [] { return false; });
+    if (customers->Customers().empty()) {
+        EXPECT_TRUE(activeBubbles().empty());
+    }
 }

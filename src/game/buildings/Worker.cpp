@@ -2,6 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "game/effects/Icons.h"
+#include "game/world/ObjectsController.h"
+#include "game/world/ToolsTemplates.h"
 
 namespace Game {
 
@@ -54,6 +57,25 @@ void Worker::StartWork(float time, const std::string& icon, std::function<void()
     bubbleFill = 0;
     bubbleIcon = icon;
     SetIsWorking(true);
+    HideBubble();
+    ObjectsController* pool = ObjectsController::Instance();
+    Engine::GameObject* copy =
+        pool ? pool->GetObject(pool->TemplateObject(ToolsTemplates::Instance().WorkerBubble)) : nullptr;
+    if (auto* b = copy ? copy->GetComponent<IProgressBubble>() : nullptr) {
+        bubble = b;
+        bubbleLife = dynamic_cast<Engine::Component*>(b);
+        b->ShowProgress(barPoint, time, IconSprite(icon));
+    }
+}
+
+void Worker::HideBubble() {
+    if (bubble && bubbleLife) bubble->HideBubble();
+    bubble = nullptr;
+    bubbleLife = nullptr;
+}
+
+void Worker::OnDisable() {
+    HideBubble();
 }
 
 void Worker::Update() {
@@ -61,9 +83,11 @@ void Worker::Update() {
     workTimer -= static_cast<float>(Engine::Time::deltaTime());
     if (workTimer > 0) {
         bubbleFill = maxWorkTimer > 0 ? 1.f - workTimer / maxWorkTimer : 1.f;
+        if (bubble && bubbleLife) bubble->SetProgress(bubbleFill);
         return;
     }
     bubbleFill = 1.f;
+    HideBubble();
     SetIsWorking(false);
     // The action may start the next work at once; it owns the worker from here.
     auto done = std::move(onWorkComplete);

@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/resources/FieldReader.h"
+#include "game/world/WorldContracts.h"
 
 namespace Game {
 
@@ -42,6 +43,7 @@ public:
     void Start() override;
     void OnEnable() override;
     void Update() override;
+    void OnDisable() override;
 
 private:
     void Play();
@@ -52,6 +54,10 @@ private:
     bool isWorking = false;
     float bubbleFill = 0;
     std::string bubbleIcon;
+    // The pooled bubble of the current work; the component keeps track of the copy's life.
+    Engine::Ref<Engine::Component> bubbleLife;
+    IProgressBubble* bubble = nullptr;
+    void HideBubble();
     bool started = false;
 };
 

@@ -163,8 +163,12 @@ void WorldBubbleWithProgress::SetIcon(const Engine::SpritePtr& icon) {
     Engine::SpriteRenderer* renderer = iconSpriteRenderer.get();
     if (!renderer) return;
     if (!icon) {
-        Engine::Debug::LogWarning("WorldBubbleWithProgress " + gameObject()->name +
-                                  ": shown without an icon");
+        // Without a window there is no icon atlas: once is enough to say so.
+        if (static bool warned = false; !warned) {
+            warned = true;
+            Engine::Debug::LogWarning("WorldBubbleWithProgress " + gameObject()->name +
+                                      ": shown without an icon");
+        }
         return;
     }
     iconMaterial.value = &renderer->material();

@@ -133,7 +133,7 @@ private:
 };
 
 // A world bubble whose shadow fills clockwise as a service goes on.
-class WorldBubbleWithProgress : public BubbleWithProgress {
+class WorldBubbleWithProgress : public BubbleWithProgress, public IProgressBubble {
     ENGINE_COMPONENT(WorldBubbleWithProgress)
 public:
     Engine::Ref<Engine::SpriteRenderer> iconSpriteRenderer;
@@ -150,6 +150,13 @@ public:
     // Clamped to 0..1.
     void SetFillAmount(float value) override;
     void SetShadowActive(bool state) override;
+
+    // As a worker's bubble: no click or timer-end actions, the shadow on.
+    void ShowProgress(Engine::Transform* target, float seconds, const Engine::SpritePtr& icon) override {
+        Show(target, seconds, icon, nullptr, nullptr, true);
+    }
+    void SetProgress(float fill) override { SetFillAmount(fill); }
+    void HideBubble() override { Hide(); }
 
 private:
     NotCopied<Engine::Material*> iconMaterial;

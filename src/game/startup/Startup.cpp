@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/Sprites.h"
 #include "engine/resources/SceneLoader.h"
 #include "engine/ui/UI.h"
 #include "game/buildings/BuildingsComponents.h"
@@ -21,6 +22,9 @@
 namespace Game {
 
 void RegisterGameComponents() {
+    // The built-in shapes are drawn on the CPU: headless runs have them too, so prefabs that name them load
+    // the same way with or without a window.
+    Engine::Sprites::InstallBuiltins();
     Engine::UI::RegisterComponents();
     Engine::RegisterRenderComponents();
     Engine::RegisterNavComponents();

@@ -7,6 +7,8 @@
 
 #include "core/persistence/Price.h"
 #include "engine/core/Event.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Texture.h"
 
 namespace Data {
 class Customers;
@@ -23,6 +25,16 @@ public:
     virtual ~IActiveObject() = default;
     virtual bool IsActive() const = 0;
     virtual void SetIsActive(bool value) = 0;
+};
+
+// The progress bubble above a working worker (a pooled copy of the WorkerBubble template).
+class IProgressBubble {
+public:
+    virtual ~IProgressBubble() = default;
+    // Above `target` for `seconds`, with `icon` and its progress shadow on.
+    virtual void ShowProgress(Engine::Transform* target, float seconds, const Engine::SpritePtr& icon) = 0;
+    virtual void SetProgress(float fill) = 0;
+    virtual void HideBubble() = 0;
 };
 
 // Reacts to a tap in the world; the highest priority wins when several are hit.

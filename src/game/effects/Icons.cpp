@@ -1,0 +1,43 @@
+#include "game/effects/Icons.h"
+
+#include "engine/render/Sprites.h"
+#include "engine/text/IconAtlas.h"
+
+namespace Game {
+
+namespace {
+
+// The first code point of a UTF-8 text; 0 when it is empty or malformed.
+char32_t FirstCodePoint(const std::string& s) {
+    if (s.empty()) return 0;
+    const auto c = static_cast<unsigned char>(s[0]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0 || s.size() < static_cast<size_t>(extra) + 1) return 0;
+    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    for (int i = 1; i <= extra; ++i) {
+        const auto b = static_cast<unsigned char>(s[static_cast<size_t>(i)]);
+        if ((b >> 6) != 0x2) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    return cp;
+}
+
+}  // namespace
+
+Engine::SpritePtr IconSprite(const std::string& icon) {
+    if (icon.empty()) return nullptr;
+    if (Engine::SpritePtr named = Engine::Sprites::Find(icon)) return named;
+    static const std::pair<const char*, const char*> currencies[] = {{"Coins", "icons/coin"},
+                                                                     {"Hearts", "icons/heart"},
+                                                                     {"Energy", "icons/energy"},
+                                                                     {"Hard", "icons/gem"}};
+    for (const auto& [name, sprite] : currencies)
+        if (icon == name) return Engine::Sprites::Find(sprite);
+    const char32_t cp = FirstCodePoint(icon);
+    if (cp < 0x80) return nullptr;
+    for (const auto& i : Engine::IconAtlas::DefaultIcons())
+        if (i.codepoint == cp) return Engine::Sprites::Find("icons/" + i.name);
+    return nullptr;
+}
+
+}  // namespace Game

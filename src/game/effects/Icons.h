@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+#include "engine/render/Texture.h"
+
+namespace Game {
+
+// The sprite of an icon as the content names it: a sprite name ("icons/apple"), an emoji of the icon atlas
+// ("🍎"), or a currency name ("Coins"). None when the atlas has no such icon (or there is no atlas: headless).
+Engine::SpritePtr IconSprite(const std::string& icon);
+
+}  // namespace Game
