@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -15,10 +17,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/render/Sprites.h"
 #include "engine/resources/Resources.h"
+#include "engine/text/IconAtlas.h"
 #include "game/customers/Bubbles.h"
 #include "game/customers/CustomerVisualObject.h"
 #include "game/customers/WalkingObject.h"
+#include "game/effects/Icons.h"
 #include "game/effects/MoneyIncomeObject.h"
 #include "game/startup/Startup.h"
 #include "game/vehicles/CustomerCar.h"
@@ -199,4 +204,23 @@ TEST_F(Prefabs, TheWorkersBubbleFillsItsRing) {
     HeadlessRunner(1.0 / 30.0).RunFrames(75);
     EXPECT_FALSE(o->activeSelf()) << "gone after its time";
     EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
+}
+
+// Products show in bubbles and windows as sprites of the icon atlas: every shipped product has one.
+TEST(ContentIcons, EveryProductIconIsInTheIconAtlas) {
+    int products = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(Content) / "Data/World/Products")) {
+        const auto set = nlohmann::json::parse(ReadFile(entry.path()), nullptr, false);
+        ASSERT_FALSE(set.is_discarded()) << entry.path();
+        for (const auto& product : set["set"]) {
+            const std::string icon = product.value("Icon", "");
+            ++products;
+            Sprites::Clear();
+            for (const auto& i : IconAtlas::DefaultIcons())
+                Sprites::Register("icons/" + i.name, std::make_shared<Sprite>());
+            EXPECT_TRUE(Game::IconSprite(icon)) << entry.path().filename() << ": " << icon;
+        }
+    }
+    Sprites::Clear();
+    EXPECT_GT(products, 20);
 }
