@@ -92,8 +92,9 @@ inline J Mesh(const std::string& name, Shape shape, V3 pos, V3 size, const std::
     J prim;
     prim["type"] = ShapeName(shape);
     if (shape == Shape::RoundedBox) prim["radius"] = 0.12;
-    if (shape == Shape::Cylinder || shape == Shape::Cone || shape == Shape::Sphere) prim["segments"] = 14;
-    if (shape == Shape::Capsule) prim["segments"] = 10;
+    // Round shapes stay low-poly: a software renderer transforms every vertex on one thread.
+    if (shape == Shape::Cylinder || shape == Shape::Cone || shape == Shape::Sphere) prim["segments"] = 10;
+    if (shape == Shape::Capsule) prim["segments"] = 8;
     if (look.segments > 0) prim["segments"] = look.segments;
     J f;
     f["primitive"] = prim;

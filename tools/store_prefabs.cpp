@@ -32,6 +32,13 @@ std::string FileText(const J& root) {
 
 // ---------------------------------------------------------------- customers
 
+// Dozens of people are on screen at once: their round parts get few segments, and only the torso and the
+// legs cast a shadow.
+const Look Trunk{true, false, 1, 8};
+const Look Limb{false, false, 1, 8};
+const Look Round{false, false, 1, 10};
+const Look Detail{false, false, 1, 6};
+
 // The walking body: the navigation agent and the walker; the look is attached under it by the pool.
 J CustomerBase() {
     J o = Obj("Customer");
@@ -80,34 +87,41 @@ J CustomerVisual(size_t index) {
 
     for (int side = -1; side <= 1; side += 2) {
         J leg = Obj(side < 0 ? "LegLeft" : "LegRight", {0.11 * side, 0.5, 0});
-        Add(leg, Mesh("Leg", Shape::Capsule, {0, -0.24, 0}, {0.17, 0.5, 0.17}, p.pants));
-        Add(leg, Mesh("Shoe", Shape::RoundedBox, {0, -0.46, 0.04}, {0.17, 0.1, 0.26}, p.shoes));
+        Add(leg, Mesh("Leg", Shape::Capsule, {0, -0.24, 0}, {0.17, 0.5, 0.17}, p.pants, 0, {}, Trunk));
+        Add(leg, Mesh("Shoe", Shape::Box, {0, -0.46, 0.04}, {0.17, 0.1, 0.26}, p.shoes, 0, {}, Detail));
         Add(o, std::move(leg));
     }
 
     J body = Obj("Body");
-    Add(body, Mesh("Torso", Shape::Capsule, {0, 0.5 + 0.3 * k, 0}, {0.44, 0.62 * k, 0.3}, p.shirt));
+    Add(body,
+        Mesh("Torso", Shape::Capsule, {0, 0.5 + 0.3 * k, 0}, {0.44, 0.62 * k, 0.3}, p.shirt, 0, {}, Trunk));
     const double shoulder = 0.5 + 0.52 * k;
     J head = Obj("Head", {0, shoulder + 0.22, 0});
-    Add(head, Mesh("Face", Shape::Sphere, {0, 0, 0}, {0.34, 0.36, 0.34}, p.skin));
-    Add(head, Mesh("Nose", Shape::Sphere, {0, -0.01, 0.17}, {0.06, 0.06, 0.06}, p.skin));
-    Add(head, Mesh("Eye", Shape::Sphere, {-0.07, 0.04, 0.155}, {0.045, 0.045, 0.03}, "#1B1B1B"));
-    Add(head, Mesh("Eye", Shape::Sphere, {0.07, 0.04, 0.155}, {0.045, 0.045, 0.03}, "#1B1B1B"));
+    Add(head, Mesh("Face", Shape::Sphere, {0, 0, 0}, {0.34, 0.36, 0.34}, p.skin, 0, {}, Round));
+    Add(head, Mesh("Nose", Shape::Sphere, {0, -0.01, 0.17}, {0.06, 0.06, 0.06}, p.skin, 0, {}, Detail));
+    Add(head,
+        Mesh("Eye", Shape::Sphere, {-0.07, 0.04, 0.155}, {0.045, 0.045, 0.03}, "#1B1B1B", 0, {}, Detail));
+    Add(head,
+        Mesh("Eye", Shape::Sphere, {0.07, 0.04, 0.155}, {0.045, 0.045, 0.03}, "#1B1B1B", 0, {}, Detail));
     switch (p.style) {
         case Person::Hair::Short:
-            Add(head, Mesh("Hair", Shape::Sphere, {0, 0.07, -0.02}, {0.37, 0.26, 0.37}, p.hair));
+            Add(head,
+                Mesh("Hair", Shape::Sphere, {0, 0.07, -0.02}, {0.37, 0.26, 0.37}, p.hair, 0, {}, Round));
             break;
         case Person::Hair::Long:
-            Add(head, Mesh("Hair", Shape::Sphere, {0, 0.06, -0.02}, {0.38, 0.28, 0.38}, p.hair));
-            Add(head, Mesh("Hair Back", Shape::Capsule, {0, -0.12, -0.13}, {0.34, 0.38, 0.12}, p.hair));
+            Add(head,
+                Mesh("Hair", Shape::Sphere, {0, 0.06, -0.02}, {0.38, 0.28, 0.38}, p.hair, 0, {}, Round));
+            Add(head, Mesh("Hair Back", Shape::Capsule, {0, -0.12, -0.13}, {0.34, 0.38, 0.12}, p.hair, 0, {},
+                           Limb));
             break;
         case Person::Hair::Cap:
             Add(head, Mesh("Cap", Shape::Cylinder, {0, 0.13, 0}, {0.37, 0.12, 0.37}, "#E63946"));
             Add(head, Mesh("Visor", Shape::Box, {0, 0.09, 0.2}, {0.28, 0.03, 0.16}, "#E63946"));
             break;
         case Person::Hair::Bun:
-            Add(head, Mesh("Hair", Shape::Sphere, {0, 0.06, -0.02}, {0.37, 0.26, 0.37}, p.hair));
-            Add(head, Mesh("Bun", Shape::Sphere, {0, 0.2, -0.1}, {0.16, 0.16, 0.16}, p.hair));
+            Add(head,
+                Mesh("Hair", Shape::Sphere, {0, 0.06, -0.02}, {0.37, 0.26, 0.37}, p.hair, 0, {}, Round));
+            Add(head, Mesh("Bun", Shape::Sphere, {0, 0.2, -0.1}, {0.16, 0.16, 0.16}, p.hair, 0, {}, Detail));
             break;
     }
     // Bought in electronics: headphones.
@@ -132,8 +146,10 @@ J CustomerVisual(size_t index) {
 
     for (int side = -1; side <= 1; side += 2) {
         J arm = Obj(side < 0 ? "ArmLeft" : "ArmRight", {0.27 * side, shoulder, 0});
-        Add(arm, Mesh("Arm", Shape::Capsule, {0.02 * side, -0.22, 0}, {0.13, 0.48, 0.13}, p.shirt));
-        Add(arm, Mesh("Hand", Shape::Sphere, {0.02 * side, -0.47, 0}, {0.11, 0.11, 0.11}, p.skin));
+        Add(arm,
+            Mesh("Arm", Shape::Capsule, {0.02 * side, -0.22, 0}, {0.13, 0.48, 0.13}, p.shirt, 0, {}, Limb));
+        Add(arm,
+            Mesh("Hand", Shape::Sphere, {0.02 * side, -0.47, 0}, {0.11, 0.11, 0.11}, p.skin, 0, {}, Detail));
         if (side > 0) {
             // Bought fruit, bread or fish: a shopping bag swinging with the hand.
             J bag = Inactive(WithId(Obj("Shopping Bag", {0.04, -0.62, 0.02}), "fxArms"));
@@ -220,18 +236,23 @@ J CarVisual(size_t index) {
         Add(body, Mesh("Sign", Shape::RoundedBox, {0, 1.24, cabinZ}, {0.42, 0.14, 0.22}, "#222222"));
         Add(body, Mesh("Checks", Shape::Box, {0, 0.52, 0}, {1.12, 0.08, length - 0.3}, "#222222"));
     }
-    Add(body, Mesh("Headlight", Shape::Box, {-0.36, 0.5, length / 2}, {0.22, 0.1, 0.04}, "#FFF3B0"));
-    Add(body, Mesh("Headlight", Shape::Box, {0.36, 0.5, length / 2}, {0.22, 0.1, 0.04}, "#FFF3B0"));
-    Add(body, Mesh("Taillight", Shape::Box, {-0.38, 0.5, -length / 2}, {0.2, 0.1, 0.04}, "#D62828"));
-    Add(body, Mesh("Taillight", Shape::Box, {0.38, 0.5, -length / 2}, {0.2, 0.1, 0.04}, "#D62828"));
+    Add(body, Mesh("Headlight", Shape::Box, {-0.36, 0.5, length / 2}, {0.22, 0.1, 0.04}, "#FFF3B0", 0, {},
+                   {false}));
+    Add(body,
+        Mesh("Headlight", Shape::Box, {0.36, 0.5, length / 2}, {0.22, 0.1, 0.04}, "#FFF3B0", 0, {}, {false}));
+    Add(body, Mesh("Taillight", Shape::Box, {-0.38, 0.5, -length / 2}, {0.2, 0.1, 0.04}, "#D62828", 0, {},
+                   {false}));
+    Add(body,
+        Mesh("Taillight", Shape::Box, {0.38, 0.5, -length / 2}, {0.2, 0.1, 0.04}, "#D62828", 0, {}, {false}));
     Add(o, std::move(body));
     J wheels = Obj("Wheels");
     const double axle = length / 2 - 0.4;
     const char* names[] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
     for (int i = 0; i < 4; ++i) {
         J w = Obj(names[i], {(i % 2 ? 0.52 : -0.52), 0.22, (i / 2 ? -axle : axle)});
-        Add(w, Mesh("Tyre", Shape::Cylinder, {0, 0, 0}, {0.44, 0.16, 0.44}, "#222222", 0, {0, 0, 90}));
-        Add(w, Mesh("Hub", Shape::Box, {0, 0, 0}, {0.18, 0.3, 0.06}, "#ADB5BD"));
+        Add(w, Mesh("Tyre", Shape::Cylinder, {0, 0, 0}, {0.44, 0.16, 0.44}, "#222222", 0, {0, 0, 90},
+                    {false, false, 1, 10}));
+        Add(w, Mesh("Hub", Shape::Box, {0, 0, 0}, {0.18, 0.3, 0.06}, "#ADB5BD", 0, {}, {false}));
         Add(wheels, std::move(w));
     }
     Add(o, std::move(wheels));

@@ -379,7 +379,8 @@ J DepartmentObject(const CatalogueBuilding& b, V3 pos, double yaw, const Palette
             double x = (i - (n - 1) / 2.0) * (width - 0.3) / std::max(1, n - 1);
             const std::string& col = g.colors[size_t(i + row) % g.colors.size()];
             double y = row < 3 ? 0.55 + row * 0.55 + g.size.y / 2 : 1.8 + g.size.y / 2;
-            Add(stage, Mesh("Goods", g.shape, {x, y, -1.92}, g.size, col));
+            // Hundreds of them in a full store: few segments, and the shelf's own shadow is enough.
+            Add(stage, Mesh("Goods", g.shape, {x, y, -1.92}, g.size, col, 0, {}, {false, false, 1, 8}));
         }
         Add(model, row == 0 ? std::move(stage) : Inactive(std::move(stage)));
     }

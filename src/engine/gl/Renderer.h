@@ -41,7 +41,7 @@ public:
     const FrameStats& stats() const;
     // "OpenGL ES 3.2 Mesa ... | llvmpipe ..."
     std::string info() const;
-    int shadowMapSize = 2048;
+    int shadowMapSize = 1024;
 
 private:
     struct Impl;

@@ -1,0 +1,115 @@
+// Frames per second of the full first store drawn at 1280x720 (every building owned at its last levels, the
+// parking full, the customers and cars the flow brings), on whatever GL the machine has; without a GPU that
+// is Mesa's llvmpipe, whose thread count follows LP_NUM_THREADS.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "core/persistence/User.h"
+#include "core/persistence/UserInfo.h"
+#include "core/persistence/WalletInfo.h"
+#include "data/balance/BalanceTable.h"
+#include "data/balance/BalanceTables.h"
+#include "data/catalog/BuildingInfo.h"
+#include "data/catalog/Buildings.h"
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/gl/Renderer.h"
+#include "engine/platform/Desktop.h"
+#include "engine/render/Renderers.h"
+#include "engine/resources/SceneLoader.h"
+#include "game/buildings/BuildingsController.h"
+#include "game/customers/CustomersController.h"
+#include "game/startup/Startup.h"
+
+namespace {
+
+Game::CustomersController* customers = nullptr;
+
+bool OpenStore() {
+    static int state = 0;  // 0 not tried, 1 open, -1 failed
+    if (state) return state > 0;
+    state = -1;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("carts-bench-render-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Engine::Application::SetPersistentDataPath(dir.string());
+    Engine::Application::SetContentPath(CARTS_CONTENT_DIR_DEFAULT);
+    Engine::Debug::SetLogFile((dir / "bench.log").string());
+    Engine::Random::Seed(3);
+    Engine::Desktop::Options o;
+    o.width = 1280;
+    o.height = 720;
+    o.highDpi = false;
+    o.vsync = false;
+    o.targetFrameRate = -1;
+    if (!Engine::Desktop::Open(o)) return false;
+    Engine::Time::SetTargetFrameRate(30);
+    Game::RegisterGameComponents();
+    if (!Engine::SceneLoader::LoadScene("world_1")) return false;
+    Engine::GameObject* root = Engine::SceneManager::ActiveScene().Find("World");
+    auto* buildings = root ? root->GetComponent<Game::BuildingsController>() : nullptr;
+    customers = root ? root->GetComponent<Game::CustomersController>() : nullptr;
+    if (!buildings || !customers) return false;
+    Engine::Desktop::SetDrawing(false);
+    Engine::Desktop::RunFrames(30);
+    if (!buildings->Parking()) return false;
+    Data::User::Current->UserInfo->Wallet->Set(Data::MoneyType::Coins, 1e300);
+    for (int pass = 0; pass < 4; ++pass)
+        for (const auto& info : Data::Buildings::Instance().AllBuildings()) {
+            Game::BuildingRow* row = nullptr;
+            if (!buildings->TryGetBuilding(info.get(), row) && buildings->IsAvailable(*info))
+                buildings->BuyBuilding(info);
+        }
+    for (const auto& info : Data::Buildings::Instance().AllBuildings())
+        for (size_t u = 0; u < info->Upgrades.size(); ++u) {
+            auto* table = Data::BalanceTables::BalanceTables::Find(info->Upgrades[u].BalanceTable);
+            if (!table) continue;
+            const int last = table->MaxLevel(info->Upgrades[u].BalanceTableKey);
+            for (int level = 1; level < last; ++level) buildings->BuyBuildingUpgrade(info, int(u));
+        }
+    // Two minutes of flow fill the parking and the store.
+    Engine::Desktop::RunFrames(std::getenv("CARTS_BENCH_NOFLOW") ? 1 : 30 * 120);
+    if (std::getenv("CARTS_BENCH_NOSHADOWS"))
+        if (Engine::GameObject* sun = Engine::SceneManager::ActiveScene().Find("Sun"))
+            if (auto* light = sun->GetComponent<Engine::Light>())
+                light->shadows = Engine::Light::Shadows::None;
+    Engine::Desktop::SetDrawing(true);
+    Engine::Desktop::RunFrames(5);  // shaders compiled, meshes uploaded
+    state = 1;
+    return true;
+}
+
+void BM_FullStoreRenderedFrame(benchmark::State& state) {
+    if (!OpenStore()) {
+        state.SkipWithError("no GL context, or the store could not be set up");
+        return;
+    }
+    for (auto _ : state) Engine::Desktop::RunFrames(1);
+    const char* lp = std::getenv("LP_NUM_THREADS");
+    const unsigned cores = std::thread::hardware_concurrency();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    const auto& s = Engine::Desktop::renderer()->stats();
+    state.counters["instances"] = s.instances;
+    state.counters["draws"] = s.drawCalls;
+    state.counters["shadowCasters"] = s.shadowCasters;
+    state.counters["customers"] = double(customers->Customers().size());
+    state.SetLabel(std::to_string(Engine::Desktop::drawableWidth()) + "x" +
+                   std::to_string(Engine::Desktop::drawableHeight()) + ", " + std::to_string(cores) +
+                   " cores, LP_NUM_THREADS=" + (lp ? lp : "all"));
+}
+BENCHMARK(BM_FullStoreRenderedFrame)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
