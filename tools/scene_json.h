@@ -91,7 +91,10 @@ inline J Mesh(const std::string& name, Shape shape, V3 pos, V3 size, const std::
     J o = Obj(name, pos, yaw, size, rot);
     J prim;
     prim["type"] = ShapeName(shape);
-    if (shape == Shape::RoundedBox) prim["radius"] = 0.12;
+    if (shape == Shape::RoundedBox) {
+        prim["radius"] = 0.12;
+        prim["segments"] = 8;  // two steps round each corner
+    }
     // Round shapes stay low-poly: a software renderer transforms every vertex on one thread.
     if (shape == Shape::Cylinder || shape == Shape::Cone || shape == Shape::Sphere) prim["segments"] = 10;
     if (shape == Shape::Capsule) prim["segments"] = 8;

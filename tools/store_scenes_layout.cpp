@@ -321,6 +321,7 @@ J PlatformOf(const std::string& building, V3 pos, double yaw, double w, double d
         prim["type"] = "RoundedBox";
         prim["size"] = Arr({w, 0.08, d});
         prim["radius"] = 0.04;
+        prim["segments"] = 4;
         J f;
         f["primitive"] = prim;
         f["color"] = c.platformActive;
