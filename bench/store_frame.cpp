@@ -14,9 +14,6 @@
 #include "core/persistence/UserInfo.h"
 #include "core/persistence/WalletInfo.h"
 #include "core/persistence/WorldRow.h"
-#include "data/balance/BalanceTable.h"
-#include "data/balance/BalanceTables.h"
-#include "data/catalog/BuildingInfo.h"
 #include "data/catalog/Buildings.h"
 #include "data/catalog/World.h"
 #include "engine/core/Application.h"
@@ -31,6 +28,7 @@
 #include "game/buildings/BuildingsController.h"
 #include "game/buildings/Parking.h"
 #include "game/customers/CustomersController.h"
+#include "game/startup/Autoplay.h"
 #include "game/startup/Startup.h"
 #include "game/vehicles/CustomerCar.h"
 #include "game/world/ObjectsController.h"
@@ -65,22 +63,7 @@ struct FullStore {
         if (!buildings->Parking()) return false;
         auto& wallet = *Data::User::Current->UserInfo->Wallet;
         wallet.Set(Data::MoneyType::Coins, 1e300);
-        // Every building, in as many passes as the requirements between them need.
-        for (int pass = 0; pass < 4; ++pass)
-            for (const auto& info : Data::Buildings::Instance().AllBuildings()) {
-                Game::BuildingRow* row = nullptr;
-                if (!buildings->TryGetBuilding(info.get(), row) && buildings->IsAvailable(*info))
-                    buildings->BuyBuilding(info);
-            }
-        // Every upgrade to its table's last level.
-        for (const auto& info : Data::Buildings::Instance().AllBuildings()) {
-            for (size_t u = 0; u < info->Upgrades.size(); ++u) {
-                auto* table = Data::BalanceTables::BalanceTables::Find(info->Upgrades[u].BalanceTable);
-                if (!table) continue;
-                const int last = table->MaxLevel(info->Upgrades[u].BalanceTableKey);
-                for (int level = 1; level < last; ++level) buildings->BuyBuildingUpgrade(info, int(u));
-            }
-        }
+        Game::BuyEverything(*buildings);
         // The flow fills the parking; walkers from the bus stop make up the hundred.
         Run(120);
         // Walkers come from the bus stop one at a time, as passengers would, until a hundred are inside.

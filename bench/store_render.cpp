@@ -12,10 +12,6 @@
 #include "core/persistence/User.h"
 #include "core/persistence/UserInfo.h"
 #include "core/persistence/WalletInfo.h"
-#include "data/balance/BalanceTable.h"
-#include "data/balance/BalanceTables.h"
-#include "data/catalog/BuildingInfo.h"
-#include "data/catalog/Buildings.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -29,6 +25,7 @@
 #include "engine/resources/SceneLoader.h"
 #include "game/buildings/BuildingsController.h"
 #include "game/customers/CustomersController.h"
+#include "game/startup/Autoplay.h"
 #include "game/startup/Startup.h"
 
 namespace {
@@ -65,19 +62,7 @@ bool OpenStore() {
     Engine::Desktop::RunFrames(30);
     if (!buildings->Parking()) return false;
     Data::User::Current->UserInfo->Wallet->Set(Data::MoneyType::Coins, 1e300);
-    for (int pass = 0; pass < 4; ++pass)
-        for (const auto& info : Data::Buildings::Instance().AllBuildings()) {
-            Game::BuildingRow* row = nullptr;
-            if (!buildings->TryGetBuilding(info.get(), row) && buildings->IsAvailable(*info))
-                buildings->BuyBuilding(info);
-        }
-    for (const auto& info : Data::Buildings::Instance().AllBuildings())
-        for (size_t u = 0; u < info->Upgrades.size(); ++u) {
-            auto* table = Data::BalanceTables::BalanceTables::Find(info->Upgrades[u].BalanceTable);
-            if (!table) continue;
-            const int last = table->MaxLevel(info->Upgrades[u].BalanceTableKey);
-            for (int level = 1; level < last; ++level) buildings->BuyBuildingUpgrade(info, int(u));
-        }
+    Game::BuyEverything(*buildings);
     // Two minutes of flow fill the parking and the store.
     Engine::Desktop::RunFrames(std::getenv("CARTS_BENCH_NOFLOW") ? 1 : 30 * 120);
     if (std::getenv("CARTS_BENCH_NOSHADOWS"))

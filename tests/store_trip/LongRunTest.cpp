@@ -8,30 +8,14 @@
 #include <set>
 
 #include "TripFixture.h"
-#include "data/balance/BalanceTable.h"
-#include "data/balance/BalanceTables.h"
 #include "data/catalog/World.h"
+#include "game/startup/Autoplay.h"
 #include "game/world/ObjectsController.h"
 
 namespace {
 
 class LongRun : public StoreTrip::TripFixture {
 protected:
-    void BuyEverything() {
-        for (int pass = 0; pass < 4; ++pass)
-            for (const auto& info : Data::Buildings::Instance().AllBuildings()) {
-                Game::BuildingRow* row = nullptr;
-                if (!buildings->TryGetBuilding(info.get(), row) && buildings->IsAvailable(*info))
-                    buildings->BuyBuilding(info);
-            }
-        for (const auto& info : Data::Buildings::Instance().AllBuildings())
-            for (size_t u = 0; u < info->Upgrades.size(); ++u) {
-                auto* table = Data::BalanceTables::BalanceTables::Find(info->Upgrades[u].BalanceTable);
-                if (!table) continue;
-                const int last = table->MaxLevel(info->Upgrades[u].BalanceTableKey);
-                for (int level = 1; level < last; ++level) buildings->BuyBuildingUpgrade(info, int(u));
-            }
-    }
     // Copies the pool made of a template of the world's customer set.
     static size_t PoolSize(const std::string& path) {
         Game::ObjectsController* pool = Game::ObjectsController::Instance();
@@ -44,7 +28,8 @@ protected:
 
 TEST_F(LongRun, FullStoreForTenMinutes) {
     ASSERT_TRUE(OpenStore(1, 1));
-    BuyEverything();
+    Wallet().Set(Data::MoneyType::Coins, 1e300);
+    Game::BuyEverything(*buildings);
     EXPECT_EQ(buildings->Departments().size(), 8u);
     EXPECT_EQ(buildings->Cashes().size(), 6u);
 
@@ -99,7 +84,8 @@ TEST_F(LongRun, FullStoreForTenMinutes) {
     const double steady = (coins - warmCoins) / (model - warmModel);
     std::printf(
         "full store, 600 s: served %d, angry %d, stuck %d, coins %.4g, model %.4g, steady ratio %.3f; stay "
-        "%.1f s on average, %.1f s at most; at most %zu customers inside; pool: %zu bodies, %zu cars; %d of %d "
+        "%.1f s on average, %.1f s at most; at most %zu customers inside; pool: %zu bodies, %zu cars; %d of "
+        "%d "
         "parking places\n",
         paid, angry, stuck, coins, model, steady, stays / std::max(1, left), longest, most, bodies, carCopies,
         buildings->Parking()->Occupied(), buildings->Parking()->Capacity());

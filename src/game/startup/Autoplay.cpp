@@ -123,6 +123,29 @@ std::optional<PurchaseOffer> BuyCheapest(BuildingsController& buildings) {
     return offer;
 }
 
+int BuyEverything(BuildingsController& buildings) {
+    Data::WalletInfo* wallet = WalletLink::Current();
+    if (!wallet) return 0;
+    int bought = 0;
+    // Each round takes every upgrade one level on; a round that buys nothing ends it (and a purchase the
+    // controller refused cannot keep it going for ever).
+    bool progress = true;
+    for (int round = 0; progress && round < 1000; ++round) {
+        progress = false;
+        for (const PurchaseOffer& offer : PurchaseOffers(buildings)) {
+            if (!std::isfinite(offer.Price.Value) || offer.Price.Value < 0 || !wallet->Check(offer.Price))
+                continue;
+            if (offer.UpgradeType < 0)
+                buildings.BuyBuilding(offer.Building);
+            else
+                buildings.BuyBuildingUpgrade(offer.Building, offer.UpgradeType);
+            progress = true;
+            ++bought;
+        }
+    }
+    return bought;
+}
+
 WorldController* ShownWorld() {
     for (Engine::GameObject* root : Engine::SceneManager::ActiveScene().GetRootGameObjects()) {
         if (auto* world = root->GetComponentInChildren<WorldController>(true))

@@ -43,6 +43,11 @@ std::optional<PurchaseOffer> CheapestAffordable(const std::vector<PurchaseOffer>
 // The offer bought, or none.
 std::optional<PurchaseOffer> BuyCheapest(BuildingsController& buildings);
 
+// Buys every offer, again and again, until nothing is left to buy: every building the windows sell and every
+// upgrade at its last level (benchmarks and long runs of a full store; the wallet must hold enough). Quiet.
+// The number of purchases.
+int BuyEverything(BuildingsController& buildings);
+
 // The scripted player of `carts --autoplay`: looks at the shown world a few times a second of game time
 // and buys the cheapest affordable offer.
 class Autoplay {
