@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include "../support/SummaryLine.h"
 #include "StartupFixture.h"
 #include "core/persistence/User.h"
 #include "engine/core/Time.h"
@@ -16,26 +17,8 @@
 #include "game/world/WorldController.h"
 
 namespace {
-
-// The figures of a summary line in their order, or none when the line is not one.
-std::optional<std::vector<std::pair<std::string, double>>> SummaryFigures(const std::string& line) {
-    const std::string prefix = "summary: ";
-    if (line.rfind(prefix, 0) != 0) return std::nullopt;
-    std::vector<std::pair<std::string, double>> figures;
-    std::istringstream in(line.substr(prefix.size()));
-    for (std::string item; in >> item;) {
-        const std::size_t eq = item.find('=');
-        if (eq == std::string::npos || eq == 0) return std::nullopt;
-        double value = 0;
-        const char* end = item.data() + item.size();
-        auto [ptr, ec] = std::from_chars(item.data() + eq + 1, end, value);
-        if (ec != std::errc() || ptr != end || eq + 1 == item.size()) return std::nullopt;
-        figures.emplace_back(item.substr(0, eq), value);
-    }
-    return figures;
-}
-const std::vector<std::string> SummaryKeys = {"game_seconds", "served",      "angry",        "stuck",
-                                              "coins",        "model_coins", "max_customers"};
+using TestSupport::SummaryFigures;
+using TestSupport::SummaryKeys;
 
 class RunSummaryTest : public StartupTest::StartupFixture {
 protected:

@@ -10,8 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
+
+#include "../support/SummaryLine.h"
 
 namespace fs = std::filesystem;
 
@@ -45,15 +46,12 @@ bool RunCarts(const std::string& args, long frames, Summary& s, std::string& fai
         return false;
     }
     fs::remove(dir.string() + ".err");
-    std::map<std::string, double> values;
-    if (out.rfind("summary: ", 0) != 0) return failure = "no summary line in: " + out, false;
-    std::istringstream in(out.substr(9));
-    for (std::string item; in >> item;)
-        if (const std::size_t eq = item.find('='); eq != std::string::npos)
-            values[item.substr(0, eq)] = std::strtod(item.c_str() + eq + 1, nullptr);
-    for (const char* key :
-         {"game_seconds", "served", "angry", "stuck", "coins", "model_coins", "max_customers"})
-        if (!values.count(key)) return failure = std::string("no ") + key + " in: " + out, false;
+    const std::string line = out.substr(0, out.find('\n'));
+    const auto figures = TestSupport::SummaryFigures(line);
+    if (!figures) return failure = "no summary line in: " + out, false;
+    std::map<std::string, double> values(figures->begin(), figures->end());
+    for (const std::string& key : TestSupport::SummaryKeys)
+        if (!values.count(key)) return failure = "no " + key + " in: " + out, false;
     s.gameSeconds = values["game_seconds"];
     s.served = static_cast<long>(values["served"]);
     s.angry = static_cast<long>(values["angry"]);
