@@ -3,11 +3,13 @@
 #include <regex>
 
 #include "Support.h"
+#include "core/persistence/RecordText.h"
 #include "core/persistence/User.h"
 #include "core/persistence/UserInfo.h"
 
 using namespace Data;
 using SaveTest::StoreTest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -218,6 +220,69 @@ TEST_F(ProfileTest, UnreadableSectionsKeepTheirDefaultsAndTheRestLoads) {
     EXPECT_EQ(user.Statistics->values, std::vector<int>(5, 0));
     for (const char* key : {"\"main\"", "\"market\"", "\"stats\"", "\"bonuses\"", "\"quests\""})
         EXPECT_TRUE(log.Contains(key, Engine::LogLevel::Error)) << key;
+}
+
+// A section that cannot be read must not be saved over: with a wrong key or a damaged entry the player's
+// progress would otherwise be replaced by defaults for good.
+TEST_F(ProfileTest, UnreadableSectionsAreCopiedAsideAndNeverSavedOver) {
+    {
+        UserInfo user;
+        user.LoadLocal();
+        Fill(user);
+        ASSERT_TRUE(user.SaveLocal());
+    }
+    // Worlds written with another key, quests with broken JSON; the rest as saved.
+    SavePrefs::Init();
+    Engine::Settings::Override("save.b_key", "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+    StoreSection("worlds", "{\"currentWorld\":\"World1\"}");
+    Engine::Settings::ClearOverrides();
+    StoreSection("quests", "{\"currentQuestData\":");
+    ASSERT_TRUE(SavePrefs::Save());
+    const Nrbf::Entries stored = SavePrefs::Entries();
+    auto entry = [](const Nrbf::Entries& entries, const std::string& section) -> const Nrbf::Value* {
+        const std::string hashed = Crypto::SHA256("usersave_" + section);
+        for (const auto& [k, v] : entries)
+            if (k == hashed) return &v;
+        return nullptr;
+    };
+
+    Restart();
+    {
+        UserInfo user;
+        Engine::LogCapture log;
+        user.LoadLocal();
+        EXPECT_EQ(user.UnreadableSections(), (std::vector<std::string>{"worlds", "quests"}));
+        for (const char* key : {"\"worlds\"", "\"quests\""})
+            EXPECT_TRUE(log.Contains(key, Engine::LogLevel::Error)) << key;
+        EXPECT_EQ(user.Wallet->Get(MoneyType::Coins), 1235.5);
+        user.Wallet->Add(MoneyType::Coins, 100);
+        user.Worlds->ChooseWorld("World2");  // a change the default section would save
+        ASSERT_TRUE(user.SaveLocal());
+    }
+    // Each unreadable entry is copied aside in the record's line form.
+    for (const char* section : {"worlds", "quests"}) {
+        std::vector<fs::path> copies;
+        for (const auto& f : fs::directory_iterator(dir))
+            if (f.path().filename().string().rfind(std::string("usersave_") + section + ".damaged-", 0) == 0)
+                copies.push_back(f.path());
+        ASSERT_EQ(copies.size(), 1u) << section;
+        std::string line = SaveTest::ReadFile(copies[0]);
+        ASSERT_FALSE(line.empty());
+        line.pop_back();
+        const Nrbf::Entry copied = RecordText::ParseLine(line);
+        EXPECT_EQ(copied.first, Crypto::SHA256(std::string("usersave_") + section));
+        EXPECT_EQ(copied.second, *entry(stored, section)) << section;
+    }
+
+    Restart();
+    SavePrefs::Init();
+    for (const char* section : {"worlds", "quests"}) {
+        ASSERT_TRUE(entry(SavePrefs::Entries(), section)) << section;
+        EXPECT_EQ(*entry(SavePrefs::Entries(), section), *entry(stored, section)) << section;
+    }
+    UserInfo again;
+    again.LoadLocal();
+    EXPECT_EQ(again.Wallet->Get(MoneyType::Coins), 1335.5);
 }
 
 TEST_F(ProfileTest, SectionOperations) {

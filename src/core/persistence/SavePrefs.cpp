@@ -5,6 +5,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "core/persistence/RecordText.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
@@ -20,6 +21,7 @@ struct Store {
     std::unordered_map<std::string, std::size_t> index;
     std::string damagedCopy;
     bool keepStoredRecord = false;  // an unreadable record could not be copied aside: never overwrite it
+    bool readOnly = false;
 };
 
 Store& S() {
@@ -94,27 +96,35 @@ std::string Stamp() {
     return buf;
 }
 
+// Writes `text` into "<name>.damaged-<stamp>[-n].txt" in the profile folder; the path, or empty when it
+// could not be written.
+std::string WriteAside(const std::string& name, const std::string& text) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path dir = Engine::Application::persistentDataPath();
+    fs::path file = dir / (name + ".damaged-" + Stamp() + ".txt");
+    for (int n = 1; fs::exists(file, ec); ++n)
+        file = dir / (name + ".damaged-" + Stamp() + "-" + std::to_string(n) + ".txt");
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+    out.flush();
+    return out ? file.string() : std::string();
+}
+
 // Keeps an unreadable record where the player (or support) can find it: a file in the profile folder,
 // else a backup key in the engine storage.
 void KeepAside(const std::string& text, const std::string& reason) {
     auto& s = S();
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path dir = Engine::Application::persistentDataPath();
-    fs::path file = dir / (s.preferences.StoreKey + ".damaged-" + Stamp() + ".txt");
-    for (int n = 1; fs::exists(file, ec); ++n)
-        file = dir / (s.preferences.StoreKey + ".damaged-" + Stamp() + "-" + std::to_string(n) + ".txt");
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << text;
-        out.flush();
-        if (out) {
-            s.damagedCopy = file.string();
-            Engine::Debug::LogWarning("SavePrefs: the saved record could not be read (" + reason +
-                                      "); it was copied to " + s.damagedCopy +
-                                      " and the game starts with an empty store.");
-            return;
-        }
+    if (s.readOnly) {
+        Engine::Debug::LogWarning("SavePrefs: the saved record could not be read (" + reason + ").");
+        return;
+    }
+    if (std::string file = WriteAside(s.preferences.StoreKey, text); !file.empty()) {
+        s.damagedCopy = file;
+        Engine::Debug::LogWarning("SavePrefs: the saved record could not be read (" + reason +
+                                  "); it was copied to " + s.damagedCopy +
+                                  " and the game starts with an empty store.");
+        return;
     }
     const std::string backupKey = s.preferences.StoreKey + ".damaged";
     Engine::Preferences::SetString(backupKey, text);
@@ -189,6 +199,10 @@ void SavePrefs::Init() {
 bool SavePrefs::Save() {
     EnsureInit();
     auto& s = S();
+    if (s.readOnly) {
+        Engine::Debug::LogError("SavePrefs: not saved, the store is open for reading only.");
+        return false;
+    }
     if (s.keepStoredRecord) {
         Engine::Debug::LogError("SavePrefs: not saved, the unreadable record could not be copied aside.");
         return false;
@@ -300,6 +314,23 @@ void SavePrefs::VersionIncr() {
     }
     // A record written elsewhere may lack the counter: start it rather than refuse every change.
     Assign(key, counter + 1);
+}
+
+std::string SavePrefs::KeepEntryAside(const std::string& key, bool useCrypto) {
+    EnsureInit();
+    if (S().readOnly) return {};
+    const std::string stored = StoredKey(key, useCrypto);
+    const Nrbf::Value* v = Find(stored);
+    if (!v) return {};
+    try {
+        return WriteAside(key, RecordText::Line(stored, *v) + "\n");
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void SavePrefs::SetReadOnly(bool readOnly) {
+    S().readOnly = readOnly;
 }
 
 const std::string& SavePrefs::DamagedCopy() {

@@ -67,6 +67,13 @@ public:
     static void DeleteAll();
     static void VersionIncr();
 
+    // Copies the stored entry under `key` into "<key>.damaged-<stamp>.txt" in the profile folder (its line
+    // form, which the save tool reads back) and returns the file; empty when there is no such entry or it
+    // could not be written.
+    static std::string KeepEntryAside(const std::string& key, bool useCrypto);
+    // For reading only (the save tool's inspection): nothing is copied aside and Save refuses.
+    static void SetReadOnly(bool readOnly);
+
     // Where the last unreadable record was copied, empty when none was.
     static const std::string& DamagedCopy();
     // The raw dictionary (the save tool and tests).

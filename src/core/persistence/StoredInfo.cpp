@@ -8,7 +8,7 @@ nlohmann::json ParseJson(const std::string& text) {
     return nlohmann::json::parse(text);
 }
 
-void StoredInfo::SetValues(const std::string& data) {
+bool StoredInfo::SetValues(const std::string& data) {
     std::unique_ptr<StoredInfo> fresh;
     try {
         nlohmann::json j = ParseJson(data);
@@ -18,9 +18,10 @@ void StoredInfo::SetValues(const std::string& data) {
         fresh->ReadJson(j);
     } catch (const nlohmann::json::exception& e) {
         Engine::Debug::LogError("Section \"" + Key() + "\" not restored: " + e.what());
-        return;
+        return false;
     }
     SetValues(fresh.get());
+    return true;
 }
 
 }  // namespace Data

@@ -17,8 +17,8 @@ public:
     // Copies the stored fields of another section of the same class (others are ignored), repairs,
     // and raises OnChanged.
     virtual void SetValues(const StoredInfo* storedInfo) = 0;
-    // Restores from a JSON text. A JSON error is logged and the section keeps its values.
-    virtual void SetValues(const std::string& data);
+    // Restores from a JSON text. A JSON error is logged and the section keeps its values (false).
+    virtual bool SetValues(const std::string& data);
     virtual std::string SerializedData() const = 0;
     virtual void CheckFields() = 0;
 

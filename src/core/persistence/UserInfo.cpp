@@ -34,22 +34,34 @@ StoredInfo* UserInfo::Find(const std::string& key) const {
 }
 
 void UserInfo::LoadLocal() {
+    unreadable.clear();
     for (StoredInfo* s : Infos) {
         const std::string key = StorageKey(*s);
+        std::string reason;
         try {
             if (!SavePrefs::HasKey(key, true)) continue;
             auto text = SavePrefs::GetString(key, "", true);
-            s->SetValues(text.value_or(""));
+            if (!s->SetValues(text.value_or(""))) reason = "its JSON is broken";
         } catch (const std::exception& e) {
-            Engine::Debug::LogError("Section \"" + s->Key() +
-                                    "\" could not be loaded and keeps its values: " + e.what());
+            reason = e.what();
         }
+        if (reason.empty()) continue;
+        unreadable.push_back(s->Key());
+        const std::string copy = SavePrefs::KeepEntryAside(key, true);
+        Engine::Debug::LogError("Section \"" + s->Key() + "\" could not be loaded (" + reason +
+                                "); it keeps its defaults in this run and its stored entry is left as it was" +
+                                (copy.empty() ? std::string() : ", a copy is in " + copy));
     }
+}
+
+bool UserInfo::Unreadable(const StoredInfo& s) const {
+    return std::find(unreadable.begin(), unreadable.end(), s.Key()) != unreadable.end();
 }
 
 bool UserInfo::SaveLocal() const {
     try {
-        for (StoredInfo* s : Infos) SavePrefs::SetString(StorageKey(*s), s->SerializedData(), true);
+        for (StoredInfo* s : Infos)
+            if (!Unreadable(*s)) SavePrefs::SetString(StorageKey(*s), s->SerializedData(), true);
     } catch (const std::exception& e) {
         Engine::Debug::LogError(std::string("The profile could not be saved: ") + e.what());
         return false;

@@ -41,10 +41,14 @@ public:
     // Store key of a section: "usersave_" + its key (hashed and encrypted by the store).
     static std::string StorageKey(const StoredInfo& section) { return "usersave_" + section.Key(); }
     // Restores every stored section. One that cannot be decrypted or read keeps its values, with an error
-    // logged.
+    // naming it; its stored entry is copied aside and is not saved over for the rest of the run (a wrong
+    // key or a damaged entry must not turn the player's progress into defaults for good).
     void LoadLocal();
-    // Writes every section and then the store's record; false when anything failed (logged).
+    // Writes every section but the unreadable ones, then the store's record; false when anything failed
+    // (logged).
     bool SaveLocal() const;
+    // Keys of the sections whose stored entry could not be read by LoadLocal.
+    const std::vector<std::string>& UnreadableSections() const { return unreadable; }
 
     // The analytics user properties; `rewardedIncrement` is the count of rewarded videos since the last
     // event.
@@ -53,6 +57,10 @@ public:
     static inline std::function<void(const std::vector<UserProperty>&)> AnalyticsSink;
     static inline int RewardedIncrement = 0;
     void SetAnalyticsProperties() const;
+
+private:
+    bool Unreadable(const StoredInfo& s) const;
+    std::vector<std::string> unreadable;
 };
 
 }  // namespace Data
