@@ -296,3 +296,35 @@ TEST_F(CustomerCarTest, PoolTakingItsCopiesOutOfUseGetsAWaitingCarBack) {
     EXPECT_EQ(car->State(), CarState::Exit);
     EXPECT_EQ(pool->Get(static_cast<const Game::CustomerCar*>(templ)), car);
 }
+
+// Every show of a world takes the pooled cars back; those parked or on their way to a place give it back.
+TEST_F(CustomerCarTest, ASecondShowInTheSameSceneGivesThePlacesBack) {
+    SetCatalogue({{"parking", 0, 4, 4, {}, false}});
+    auto store = BuildingsTest::StoreScene::Make({"parking"}, {2, 2}, false);
+    store.parking->enter = Point("Enter", store.parking->gameObject(), {0, 0, -5});
+    auto* roadObject = Engine::GameObject::Create("Road", store.info->gameObject());
+    road = roadObject->AddComponent<Game::Road>();
+    road->Resp = Point("Resp", roadObject, {-20, 0, 0});
+    road->ParkingEnter = Point("ParkingEnter", roadObject, {0, 0, 0});
+    road->ParkingExit = Point("ParkingExit", roadObject, {6, 0, 0});
+    road->Exit = Point("Exit", roadObject, {20, 0, 0});
+    controller = Engine::GameObject::Create("Cars", store.root)->AddComponent<Game::CarsController>();
+    auto* templ = Engine::GameObject::Create("CustomerCarBase")->AddComponent<Game::CustomerCar>();
+    templ->speed = 20;
+    for (CarState stop : {CarState::Wait, CarState::MoveToPark}) {
+        SCOPED_TRACE(static_cast<int>(stop));
+        store.Show();
+        Game::Parking* p = store.controller->Parking();
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->Occupied(), 0);
+        Game::CustomerCar* car = Game::ObjectsController::Instance()->Get(static_cast<const Game::CustomerCar*>(templ));
+        ASSERT_NE(car, nullptr);
+        car->Init(controller, road);
+        ASSERT_TRUE(RunUntil([&] { return car->State() == stop; }));
+        EXPECT_EQ(p->Occupied(), 1);
+        store.Show();
+        EXPECT_EQ(car->State(), CarState::Exit);
+        EXPECT_EQ(p->Occupied(), 0);
+        EXPECT_EQ(p->FreePlaces(), p->Capacity());
+    }
+}

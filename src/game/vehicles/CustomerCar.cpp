@@ -26,6 +26,10 @@ bool CustomerCar::IsActive() const {
 
 void CustomerCar::SetIsActive(bool value) {
     if (!value) {
+        // A car on its way in or parked holds its place until it leaves: give it back, or it stays taken
+        // for the rest of the scene (a pool clears its copies on every show of the world).
+        if (state == CarState::MoveToPark || state == CarState::Wait)
+            if (CarsController* controller = Controller()) controller->ReleasePlace(lineEnter, place);
         state = CarState::Exit;
         ClearPlace();
     }
