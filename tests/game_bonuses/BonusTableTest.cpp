@@ -157,6 +157,25 @@ TEST_F(BonusTableTest, BuffsRunOutWhilePlayingAndWhileClosed) {
     EXPECT_FLOAT_EQ(later[ParamTypes::IncomeCoins], 1.0f);
 }
 
+// Whoever follows the table hears every recalculation, also the one that only takes a contribution away.
+TEST_F(BonusTableTest, TheEndOfTheOnlyBuffIsHeard) {
+    manager.Init(nullptr, &section);
+    float heard = 0;
+    manager.OnChange.Add([&](Game::BonusManager& m) { heard = m[ParamTypes::IncomeCoins]; });
+    manager.AddBuff(Buff("IncomeBoost"), 300);
+    EXPECT_FLOAT_EQ(heard, 1.5f);
+    Data::Clock::SetDelta(301);
+    Engine::Loop::Frame(0.1);
+    EXPECT_FLOAT_EQ(manager[ParamTypes::IncomeCoins], 1.0f);
+    EXPECT_FLOAT_EQ(heard, 1.0f);
+    // A world term is kept by every recalculation.
+    manager.SetWorldMultiplier(2.f);
+    manager.ReCalc();
+    EXPECT_FLOAT_EQ(heard, 3.0f);
+    manager.AddTalent(Talent("Income"));
+    EXPECT_FLOAT_EQ(heard, 4.0f);
+}
+
 TEST_F(BonusTableTest, CountdownTexts) {
     struct Case {
         double seconds;

@@ -8,6 +8,7 @@
 #include "game/buildings/Cash.h"
 #include "game/buildings/Department.h"
 #include "game/buildings/Parking.h"
+#include "game/progression/bonuses/BonusManager.h"
 
 using Game::VisualState;
 
@@ -93,4 +94,59 @@ TEST_F(WorldSceneTest, BuyingTheFirstDepartmentTheFirstDeskAndParkingUpgradesInT
     controller->BuyBuildingUpgrade(Data::Buildings::Instance()[first], 2);
     EXPECT_EQ(controller->Departments()[0]->ProduceCapacity(), 2);
     EXPECT_TRUE(second->activeInHierarchy());
+}
+
+// In a later world the world's multiplier is part of the table: a talent or a buff adds to it, a buff that
+// runs out gives back the income from before, and the world's income per second is what the HUD shows.
+TEST_F(WorldSceneTest, BonusesInAWorldWithAMultiplierRaiseTheIncomeOnceAndGiveItBack) {
+    using Data::ParamTypes;
+    Data::Buffs::Reset();
+    Data::Talents::Reset();
+    ASSERT_TRUE(Engine::SceneLoader::LoadScene("world_2"));
+    Engine::Scene& scene = Engine::SceneManager::ActiveScene();
+    auto* world = scene.Find("World")->GetComponent<Game::WorldController>();
+    auto* controller = scene.Find("World")->GetComponent<Game::BuildingsController>();
+    ASSERT_TRUE(world && controller);
+    SetCoins(1e15);
+    auto& profile = *Data::User::Current->UserInfo;
+    profile.Worlds->ChooseWorld("world_2");
+    world->Show(profile.Worlds->CurrentWorldsState(), profile.Bonuses.get());
+    ASSERT_TRUE(world->World());
+    const float multiplier = world->World()->Multiplier;
+    ASSERT_GT(multiplier, 1.f);
+    Game::BonusManager& table = *world->BonusManager();
+    ASSERT_TRUE(controller->OnSale());
+    controller->BuyBuilding(Data::Buildings::Instance()[controller->OnSale()->Key]);
+    controller->BuyBuilding(Data::Buildings::Instance()["cashier_1"]);
+
+    // The income per second and the world's IPS agree, and follow the income parameter exactly once.
+    auto check = [&](const char* step, double baseIncome, float baseParam) {
+        SCOPED_TRACE(step);
+        const double income = world->IncomeCoinsPerSecond();
+        auto ips = world->IPS();
+        ASSERT_TRUE(ips);
+        ASSERT_EQ((*ips)[0].Type, Data::MoneyType::Coins);
+        EXPECT_NEAR((*ips)[0].Value, income, 1e-9 * income);
+        EXPECT_NEAR(income / baseIncome, table[ParamTypes::IncomeCoins] / baseParam, 1e-5);
+    };
+    const double before = world->IncomeCoinsPerSecond();
+    const float paramBefore = table[ParamTypes::IncomeCoins];
+    ASSERT_GT(before, 0);
+    EXPECT_FLOAT_EQ(paramBefore, 1.f + multiplier);
+    check("shown", before, paramBefore);
+
+    table.AddTalent(*Data::Talents::Instance().Get("talent_income"));
+    const double withTalent = world->IncomeCoinsPerSecond();
+    EXPECT_GT(withTalent, before) << "a talent bought in a later world raises its income";
+    EXPECT_GT(table[ParamTypes::IncomeCoins], paramBefore);
+    check("talent", before, paramBefore);
+
+    table.AddBuff(*Data::Buffs::Instance().Get("income_buff"), 60);
+    EXPECT_GT(world->IncomeCoinsPerSecond(), withTalent);
+    check("buff", before, paramBefore);
+    Data::Clock::SetDelta(61);
+    Engine::Loop::Frame(0.02);  // the buff's behaviour sees it ran out
+    EXPECT_FALSE(profile.Bonuses->buffs && !profile.Bonuses->buffs->empty());
+    EXPECT_NEAR(world->IncomeCoinsPerSecond(), withTalent, 1e-9 * withTalent) << "the buff's income is gone";
+    check("buff gone", before, paramBefore);
 }

@@ -169,13 +169,18 @@ TEST_F(IncomeFlowTest, ABuildingsRefreshOrABonusChangeRecomputesTheIncome) {
     EXPECT_FLOAT_EQ(scene.parts[4]->loading, 10.f / 12.f);
     EXPECT_NEAR(scene.controller->IncomeCoinsPerSecond(), (3.0 + 4.0) * 10.0 / 12.0, 1e-6);
 
-    // A bonus: the income parameter grows, IPS follows on reading, baseIPS does not.
+    // A bonus: the income is recomputed once. IPS is the income as the departments report it (theirs carry
+    // the bonuses), not scaled a second time.
     refreshes = 0;
     scene.controller->BonusManager()->AddParams(ParamTypes::IncomeCoins, 1.f);
     EXPECT_EQ(refreshes, 1);
     auto ips = scene.controller->IPS();
     ASSERT_TRUE(ips);
-    EXPECT_NEAR((*ips)[0].Value, scene.controller->IncomeCoinsPerSecond() * 2.0, 1e-6);
+    EXPECT_DOUBLE_EQ((*ips)[0].Value, scene.controller->IncomeCoinsPerSecond());
+    // A whole recalculation is heard once too.
+    refreshes = 0;
+    scene.controller->BonusManager()->ReCalc();
+    EXPECT_EQ(refreshes, 1);
 }
 
 TEST_F(IncomeFlowTest, TheWorldMultiplierEntersTheCoinIncomeOnce) {
@@ -195,12 +200,12 @@ TEST_F(IncomeFlowTest, TheWorldMultiplierEntersTheCoinIncomeOnce) {
         EXPECT_FLOAT_EQ((*table)[ParamTypes::IncomeHearts], 1.f);
         auto ips = scene.controller->IPS();
         ASSERT_TRUE(ips);
-        EXPECT_NEAR((*ips)[0].Value, scene.controller->IncomeCoinsPerSecond() * c.incomeCoins, 1e-6);
+        EXPECT_DOUBLE_EQ((*ips)[0].Value, scene.controller->IncomeCoinsPerSecond());
 
-        // A recalculation of the table starts from the defaults again.
+        // A recalculation (a talent bought, a buff granted or gone) keeps the world's term.
         table->ReCalc();
-        EXPECT_FLOAT_EQ((*table)[ParamTypes::IncomeCoins], 1.f);
-        // A second Show keeps the table and adds the multiplier again to fresh defaults.
+        EXPECT_FLOAT_EQ((*table)[ParamTypes::IncomeCoins], c.incomeCoins);
+        // A second Show keeps the table and the multiplier enters once.
         scene.controller->Show(Row(), &bonuses);
         EXPECT_EQ(scene.controller->BonusManager(), table);
         EXPECT_FLOAT_EQ((*table)[ParamTypes::IncomeCoins], c.incomeCoins);

@@ -82,9 +82,9 @@ void WorldController::Show(std::shared_ptr<Data::WorldRow> row, Data::BonusesInf
         bonusManager = std::make_unique<Game::BonusManager>();
         bonusManager->OnChange.Add([this](Game::BonusManager&) { OnRefresh.Invoke(*this); });
     }
+    // The world's term stays in the table through every later recalculation (a talent, a buff).
+    bonusManager->SetWorldMultiplier(world ? world->Multiplier : 1.f);
     bonusManager->Init(this, bonusesInfo);
-    if (world && world->Multiplier > 1.f)
-        bonusManager->AddParams(Data::ParamTypes::IncomeCoins, world->Multiplier);
 
     if (ObjectsController* pool = ObjectsController::Instance()) pool->Clear();
 
@@ -163,11 +163,8 @@ std::optional<std::vector<Data::Price>> WorldController::IPS() const {
     if (baseIPS.empty()) return std::nullopt;
     std::vector<Data::Price> prices;
     prices.reserve(baseIPS.size());
-    for (const auto& [type, value] : baseIPS) {
-        Data::Price price(type, value);
-        if (bonusManager) bonusManager->CalcIncomeBonuses(price);
-        prices.push_back(price);
-    }
+    // Department incomes already carry the income bonuses: this is what the store really earns.
+    for (const auto& [type, value] : baseIPS) prices.emplace_back(type, value);
     return prices;
 }
 

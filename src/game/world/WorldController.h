@@ -42,9 +42,10 @@ public:
     void Show(std::shared_ptr<Data::WorldRow> worldRow, Data::BonusesInfo* bonusesInfo);
     // The income flow model; the argument lets it listen to OnRefresh and is not used.
     void RefreshIncome(WorldController& worldController);
-    // baseIPS of coins, no multiplier applied; 0 without a coin entry.
+    // baseIPS of coins (the departments' incomes already carry the bonuses); 0 without a coin entry.
     double IncomeCoinsPerSecond() const;
-    // One price per currency of baseIPS with the income bonuses applied; none when baseIPS is empty.
+    // The store's real income per second, one price per currency of baseIPS (the coin one is
+    // IncomeCoinsPerSecond); none when baseIPS is empty.
     std::optional<std::vector<Data::Price>> IPS() const;
     // Pays and shows what was earned while the player was away.
     void ShowMoneyBox();

@@ -93,18 +93,24 @@ void BonusManager::Init(WorldController* worldController, Data::BonusesInfo* sec
     for (auto& [t, b] : buffs)
         if (b) b->Remove();
     ReCalc();
-    OnChange.Invoke(*this);
     // One subscription, however often the world is shown.
     if (bonusesInfo_) sectionListener_ = bonusesInfo_->OnChanged.Add([this](Data::StoredInfo&) { ReCalc(); });
 }
 
 void BonusManager::ReCalc() {
+    // Listeners hear the finished table once, never a half-built one.
+    const bool outer = !recalculating_;
+    recalculating_ = true;
     for (Data::ParamTypes type : Data::AllParamTypes) {
         auto it = defaultParams().find(type);
         params[type] = it != defaultParams().end() ? it->second : 1.0f;
     }
+    if (worldMultiplier_ > 1.0f) params[Data::ParamTypes::IncomeCoins] += worldMultiplier_;
     for (auto& [talent, level] : AllTalents()) talent->Add(*this, level);
     for (auto& [buff, expiry] : AllBuffs()) buff->Add(*this);
+    if (!outer) return;
+    recalculating_ = false;
+    OnChange.Invoke(*this);
 }
 
 float BonusManager::Item(Data::ParamTypes type) const {
@@ -117,7 +123,7 @@ float BonusManager::Item(Data::ParamTypes type) const {
 void BonusManager::AddParams(Data::ParamTypes type, float value) {
     if (params.find(type) == params.end()) params[type] = Item(type);
     params[type] += value;
-    OnChange.Invoke(*this);
+    if (!recalculating_) OnChange.Invoke(*this);
 }
 
 void BonusManager::AddParams(const std::vector<Data::ParamValue>* values) {

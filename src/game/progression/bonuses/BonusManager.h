@@ -91,7 +91,8 @@ public:
     BonusManager(const BonusManager&) = delete;
     BonusManager& operator=(const BonusManager&) = delete;
 
-    // Raised after every single parameter change and at the end of Init.
+    // Raised after every single parameter change outside a recalculation, and once at the end of every
+    // ReCalc (so also when the last contribution went and nothing was added).
     Engine::Event<BonusManager&> OnChange;
     std::map<Data::ParamTypes, float> params;
     static const std::map<Data::ParamTypes, float>& defaultParams();
@@ -100,7 +101,12 @@ public:
     WorldController* worldController() const { return worldController_; }
 
     void Init(WorldController* worldController, Data::BonusesInfo* bonusesInfo);
+    // Rebuilds the table from the defaults, the world's term, talents and buffs.
     void ReCalc();
+    // The income multiplier of the world being played: above 1 it adds itself to IncomeCoins in every
+    // recalculation (set before Init).
+    void SetWorldMultiplier(float multiplier) { worldMultiplier_ = multiplier; }
+    float WorldMultiplier() const { return worldMultiplier_; }
 
     float Item(Data::ParamTypes type) const;
     float operator[](Data::ParamTypes type) const { return Item(type); }
@@ -131,6 +137,8 @@ private:
     WorldController* worldController_ = nullptr;
     Data::BonusesInfo* bonusesInfo_ = nullptr;
     Engine::ListenerId sectionListener_ = 0;
+    float worldMultiplier_ = 1.0f;
+    bool recalculating_ = false;
     std::map<Data::BaseTalent*, Engine::Ref<TalentBehaviour>> talentsBehaviours_;
     std::map<Data::BaseBuff*, Engine::Ref<BuffBehaviour>> buffsBehaviours_;
 };
