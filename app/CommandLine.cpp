@@ -30,12 +30,14 @@ const char* CommandLine::Usage() {
            "  --scenario NAME|FILE  start a new profile from content/scenarios/NAME.json (or a .json file);\n"
            "                        refused when the profile folder already holds a profile\n"
            "  --autoplay            a scripted player buys the cheapest affordable building or upgrade\n"
+           "  --autoplay ui         a scripted player who only reads the screen and taps, as a person would\n"
            "  --debug-overlay       show each customer's state on the screen\n"
            "  --screenshot FILE     write what the window shows to FILE (PNG)\n"
            "  --at-frame N          frame of the screenshot (default 60)\n"
            "  --help                this text\n"
            "A headless run ends with one line on stdout:\n"
-           "  summary: game_seconds=G served=S angry=A stuck=K coins=C model_coins=M max_customers=N\n";
+           "  summary: game_seconds=G served=S angry=A stuck=K coins=C model_coins=M max_customers=N\n"
+           "           purchases=P\n";
 }
 
 bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -78,6 +80,11 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             if (scenario.empty()) return error = "--scenario needs a name or a .json file", false;
         } else if (a == "--autoplay") {
             autoplay = true;
+            // "--autoplay ui": the player who only taps what the screen shows.
+            if (i + 1 < args.size() && args[i + 1] == "ui") {
+                autoplayUi = true;
+                ++i;
+            }
         } else if (a == "--debug-overlay") {
             debugOverlay = true;
         } else if (a == "--screenshot") {

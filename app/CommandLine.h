@@ -18,6 +18,7 @@ struct CommandLine {
     // A scenario name (content/scenarios) or .json file that starts a new profile.
     std::string scenario;
     bool autoplay = false;
+    bool autoplayUi = false;  // with autoplay: through the screen only
     bool debugOverlay = false;
 
     // Parses argv; on error fills `error` and returns false.

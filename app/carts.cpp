@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
 
     int rc = cl.headless ? RunHeadless(cl) : RunWindowed(cl);
     if (cl.headless && rc == 0) {
+        summary.Purchases = autoplay.Purchases();
         std::printf("%s\n", summary.Line().c_str());
         std::fflush(stdout);
     }

@@ -28,6 +28,7 @@ inline std::optional<std::vector<std::pair<std::string, double>>> SummaryFigures
 }
 
 inline const std::vector<std::string> SummaryKeys = {"game_seconds", "served",      "angry",        "stuck",
-                                                     "coins",        "model_coins", "max_customers"};
+                                                     "coins",        "model_coins", "max_customers",
+                                                     "purchases"};
 
 }  // namespace TestSupport

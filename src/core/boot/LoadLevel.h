@@ -13,6 +13,9 @@
 
 namespace Game {
 
+// The note the loading screen shows while a world scene loads.
+inline constexpr const char* LoadingGameSceneNote = "Loading game scene";
+
 // The loading screen: the one way the game changes scenes. It lives for the whole run and is shown
 // only while a scene loads; the game's time stands still until the new scene calls LoadComplete().
 class LoadLevel : public Engine::Component {

@@ -81,7 +81,7 @@ void LoadSceneManager::LoadHangar() {
             "; the game stays in the loading scene.");
         return;
     }
-    LoadLevel::Show(world->Scene, "Loading game scene");
+    LoadLevel::Show(world->Scene, LoadingGameSceneNote);
 }
 
 }  // namespace Game

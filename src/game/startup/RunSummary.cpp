@@ -31,8 +31,8 @@ void RunSummary::Stop() {
 std::string RunSummary::Line() const {
     return fmt::format(
         "summary: game_seconds={:.1f} served={} angry={} stuck={} coins={:.1f} model_coins={:.1f} "
-        "max_customers={}",
-        GameSeconds, Served, Angry, Stuck, Coins, ModelCoins, MaxCustomers);
+        "max_customers={} purchases={}",
+        GameSeconds, Served, Angry, Stuck, Coins, ModelCoins, MaxCustomers, Purchases);
 }
 
 void RunSummary::Hook(WorldController& shown) {

@@ -32,8 +32,10 @@ public:
     double Coins = 0;
     double ModelCoins = 0;
     std::size_t MaxCustomers = 0;
+    // Purchases a scripted player made (the one running sets it).
+    int Purchases = 0;
 
-    // "summary: game_seconds=G served=S angry=A stuck=K coins=C model_coins=M max_customers=N"
+    // "summary: game_seconds=G served=S angry=A stuck=K coins=C model_coins=M max_customers=N purchases=P"
     std::string Line() const;
 
 private:
