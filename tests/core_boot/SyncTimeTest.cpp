@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
 #include "engine/resources/ComponentRegistry.h"
 
@@ -149,7 +151,8 @@ TEST_F(SyncTimeTest, BadAnswersAreRefusedAndTheLastCorrectionStays) {
     };
     for (const Case& c : {Case{"words", text("soon")}, Case{"NaN", text("NaN")},
                           Case{"infinite", text("inf")}, Case{"overflow", text("1e400")},
-                          Case{"empty", text("")}, Case{"two years ahead", text(Ahead(2 * 365 * 86400.0))},
+                          Case{"empty", text("")}, Case{"before the game existed", text("1600000000")},
+                          Case{"two centuries ahead", text(Ahead(200 * 365 * 86400.0))},
                           Case{"HTTP error", [](httplib::Response& r) { r.status = 503; }}}) {
         SCOPED_TRACE(c.what);
         service.Answer(c.answer);
@@ -204,16 +207,67 @@ TEST_F(SyncTimeTest, SceneFilesCanNameTheComponent) {
     EXPECT_NE(dynamic_cast<SyncTime*>(Engine::ComponentRegistry::AddTo(*go, "SyncTime")), nullptr);
 }
 
-TEST_F(SyncTimeTest, NoServiceSetMeansNoRequests) {
+TEST_F(SyncTimeTest, NoServiceSetMeansNoRequestsAndIsSaidOnce) {
+    // The fixture's clock already asked the service; a clock of a run without one never does.
+    Engine::Loop::ResetAll();
+    SyncTime::ResetState();
     Engine::Settings::Override("time.url", "");
+    const int before = service.hits;
     Engine::LogCapture log;
+    SyncTime::Ensure();
+    Pass(1.0);
+    Engine::Application::RaiseFocus(false);
     Engine::Application::RaiseFocus(true);
     Pass(20.0);
-    EXPECT_EQ(service.hits, 0);
+    EXPECT_EQ(service.hits, before);
     EXPECT_FALSE(SyncTime::IsSynced);
-    EXPECT_TRUE(log.Contains("no time service is set"));
+    EXPECT_EQ(log.Count("no time service is set; the device clock is used."), 1u);
+    EXPECT_EQ(log.Count("before sync"), 2u);
     SyncTime::SetSyncedTime(SyncTime::DeviceTime() + 10);
     EXPECT_NEAR(Delta(), 10.0, 1e-3);
+}
+
+TEST_F(SyncTimeTest, TheClockStartsInTheForegroundAndOutlivesSceneLoads) {
+    service.AnswerText(Ahead(3600));
+    // Made at boot without any focus report, it asks at once.
+    ASSERT_TRUE(Until([&] { return SyncTime::IsSynced; }));
+    EXPECT_NEAR(Delta(), 3600.0, 1.0);
+    EXPECT_EQ(SyncTime::Ensure(), clock);
+    Engine::SceneManager::ReplaceActiveScene(std::make_unique<Engine::Scene>("next"));
+    Frame();
+    EXPECT_EQ(SyncTime::Ensure(), clock);
+    EXPECT_TRUE(clock->IsSyncing());
+    // A second clock in a later scene gives way to the first.
+    auto* second = Engine::GameObject::Create("Another")->AddComponent<SyncTime>();
+    Frame();
+    EXPECT_TRUE(second->isDuplicate());
+    EXPECT_EQ(SyncTime::Ensure(), clock);
+}
+
+TEST(SyncTimeAnswers, RealTimesAreTakenHoweverFarFromTheDeviceClock) {
+    std::string reason;
+    struct Case {
+        const char* body;
+        bool taken;
+    } cases[] = {
+        {"1704067200", true},      // the first second of the earliest year
+        {"1704067199.5", false},   // before it
+        {"4859740799", true},      // the last second of the century after it
+        {"4859740800", false},     // and after that
+        {"1e300", false},
+        {"-1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(SyncTime::ReadAnswer(c.body, reason).has_value(), c.taken) << reason;
+    }
+    // Ten years from the device clock, either way, is still a time the service may teach.
+    char buf[64];
+    for (double years : {10.0, -1.5}) {
+        std::snprintf(buf, sizeof buf, "%.0f", SyncTime::DeviceTime() + years * 365 * 86400.0);
+        if (SyncTime::DeviceTime() + years * 365 * 86400.0 < SyncTime::EarliestAnswer) continue;
+        EXPECT_TRUE(SyncTime::ReadAnswer(buf, reason)) << buf << ": " << reason;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/boot/Initializer.h"
 #include "core/boot/LoadLevel.h"
+#include "core/boot/SyncTime.h"
 #include "core/persistence/SavePrefs.h"
 #include "core/persistence/User.h"
 #include "data/catalog/World.h"
@@ -34,6 +35,8 @@ void LoadSceneManager::Step(int step, const std::string& note) {
 }
 
 void LoadSceneManager::Start() {
+    // The clock runs from the first scene on, for the whole run.
+    SyncTime::Ensure();
     StartRoutine(Boot());
 }
 

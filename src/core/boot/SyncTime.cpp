@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/persistence/Clock.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/resources/ComponentRegistry.h"
@@ -31,6 +32,10 @@ void SyncTime::SetSyncedTime(double value) {
     Data::Clock::SetSyncedTime(value);
 }
 
+SyncTime* SyncTime::Ensure() {
+    return Instance();
+}
+
 void SyncTime::Register() {
     Engine::ComponentRegistry::Register<SyncTime>();
 }
@@ -39,6 +44,7 @@ void SyncTime::ResetState() {
     Data::Clock::SetDelta(0);
     IsSynced = false;
     OnSync.Clear();
+    deviceClockLogged = false;
 }
 
 std::optional<double> SyncTime::ReadAnswer(const std::string& body, std::string& reason) {
@@ -64,8 +70,8 @@ std::optional<double> SyncTime::ReadAnswer(const std::string& body, std::string&
         reason = "the time service answer is not a finite number";
         return std::nullopt;
     }
-    if (std::fabs(value - DeviceTime()) > MaxCorrection) {
-        reason = "the time service answer is more than a year away from the device clock";
+    if (value < EarliestAnswer || value >= LatestAnswer) {
+        reason = "the time service answer " + Seconds(value) + " is not a time of this game's life";
         return std::nullopt;
     }
     return value;
@@ -80,7 +86,9 @@ Engine::Routine SyncTime::SyncLoop() {
     IsSynced = false;
     const std::string url = Engine::Settings::GetString(UrlSetting);
     if (url.empty()) {
-        Engine::Debug::Log("SyncTime: no time service is set; the device clock is used.");
+        if (!deviceClockLogged)
+            Engine::Debug::Log("SyncTime: no time service is set; the device clock is used.");
+        deviceClockLogged = true;
         co_return;
     }
     for (;;) {
@@ -120,6 +128,11 @@ void SyncTime::Stop() {
         request->Abort();
         request.reset();
     }
+}
+
+void SyncTime::Start() {
+    if (isDuplicate()) return;
+    if (Engine::Application::isFocused() && !Engine::Application::isPaused()) Sync();
 }
 
 void SyncTime::OnApplicationPause(bool paused) {

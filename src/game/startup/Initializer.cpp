@@ -4,6 +4,7 @@
 
 #include "core/boot/Initializer.h"
 #include "core/boot/LoadLevel.h"
+#include "core/boot/SyncTime.h"
 #include "core/persistence/SavePrefs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -33,9 +34,10 @@ std::vector<T*> FindAll() {
 
 void Initializer::Awake() {
     LoadLevel::SceneWillComplete();
-    // Both are no-ops after the loading scene; they let a world scene start on its own.
+    // These are no-ops after the loading scene; they let a world scene start on its own.
     Data::SavePrefs::Init();
     Data::PlayerInfo::Initializer::Init("123");
+    SyncTime::Ensure();
 }
 
 void Initializer::Start() {
