@@ -33,7 +33,12 @@ const char* CommandLine::Usage() {
            "  --autoplay ui         a scripted player who only reads the screen and taps, as a person would\n"
            "  --debug-overlay       show each customer's state on the screen\n"
            "  --screenshot FILE     write what the window shows to FILE (PNG)\n"
-           "  --at-frame N          frame of the screenshot (default 60)\n"
+           "  --at-frame N          frame of the screenshot and the UI dump (default 60; a boot: 150)\n"
+           "  --ui-dump FILE        write the visible UI as a JSON array to FILE after frame --at-frame\n"
+           "  --replay FILE         play the input events of FILE (JSON lines, see README); refused with\n"
+           "                        the line's number when a line cannot be used\n"
+           "  --record FILE         write the window's input events to FILE in the --replay format\n"
+           "  --size WxH            window size in points (headless: the UI's layout size); default 540x960\n"
            "  --help                this text\n"
            "A headless run ends with one line on stdout:\n"
            "  summary: game_seconds=G served=S angry=A stuck=K coins=C model_coins=M max_customers=N\n"
@@ -89,6 +94,24 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             debugOverlay = true;
         } else if (a == "--screenshot") {
             if (!value(screenshot)) return false;
+        } else if (a == "--ui-dump") {
+            if (!value(uiDump)) return false;
+            if (uiDump.empty()) return error = "--ui-dump needs a file", false;
+        } else if (a == "--replay") {
+            if (!value(replay)) return false;
+            if (replay.empty()) return error = "--replay needs a file", false;
+        } else if (a == "--record") {
+            if (!value(record)) return false;
+            if (record.empty()) return error = "--record needs a file", false;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            const auto x = v.find('x');
+            std::uint64_t w = 0, h = 0;
+            if (x == std::string::npos || !ParseU64(v.substr(0, x), w) || !ParseU64(v.substr(x + 1), h) || w < 64 ||
+                h < 64 || w > 8192 || h > 8192)
+                return error = "--size needs WIDTHxHEIGHT in points from 64 to 8192, not '" + v + "'", false;
+            width = int(w);
+            height = int(h);
         } else if (a == "--at-frame") {
             if (!value(v)) return false;
             if (!ParseU64(v, screenshotFrame))

@@ -17,6 +17,14 @@ struct CommandLine {
     std::string scene;
     // A scenario name (content/scenarios) or .json file that starts a new profile.
     std::string scenario;
+    // Writes the visible UI as JSON after frame --at-frame.
+    std::string uiDump;
+    // Input events to play (JSON lines) and where to write the window's events.
+    std::string replay;
+    std::string record;
+    // Window (or headless layout) size in points; 0: the default portrait 540x960.
+    int width = 0;
+    int height = 0;
     bool autoplay = false;
     bool autoplayUi = false;  // with autoplay: through the screen only
     bool debugOverlay = false;

@@ -13,6 +13,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Desktop.h"
+#include "engine/render/Screen.h"
+#include "engine/text/Fonts.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/InputScript.h"
+#include "engine/ui/UiTree.h"
 #include "engine/resources/SceneLoader.h"
 #include "game/startup/Autoplay.h"
 #include "game/startup/RunSummary.h"
@@ -46,15 +51,65 @@ bool BuildScene(const std::string& name) {
     return true;
 }
 
+// What a run was asked to show and play besides the game itself.
+struct RunIo {
+    std::vector<Engine::ScriptedInput> replay;
+    std::FILE* record = nullptr;
+    std::string dumpError;  // set when the UI dump could not be written
+    bool dumped = false;
+};
+RunIo io;
+
+// The last frame the run must reach so every requested output and replayed event happens.
+std::uint64_t FramesNeeded(const CommandLine& cl, std::uint64_t frames) {
+    if (frames == 0) return 0;  // until the window closes
+    if (!cl.uiDump.empty()) frames = std::max(frames, cl.screenshotFrame);
+    if (!io.replay.empty()) frames = std::max(frames, Engine::InputScript::LastFrame(io.replay));
+    return frames;
+}
+
+// The replay's events and the dump hook, once the scene is built (both count the frames from here).
+void StartRunIo(const CommandLine& cl) {
+    Engine::Input::Install();
+    Engine::InputScript::Schedule(io.replay);
+    if (io.record)
+        Engine::Input::SetObserver([](std::uint64_t frame, const Engine::InputEvent& e) {
+            if (auto line = Engine::InputScript::Line(frame, e)) {
+                std::fprintf(io.record, "%s\n", line->c_str());
+                std::fflush(io.record);  // a crash keeps what was played
+            }
+        });
+    if (!cl.uiDump.empty()) {
+        const std::string path = cl.uiDump;
+        const std::uint64_t at = cl.screenshotFrame;
+        Engine::Loop::AddSystem(Engine::Loop::Phase::EndOfFrame, "ui-dump", [path, at] {
+            if (io.dumped || Engine::Time::frameCount() < at) return;
+            io.dumped = true;
+            std::string error;
+            if (Engine::UI::WriteUiTree(path, error)) {
+                Engine::Debug::Log("UI dump written: " + path);
+            } else {
+                io.dumpError = error;
+                Engine::Application::Quit();
+            }
+        });
+    }
+}
+
 int RunHeadless(const CommandLine& cl) {
     if (!BuildScene(cl.scene)) return 2;
+    StartRunIo(cl);
     Engine::HeadlessRunner runner(cl.dt);
-    runner.RunFrames(cl.frames.value_or(300));
+    runner.RunFrames(FramesNeeded(cl, cl.frames.value_or(300)));
     return 0;
 }
 
 int RunWindowed(const CommandLine& cl) {
     Engine::Desktop::Options options;
+    if (cl.width > 0) {
+        options.width = cl.width;
+        options.height = cl.height;
+    }
     if (!Engine::Desktop::Open(options)) {
         // No display and no offscreen driver: the game still runs, without a picture.
         Engine::Debug::LogWarning("No window could be opened; running without one.");
@@ -66,12 +121,18 @@ int RunWindowed(const CommandLine& cl) {
         Engine::Desktop::Close();
         return 2;
     }
+    StartRunIo(cl);
     std::uint64_t frames = cl.frames.value_or(0);
-    if (!cl.screenshot.empty()) {
-        Engine::Desktop::ScreenshotAtFrame(cl.screenshot, cl.screenshotFrame);
-        if (frames == 0 || frames < cl.screenshotFrame) frames = cl.screenshotFrame;
-    }
-    if (!cl.screenshot.empty())
+    if (!cl.screenshot.empty()) Engine::Desktop::ScreenshotAtFrame(cl.screenshot, cl.screenshotFrame);
+    // A picture or a dump ends the run once taken, unless --frames asks for more.
+    const bool outputs = !cl.screenshot.empty() || !cl.uiDump.empty();
+    if (outputs && (frames == 0 || frames < cl.screenshotFrame)) frames = cl.screenshotFrame;
+    frames = FramesNeeded(cl, frames);
+    if (!io.replay.empty() || io.record)
+        // The same steps as headless, so a replay runs the same in the window; paced for watching
+        // unless only the outputs matter.
+        Engine::Desktop::RunFixed(frames, cl.dt, !outputs);
+    else if (outputs)
         Engine::Desktop::RunFrames(frames);  // as fast as possible: the picture is what matters
     else
         Engine::Desktop::Run(frames);
@@ -92,6 +153,18 @@ int main(int argc, char** argv) {
     if (cl.help) {
         std::fputs(CommandLine::Usage(), stdout);
         return 0;
+    }
+    if (cl.headless && !cl.record.empty()) {
+        std::fprintf(stderr, "carts: --record writes what the window receives; drop --headless\n");
+        return 2;
+    }
+    // A replay is read whole before anything runs: a bad line refuses the run with its number.
+    if (!cl.replay.empty()) {
+        std::string error;
+        if (!Engine::InputScript::Load(cl.replay, io.replay, error)) {
+            std::fprintf(stderr, "carts: replay %s: %s\n", cl.replay.c_str(), error.c_str());
+            return 2;
+        }
     }
     if (cl.headless && !cl.screenshot.empty()) {
         std::fprintf(stderr,
@@ -140,6 +213,18 @@ int main(int argc, char** argv) {
     if (cl.scene.empty() && std::find(args.begin(), args.end(), "--at-frame") == args.end())
         cl.screenshotFrame = kBootScreenshotFrame;
     Game::RegisterGameComponents();
+    if (!cl.record.empty()) {
+        io.record = std::fopen(cl.record.c_str(), "w");
+        if (!io.record) {
+            std::fprintf(stderr, "carts: cannot write the recording to %s\n", cl.record.c_str());
+            return 1;
+        }
+    }
+    if (cl.headless && (!cl.uiDump.empty() || !cl.replay.empty())) {
+        // The UI lays out as in the window: the same size and the same text measures.
+        if (cl.width > 0) Engine::Screen::SetSize(cl.width, cl.height);
+        Engine::Fonts::InstallMeasurer();
+    }
 
     Game::RunSummary summary;
     summary.Start();
@@ -149,6 +234,17 @@ int main(int argc, char** argv) {
     if (cl.debugOverlay) overlay.Start();
 
     int rc = cl.headless ? RunHeadless(cl) : RunWindowed(cl);
+    if (rc == 0 && !cl.uiDump.empty() && !io.dumped)
+        io.dumpError = "the run ended before frame " + std::to_string(cl.screenshotFrame) + "; no UI dump written";
+    if (!io.dumpError.empty()) {
+        std::fprintf(stderr, "carts: %s\n", io.dumpError.c_str());
+        if (rc == 0) rc = 1;
+    }
+    if (io.record) {
+        Engine::Input::SetObserver(nullptr);
+        std::fclose(io.record);
+        io.record = nullptr;
+    }
     if (cl.headless && rc == 0) {
         summary.Purchases = autoplay.Purchases();
         std::printf("%s\n", summary.Line().c_str());

@@ -55,6 +55,8 @@ void UpdateSizes() {
     SDL_GL_GetDrawableSize(s.window, &s.drawableW, &s.drawableH);
     SDL_GetWindowSize(s.window, &s.windowW, &s.windowH);
     Screen::SetSize(s.drawableW, s.drawableH);
+    Input::SetPointsPerPixel({float(std::max(1, s.windowW)) / float(std::max(1, s.drawableW)),
+                              float(std::max(1, s.windowH)) / float(std::max(1, s.drawableH))});
     float ddpi = 0;
     if (SDL_GetDisplayDPI(std::max(0, SDL_GetWindowDisplayIndex(s.window)), &ddpi, nullptr, nullptr) == 0 &&
         ddpi > 0)
@@ -399,6 +401,27 @@ void RunFrames(std::uint64_t frames) {
     }
 }
 
+void RunFixed(std::uint64_t frames, double step, bool paced) {
+    if (!S().window) return;
+    if (!(step > 0)) step = 1.0 / 60.0;
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    for (std::uint64_t i = 0; (frames == 0 || i < frames) && !Application::quitRequested(); ++i) {
+        PollEvents();
+        if (Application::quitRequested()) break;
+        Loop::Frame(step);
+        Present();
+        if (paced) {
+            next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(step));
+            const auto now = Clock::now();
+            if (next > now)
+                std::this_thread::sleep_until(next);
+            else if (now - next > std::chrono::milliseconds(250))
+                next = now;  // a slow frame does not make the next ones rush
+        }
+    }
+}
+
 bool Screenshot(const std::string& path) {
     auto& s = S();
     if (!s.window || !s.renderer) {
@@ -416,6 +439,12 @@ void ScreenshotAtFrame(const std::string& path, std::uint64_t frame) {
     S().pendingShotFrame = frame;
 }
 
+int windowWidth() {
+    return S().windowW;
+}
+int windowHeight() {
+    return S().windowH;
+}
 int drawableWidth() {
     return S().drawableW;
 }

@@ -39,12 +39,17 @@ void Run(std::uint64_t maxFrames = 0);
 // Exactly `frames` frames as fast as possible, each advancing time by one step of the target frame rate
 // (1/60 s when uncapped), so a screenshot at frame N is the same on any machine; still pumps events.
 void RunFrames(std::uint64_t frames);
+// Frames of a fixed `step` of game time (0 frames: until quit), so a replay or a recording runs the same
+// as headless; `paced` keeps them to the real clock for someone watching, else as fast as possible.
+void RunFixed(std::uint64_t frames, double step, bool paced);
 // Renders the current state once more, writes exactly that picture (drawable pixels) as a PNG and shows
 // it. False, with a logged error, when there is no window or the file cannot be written.
 bool Screenshot(const std::string& path);
 // Writes the PNG after the given frame of Run / RunFrames has been drawn (frame numbers as Time::frameCount).
 void ScreenshotAtFrame(const std::string& path, std::uint64_t frame);
 
+int windowWidth();  // screen points
+int windowHeight();
 int drawableWidth();
 int drawableHeight();
 // Resizes the window (screen points).

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Time.h"
+#include "engine/render/Screen.h"
 
 namespace Engine {
 
@@ -31,6 +32,17 @@ struct State {
     bool simulateMouse = true;
     int mouseFinger = -1;  // the finger standing in for the mouse
     bool overflowReported = false;
+
+    struct Scheduled {
+        std::uint64_t frame;
+        std::uint64_t order;
+        InputEvent event;
+        bool windowPoint;
+    };
+    std::vector<Scheduled> scheduled;  // sorted by frame, then order
+    std::uint64_t scheduleOrder = 0;
+    Input::Observer observer;
+    Vector2 pointsPerPixel{1, 1};
 };
 
 State& S() {
@@ -76,6 +88,17 @@ void Input::NewFrame() {
         s.frame.swap(s.queue);
         s.queue.clear();
     }
+    // Scripted events join behind the platform's, exactly as if the window had sent them.
+    size_t due = 0;
+    while (due < s.scheduled.size() && s.scheduled[due].frame <= s.syncedLoopFrame) ++due;
+    for (size_t i = 0; i < due; ++i) {
+        InputEvent e = s.scheduled[i].event;
+        if (s.scheduled[i].windowPoint) e.position = FromWindowPoint(e.position);
+        s.frame.push_back(e);
+    }
+    s.scheduled.erase(s.scheduled.begin(), s.scheduled.begin() + std::ptrdiff_t(due));
+    if (s.observer)
+        for (const auto& e : s.frame) s.observer(s.syncedLoopFrame, e);
     ++s.frameIndex;
     std::fill(std::begin(s.buttonsDown), std::end(s.buttonsDown), false);
     std::fill(std::begin(s.buttonsUp), std::end(s.buttonsUp), false);
@@ -262,6 +285,84 @@ void Input::SetSimulateMouseWithTouches(bool value) {
     S().simulateMouse = value;
 }
 
+void Input::Schedule(std::uint64_t frame, const InputEvent& event, bool windowPoint) {
+    auto& s = S();
+    State::Scheduled entry{frame, s.scheduleOrder++, event, windowPoint};
+    auto at = std::upper_bound(s.scheduled.begin(), s.scheduled.end(), entry,
+                               [](const State::Scheduled& a, const State::Scheduled& b) {
+                                   return a.frame < b.frame || (a.frame == b.frame && a.order < b.order);
+                               });
+    s.scheduled.insert(at, entry);
+}
+
+std::size_t Input::scheduledCount() {
+    return S().scheduled.size();
+}
+
+void Input::SetObserver(Observer observer) {
+    S().observer = std::move(observer);
+}
+
+void Input::SetPointsPerPixel(Vector2 scale) {
+    S().pointsPerPixel = {scale.x > 0 ? scale.x : 1.f, scale.y > 0 ? scale.y : 1.f};
+}
+
+Vector2 Input::ToWindowPoint(Vector2 screen) {
+    const Vector2 k = S().pointsPerPixel;
+    return {screen.x * k.x, (float(Screen::height()) - screen.y) * k.y};
+}
+
+Vector2 Input::FromWindowPoint(Vector2 point) {
+    const Vector2 k = S().pointsPerPixel;
+    return {point.x / k.x, float(Screen::height()) - point.y / k.y};
+}
+
+namespace {
+struct KeyName {
+    KeyCode key;
+    const char* name;
+};
+constexpr KeyName kKeyNames[] = {
+    {KeyCode::Backspace, "Backspace"},   {KeyCode::Tab, "Tab"},
+    {KeyCode::Return, "Return"},         {KeyCode::Escape, "Escape"},
+    {KeyCode::Space, "Space"},           {KeyCode::Delete, "Delete"},
+    {KeyCode::LeftArrow, "LeftArrow"},   {KeyCode::RightArrow, "RightArrow"},
+    {KeyCode::UpArrow, "UpArrow"},       {KeyCode::DownArrow, "DownArrow"},
+    {KeyCode::LeftShift, "LeftShift"},   {KeyCode::RightShift, "RightShift"},
+    {KeyCode::LeftControl, "LeftControl"}, {KeyCode::RightControl, "RightControl"},
+    {KeyCode::LeftAlt, "LeftAlt"},       {KeyCode::RightAlt, "RightAlt"},
+    {KeyCode::Back, "Back"},
+};
+}  // namespace
+
+std::string KeyCodeName(KeyCode key) {
+    const int k = static_cast<int>(key);
+    if ((k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9')) return std::string(1, char(k));
+    if (k >= int(KeyCode::F1) && k <= int(KeyCode::F12)) return "F" + std::to_string(k - int(KeyCode::F1) + 1);
+    for (const auto& n : kKeyNames)
+        if (n.key == key) return n.name;
+    return "None";
+}
+
+KeyCode KeyCodeFromName(const std::string& name) {
+    if (name.size() == 1) {
+        char c = name[0];
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return KeyCode(int(c));
+    }
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+        int n = 0;
+        for (size_t i = 1; i < name.size(); ++i) {
+            if (name[i] < '0' || name[i] > '9') return KeyCode::None;
+            n = n * 10 + (name[i] - '0');
+        }
+        return n >= 1 && n <= 12 ? KeyCode(int(KeyCode::F1) + n - 1) : KeyCode::None;
+    }
+    for (const auto& n : kKeyNames)
+        if (name == n.name) return n.key;
+    return KeyCode::None;
+}
+
 void Input::Install() {
     auto& s = S();
     if (s.installed) return;
@@ -289,6 +390,8 @@ void Input::Reset() {
     s.keys.clear();
     s.keysDown.clear();
     s.keysUp.clear();
+    s.scheduled.clear();
+    s.observer = nullptr;
 }
 
 }  // namespace Engine

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Transform.h"
@@ -83,6 +85,10 @@ enum class KeyCode : int {
     F12,
     Back,  // the phone's back button
 };
+
+// "Escape", "Space", "A", "7", "F5", "LeftArrow"...: the enum's own names; an unknown name gives None.
+std::string KeyCodeName(KeyCode key);
+KeyCode KeyCodeFromName(const std::string& name);
 
 // One backend-neutral input happening, as the platform reports it.
 struct InputEvent {
@@ -190,6 +196,24 @@ public:
     // written for the mouse works on a phone (the event system keeps fingers and mouse apart).
     static bool simulateMouseWithTouches();
     static void SetSimulateMouseWithTouches(bool value);
+
+    // Queues an event for the input frame taken in loop frame `frame` (Time::frameCount), behind what the
+    // platform pushed for that frame; a frame already past delivers it in the next input frame. With
+    // `windowPoint` the position is in window points from the top-left (as replays and the UI dump give
+    // them) and becomes screen pixels when it is delivered.
+    static void Schedule(std::uint64_t frame, const InputEvent& event, bool windowPoint = false);
+    // Events still waiting for their frame.
+    static std::size_t scheduledCount();
+
+    // Sees every event as it becomes part of an input frame, with the loop frame it belongs to (recording).
+    using Observer = std::function<void(std::uint64_t frame, const InputEvent& event)>;
+    static void SetObserver(Observer observer);
+
+    // Window points (origin top-left, y down) per screen pixel: the platform sets it (high-DPI windows
+    // have fewer points than pixels); 1 without a window.
+    static void SetPointsPerPixel(Vector2 scale);
+    static Vector2 ToWindowPoint(Vector2 screen);
+    static Vector2 FromWindowPoint(Vector2 point);
 
     // Hooks the input step into the frame loop's EarlyUpdate (idempotent; the platform calls it).
     static void Install();

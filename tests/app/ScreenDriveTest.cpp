@@ -1,0 +1,94 @@
+// Driving the built game by replayed input and reading its screen back.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct GameRun {
+    int status = -1;
+    std::string output;
+};
+GameRun Game(const std::string& args) {
+    const std::string cmd =
+        std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + CARTS_EXE + " " + args + " 2>&1";
+    GameRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class ScreenDriveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("carts-drive-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Profile() const { return " --profile-dir " + (dir / "profile").string(); }
+    fs::path Write(const std::string& name, const std::string& text) const {
+        std::ofstream(dir / name) << text;
+        return dir / name;
+    }
+    fs::path dir;
+};
+}  // namespace
+
+TEST_F(ScreenDriveTest, AReplayWithABadLineIsRefusedBeforeTheRunWithTheLineNumber) {
+    const std::string good = "{\"frame\": 10, \"type\": \"tap\", \"x\": 270, \"y\": 480}\n";
+    struct Case {
+        std::string third;
+        std::string says;
+    };
+    for (const Case& c : {Case{"{\"frame\": 12, \"type\": \"tap\", \"x\": 2", "line 3: not a JSON object"},
+                          Case{"{\"frame\": 12, \"type\": \"shake\"}", "line 3: unknown event type \"shake\""},
+                          Case{"{\"frame\": 9, \"type\": \"wheel\", \"dy\": 1}", "line 3: frame 9 comes after frame 10"}}) {
+        const fs::path file = Write("r.jsonl", good + "# a comment\n" + c.third + "\n");
+        GameRun r = Game("--headless --frames 30 --replay " + file.string() + Profile());
+        EXPECT_EQ(r.status, 2) << c.third << "\n" << r.output;
+        EXPECT_NE(r.output.find("replay " + file.string() + ": " + c.says), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(dir / "profile")) << "nothing ran: " << c.third;
+    }
+    GameRun missing = Game("--headless --replay " + (dir / "none.jsonl").string() + Profile());
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("cannot open"), std::string::npos) << missing.output;
+}
+
+TEST_F(ScreenDriveTest, AHeadlessUiDumpListsTheScreenAtTheGivenSizeAndAFailedDumpIsAnError) {
+    const fs::path dump = dir / "ui.json";
+    GameRun r = Game("--headless --size 1080x1920 --frames 5 --at-frame 20 --ui-dump " + dump.string() + Profile());
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(dump);
+    auto json = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(json.is_array()) << r.output;
+    ASSERT_FALSE(json.empty());
+    bool fullScreenCanvas = false;
+    for (const auto& e : json) {
+        EXPECT_TRUE(e["name"].is_string() && e["type"].is_string() && e["interactable"].is_boolean()) << e;
+        EXPECT_TRUE(e["text"].is_string() || e["text"].is_null()) << e;
+        EXPECT_TRUE(e["parent"].is_string() || e["parent"].is_null()) << e;
+        ASSERT_TRUE(e["rect"].is_array() && e["rect"].size() == 4) << e;
+        if (e["type"] == "Canvas" && e["rect"] == nlohmann::json({0, 0, 1080, 1920})) fullScreenCanvas = true;
+    }
+    EXPECT_TRUE(fullScreenCanvas) << json.dump();
+
+    GameRun bad = Game("--headless --frames 20 --at-frame 10 --ui-dump " + (dir / "no/such/folder/ui.json").string() +
+                   Profile());
+    EXPECT_EQ(bad.status, 1) << bad.output;
+    EXPECT_NE(bad.output.find("the UI dump cannot be written to"), std::string::npos) << bad.output;
+}
