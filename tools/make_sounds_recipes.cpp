@@ -3,6 +3,8 @@
 #include "engine/audio/Synth.h"
 #include "make_sounds.h"
 
+#include "Generator.h"
+
 namespace Tools {
 
 using Engine::Synth::Midi;
@@ -277,3 +279,13 @@ std::vector<std::shared_ptr<Engine::AudioClip>> MakeGameSounds() {
 }
 
 }  // namespace Tools
+
+CARTS_GENERATOR(make_sounds, "the game's sound effects and music loop (sounds/*.wav)",
+                [](const std::string&, Tools::Files& out, std::string&) {
+                    for (const auto& clip : Tools::MakeGameSounds()) {
+                        const auto bytes = clip->EncodeWav();
+                        out["sounds/" + clip->name + ".wav"] = std::string(bytes.begin(), bytes.end());
+                    }
+                    return true;
+                },
+                false);

@@ -1,5 +1,7 @@
 #include "store_prefabs.h"
 
+#include "Generator.h"
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -371,3 +373,9 @@ bool WritePrefabs(const std::string& contentDir, std::string& error) {
 }
 
 }  // namespace StoreScenes
+
+CARTS_GENERATOR(store_prefabs, "the pooled people, cars, bubbles and effects (Prefabs/)",
+                [](const std::string&, Tools::Files& out, std::string&) {
+                    out = StoreScenes::BuildPrefabs();
+                    return true;
+                });

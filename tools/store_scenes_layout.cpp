@@ -1,5 +1,7 @@
 #include "store_scenes_layout.h"
 
+#include "Generator.h"
+
 #include "scene_json.h"
 
 #include <algorithm>
@@ -1171,3 +1173,11 @@ bool WriteScenes(const std::string& contentDir, const std::string& outDir, std::
 }
 
 }  // namespace StoreScenes
+
+CARTS_GENERATOR(store_scenes, "the world scenes (scenes/world_*.json) from the catalogue",
+                [](const std::string& content, Tools::Files& out, std::string& error) {
+                    StoreScenes::Catalogue catalogue;
+                    if (!StoreScenes::ReadCatalogue(content, catalogue, error)) return false;
+                    for (auto& [name, text] : StoreScenes::BuildScenes(catalogue)) out["scenes/" + name] = std::move(text);
+                    return true;
+                });
