@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "ui/format/Extensions.h"
-#include "ui/format/NumberFormat.h"
+#include "data/format/Extensions.h"
+#include "data/format/NumberFormat.h"
 
 namespace {
 

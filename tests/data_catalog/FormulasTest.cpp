@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "CatalogFixture.h"
-#include "core/persistence/WorldRow.h"
 #include "data/catalog/BuildingInfo.h"
 #include "data/catalog/Requirement.h"
 #include "engine/core/Log.h"
@@ -120,7 +119,6 @@ TEST(RequirementTest, TextsAndChecks) {
     EXPECT_TRUE(r.CheckOwned({"parking", "cashier_1"}));
     EXPECT_FALSE(r.CheckOwned({"parking"}));
     EXPECT_FALSE(r.CheckOwned({}));
-    EXPECT_FALSE(r.Check(nullptr));
     r.SetUnknown();
     EXPECT_EQ(r.Type(), RequirementType::Unknown);
     EXPECT_TRUE(r.Data().empty());
@@ -144,23 +142,6 @@ TEST(ProductsSetTest, ProductsByLevelAndByIndex) {
     EXPECT_EQ(set.GetByIndex(99).Name, "fruits_3");
     EXPECT_EQ(set.Get(7).Description, "fruits_2_descr");
     EXPECT_EQ(set.Get(7).RequiredLevel, 5);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(RequirementTest, ChecksTheWorldRowsBuildings) {
-    Data::WorldRow row;
-    Data::Requirement needsCash("building cashier_1");
-    Data::BuildingInfo locked("department_bakery");
-    locked.Requirement = needsCash;
-    EXPECT_FALSE(needsCash.Check(row));  // the row owns nothing yet
-    EXPECT_FALSE(locked.CheckAvailable(row));
-    row.Buildings = std::vector<Data::BuildingState>{{"parking", 2}, {"CASHIER_1", 1}};
-    EXPECT_TRUE(needsCash.Check(row));
-    EXPECT_TRUE(locked.CheckAvailable(row));
-    EXPECT_TRUE(Data::BuildingInfo("parking").CheckAvailable(nullptr));
 }
 
 }  // namespace

@@ -1,17 +1,10 @@
 #include "core/boot/Initializer.h"
 
-#include <cstdint>
-#include <type_traits>
-#include <variant>
-
 #include "core/persistence/User.h"
 #include "data/balance/BalanceTables.h"
 #include "data/catalog/Buildings.h"
 #include "data/catalog/Creatures.h"
 #include "data/catalog/CustomersTimings.h"
-#include "game/progression/quests/Quests.h"
-#include "services/analytics/AnalyticsManager.h"
-#include "services/analytics/Kelvara.h"
 
 namespace Data {
 
@@ -26,27 +19,6 @@ Engine::Routine WaitReady(Ready ready) {
 
 void Step(const std::function<void()>& onLoadingStep) {
     if (onLoadingStep) onLoadingStep();
-}
-
-// The profile hands its user properties to the analytics kit before every event.
-void ConnectAnalytics() {
-    if (!UserInfo::AnalyticsSink) {
-        UserInfo::AnalyticsSink = [](const std::vector<UserProperty>& properties) {
-            for (const auto& p : properties) {
-                std::visit(
-                    [&](auto v) {
-                        if constexpr (std::is_integral_v<decltype(v)>)
-                            Kelvara::Analytics::SetUserProperty(p.Name, static_cast<std::int64_t>(v));
-                        else
-                            Kelvara::Analytics::SetUserProperty(p.Name, static_cast<double>(v));
-                    },
-                    p.Value);
-            }
-        };
-    }
-    Game::AnalyticsManager::SetUserPropertiesProvider([] {
-        if (User::Current && User::Current->UserInfo) User::Current->UserInfo->SetAnalyticsProperties();
-    });
 }
 
 }  // namespace
@@ -75,18 +47,16 @@ Engine::Routine Initializer::Init(std::function<void()> onLoadingStep) {
     }
     Step(onLoadingStep);
 
-    Quests::Instance().Init();
-    // The catalogue's Init indexes its quests but leaves its table uninitialised, which would hold the
-    // boot here for ever.
-    if (const auto& table = Quests::Instance().quests; table && !table->IsReady()) {
-        table->Init();
-        Quests::Instance().Init();
+    // Walks a copy: the list may be set again while the boot waits for a catalogue.
+    const std::vector<Catalogue> gameCatalogues = GameCatalogues;
+    for (const Catalogue& catalogue : gameCatalogues) {
+        if (catalogue.Init) catalogue.Init();
+        if (catalogue.IsReady) {
+            Engine::Routine wait = WaitReady(catalogue.IsReady);
+            co_await std::move(wait);
+        }
+        Step(onLoadingStep);
     }
-    {
-        Engine::Routine wait = WaitReady([] { return Quests::Instance().IsReady(); });
-        co_await std::move(wait);
-    }
-    Step(onLoadingStep);
 
     Creatures::Instance().Init();
     {
@@ -102,7 +72,7 @@ namespace PlayerInfo {
 void Initializer::Init(const std::string& userIndex) {
     if (initialized) return;
     User::LoadCurrent(userIndex);
-    ConnectAnalytics();
+    if (ProfileLoaded) ProfileLoaded();
     initialized = true;
 }
 

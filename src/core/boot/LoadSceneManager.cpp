@@ -1,7 +1,5 @@
 #include "core/boot/LoadSceneManager.h"
 
-#include <cstdint>
-
 #include "core/boot/Initializer.h"
 #include "core/boot/LoadLevel.h"
 #include "core/boot/SyncTime.h"
@@ -10,7 +8,6 @@
 #include "data/catalog/World.h"
 #include "data/localization/Localizator.h"
 #include "engine/core/Log.h"
-#include "services/analytics/AnalyticsManager.h"
 
 namespace Game {
 
@@ -72,9 +69,7 @@ void LoadSceneManager::LoadHangar() {
     }
     Data::UserInfo& info = *user->UserInfo;
     info.Statistics->Add(Data::ParamType::Session, 1);
-    const int session = info.Statistics->Get(Data::ParamType::Session);
-    AnalyticsManager::LogEvent("app_start",
-                               Kelvara::AnalyticsValues{{"session", static_cast<std::int64_t>(session)}});
+    if (SessionStarted) SessionStarted(info.Statistics->Get(Data::ParamType::Session));
 
     std::shared_ptr<Data::World> world = info.Worlds->CurrentWorld();
     if (!world || world->Scene.empty()) {

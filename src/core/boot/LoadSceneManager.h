@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "core/boot/SlicedProgressBar.h"
@@ -18,6 +19,8 @@ class LoadSceneManager : public Engine::Component {
     ENGINE_COMPONENT(LoadSceneManager)
 public:
     static constexpr int MaxLoadingSteps = 7;
+    // Raised with the session count as the boot enters the world (the game's start-up reports it).
+    static inline std::function<void(int session)> SessionStarted;
 
     Engine::Ref<Default::SlicedProgressBar> loadingBar;
     Engine::Ref<Engine::UI::Text> loadingNote;

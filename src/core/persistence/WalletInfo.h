@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "core/persistence/StoredInfo.h"
 
 namespace Data {

@@ -7,6 +7,7 @@
 #include "core/persistence/JsonForms.h"
 #include "data/catalog/BuildingInfo.h"
 #include "data/catalog/Buildings.h"
+#include "data/catalog/Requirement.h"
 #include "data/catalog/World.h"
 
 namespace Data {
@@ -143,6 +144,19 @@ WorldRow WorldRow::FromJson(const nlohmann::json& j) {
         }
     }
     return row;
+}
+
+bool RequirementMet(const Requirement& requirement, const WorldRow* row) {
+    if (requirement.Type() != RequirementType::BuildingBought) return true;
+    if (!row || !row->Buildings) return false;
+    std::vector<std::string> owned;
+    owned.reserve(row->Buildings->size());
+    for (const auto& state : *row->Buildings) owned.push_back(state.Name);
+    return requirement.CheckOwned(owned);
+}
+
+bool BuildingAvailable(const BuildingInfo& building, const WorldRow* row) {
+    return !building.Requirement || RequirementMet(*building.Requirement, row);
 }
 
 }  // namespace Data

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 
 namespace Data {
 
 class BuildingInfo;
+class Requirement;
 class World;
 
 // One owned building of a world: its catalogue name and a level per catalogue upgrade.
@@ -73,5 +74,10 @@ public:
 
 // Building names match ignoring case, as the culture-invariant comparison does.
 bool SameBuildingName(const std::string& a, const std::string& b);
+
+// Whether the buildings of the row meet the requirement; without a row only an unknown requirement is met.
+bool RequirementMet(const Requirement& requirement, const WorldRow* row);
+// True for a building without a requirement, otherwise whether the row meets it.
+bool BuildingAvailable(const BuildingInfo& building, const WorldRow* row);
 
 }  // namespace Data

@@ -71,11 +71,6 @@ int BuildingInfo::GetStage(const std::vector<int>* levels) const {
     return stage;
 }
 
-bool BuildingInfo::CheckAvailable(const WorldRow* worldRow) const {
-    if (!Requirement) return true;
-    return Requirement->Check(worldRow);
-}
-
 const std::vector<ProductShort>& ProductsSet::Set() const {
     if (!sorted) {
         sortedSet = set;

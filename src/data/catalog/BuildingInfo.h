@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "data/catalog/Requirement.h"
 
 namespace Data {
-
-class WorldRow;
 
 enum class ValueTypeEnum { Unknown = 0, Value = 1, Coef = 2 };
 enum class ValueTargetEnum { Unknown = 0, Income = 1, Time = 2 };
@@ -59,10 +57,6 @@ public:
     float GetInterval(const std::vector<int>& levels) const { return GetInterval(&levels); }
     bool GetAutoGenerate(const std::vector<int>& levels) const { return GetAutoGenerate(&levels); }
     int GetStage(const std::vector<int>& levels) const { return GetStage(&levels); }
-
-    // True without a requirement, otherwise whether the row meets it.
-    bool CheckAvailable(const WorldRow* worldRow) const;
-    bool CheckAvailable(const WorldRow& worldRow) const { return CheckAvailable(&worldRow); }
 
 private:
     std::string name;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "data/catalog/BuildingInfo.h"
 #include "data/remote/SimpleTSVRemoteData.h"
 

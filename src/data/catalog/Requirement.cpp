@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "core/persistence/WorldRow.h"
 #include "data/catalog/CatalogText.h"
 #include "data/localization/Localizator.h"
 
@@ -55,19 +54,6 @@ std::string Requirement::ToString() const {
 void Requirement::SetUnknown() {
     type = RequirementType::Unknown;
     data.clear();
-}
-
-}  // namespace Data
-
-namespace Data {
-
-bool Requirement::Check(const WorldRow* worldRow) const {
-    if (type != RequirementType::BuildingBought) return true;
-    if (!worldRow || !worldRow->Buildings) return false;
-    std::vector<std::string> owned;
-    owned.reserve(worldRow->Buildings->size());
-    for (const auto& state : *worldRow->Buildings) owned.push_back(state.Name);
-    return CheckOwned(owned);
 }
 
 }  // namespace Data

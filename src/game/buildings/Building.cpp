@@ -13,8 +13,8 @@
 #include "game/buildings/BuildingPlatform.h"
 #include "game/buildings/BuildingPopups.h"
 #include "game/progression/bonuses/BonusManager.h"
-#include "ui/format/Extensions.h"
-#include "ui/format/NumberFormat.h"
+#include "data/format/Extensions.h"
+#include "data/format/NumberFormat.h"
 
 namespace Game {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "game/world/WorldContracts.h"

@@ -13,7 +13,7 @@
 #include "game/buildings/DepartmentAdditionalReward.h"
 #include "game/buildings/Queue.h"
 #include "game/buildings/Worker.h"
-#include "game/customers/CustomerState.h"
+#include "game/world/PartPlace.h"
 #include "game/world/WorldContracts.h"
 
 namespace Game {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"

@@ -167,7 +167,7 @@ std::vector<BuildingRow> BuildingsController::AllBuildings() const {
 bool BuildingsController::IsAvailable(const Data::BuildingInfo& info) const {
     if (!info.Requirement) return true;
     Data::WorldRow* row = Row();
-    return row && info.Requirement->Check(*row);
+    return row && Data::RequirementMet(*info.Requirement, row);
 }
 
 void BuildingsController::BuyBuilding(const std::shared_ptr<Data::BuildingInfo>& building) {

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "game/buildings/BuildingPopups.h"
 #include "game/progression/bonuses/BonusManager.h"
-#include "ui/format/NumberFormat.h"
+#include "data/format/NumberFormat.h"
 
 namespace Game {
 

@@ -5,7 +5,7 @@
 #include "core/persistence/WalletInfo.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "ui/format/Extensions.h"
+#include "data/format/Extensions.h"
 
 namespace Game {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 #include "engine/resources/FieldReader.h"

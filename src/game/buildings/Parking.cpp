@@ -10,8 +10,8 @@
 #include "engine/core/Const.h"
 #include "engine/core/Log.h"
 #include "game/buildings/BuildingPopups.h"
-#include "ui/format/Extensions.h"
-#include "ui/format/NumberFormat.h"
+#include "data/format/Extensions.h"
+#include "data/format/NumberFormat.h"
 
 namespace Game {
 

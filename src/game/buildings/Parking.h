@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "game/buildings/Building.h"
 #include "game/buildings/ParkingObject.h"
 #include "game/buildings/WalletLink.h"

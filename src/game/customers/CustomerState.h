@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/resources/FieldReader.h"
+#include "game/world/PartPlace.h"
 
 namespace Game {
 
@@ -20,10 +21,5 @@ ENGINE_ENUM_NAMES(CustomerState, {"Enter", CustomerState::Enter},
 
 enum class EmotionTypes { None = 0, Sad = 1 };
 ENGINE_ENUM_NAMES(EmotionTypes, {"None", EmotionTypes::None}, {"Sad", EmotionTypes::Sad})
-
-// The body part a product is shown on.
-enum class PartPlace { None = 0, Head = 1, Hair = 2, Arms = 3, Legs = 4, Chest = 5 };
-ENGINE_ENUM_NAMES(PartPlace, {"None", PartPlace::None}, {"Head", PartPlace::Head}, {"Hair", PartPlace::Hair},
-                  {"Arms", PartPlace::Arms}, {"Legs", PartPlace::Legs}, {"Chest", PartPlace::Chest})
 
 }  // namespace Game

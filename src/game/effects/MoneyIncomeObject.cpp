@@ -4,7 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Sprites.h"
 #include "engine/resources/ComponentRegistry.h"
-#include "ui/format/Extensions.h"
+#include "data/format/Extensions.h"
 
 namespace Game {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Object.h"
 

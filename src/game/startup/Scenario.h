@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 
 namespace Data {
 class UserInfo;

@@ -1,7 +1,14 @@
 #include "game/startup/Startup.h"
 
+#include <cstdint>
+#include <type_traits>
+#include <variant>
+
 #include "core/boot/BootComponents.h"
+#include "core/boot/Initializer.h"
+#include "core/boot/LoadSceneManager.h"
 #include "core/boot/SyncTime.h"
+#include "core/persistence/User.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -13,15 +20,65 @@
 #include "game/buildings/BuildingsComponents.h"
 #include "game/customers/CustomersComponents.h"
 #include "game/effects/MoneyIncomeObject.h"
+#include "game/progression/quests/Quests.h"
 #include "game/startup/Initializer.h"
 #include "game/vehicles/VehiclesComponents.h"
 #include "game/world/WorldComponents.h"
+#include "services/analytics/AnalyticsManager.h"
+#include "services/analytics/Kelvara.h"
 #include "services/sound/SoundManager.h"
-#include "ui/format/LocalizeText.h"
+#include "data/format/LocalizeText.h"
 
 namespace Game {
 
+namespace {
+
+// The profile hands its user properties to the analytics kit before every event.
+void ConnectAnalytics() {
+    if (!Data::UserInfo::AnalyticsSink) {
+        Data::UserInfo::AnalyticsSink = [](const std::vector<Data::UserProperty>& properties) {
+            for (const auto& p : properties) {
+                std::visit(
+                    [&](auto v) {
+                        if constexpr (std::is_integral_v<decltype(v)>)
+                            Kelvara::Analytics::SetUserProperty(p.Name, static_cast<std::int64_t>(v));
+                        else
+                            Kelvara::Analytics::SetUserProperty(p.Name, static_cast<double>(v));
+                    },
+                    p.Value);
+            }
+        };
+    }
+    AnalyticsManager::SetUserPropertiesProvider([] {
+        if (Data::User::Current && Data::User::Current->UserInfo)
+            Data::User::Current->UserInfo->SetAnalyticsProperties();
+    });
+}
+
+void InitQuests() {
+    Data::Quests::Instance().Init();
+    // The catalogue's Init indexes its quests but leaves its table uninitialised, which would hold the
+    // boot for ever.
+    if (const auto& table = Data::Quests::Instance().quests; table && !table->IsReady()) {
+        table->Init();
+        Data::Quests::Instance().Init();
+    }
+}
+
+// The boot's steps that need the game: the quest catalogue, the analytics kit, the session report.
+void ConnectBoot() {
+    Data::Initializer::GameCatalogues = {{InitQuests, [] { return Data::Quests::Instance().IsReady(); }}};
+    Data::PlayerInfo::Initializer::ProfileLoaded = ConnectAnalytics;
+    LoadSceneManager::SessionStarted = [](int session) {
+        AnalyticsManager::LogEvent("app_start",
+                                   Kelvara::AnalyticsValues{{"session", static_cast<std::int64_t>(session)}});
+    };
+}
+
+}  // namespace
+
 void RegisterGameComponents() {
+    ConnectBoot();
     // The built-in shapes are drawn on the CPU: headless runs have them too, so prefabs that name them load
     // the same way with or without a window.
     Engine::Sprites::InstallBuiltins();

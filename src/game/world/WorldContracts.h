@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "engine/core/Event.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Texture.h"

@@ -16,7 +16,7 @@
 #include "game/world/ObjectsController.h"
 #include "game/world/WorldObjectInfo.h"
 #include "services/analytics/AnalyticsManager.h"
-#include "ui/format/NumberFormat.h"
+#include "data/format/NumberFormat.h"
 
 namespace Game {
 

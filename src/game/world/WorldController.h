@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"

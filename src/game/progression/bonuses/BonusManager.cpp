@@ -5,7 +5,7 @@
 #include "core/persistence/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "ui/format/NumberFormat.h"
+#include "data/format/NumberFormat.h"
 
 namespace Game {
 namespace {

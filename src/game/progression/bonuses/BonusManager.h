@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "core/persistence/ProgressSections.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"

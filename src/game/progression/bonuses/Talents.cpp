@@ -10,7 +10,7 @@
 #include "engine/resources/Resources.h"
 #include "game/progression/bonuses/BonusManager.h"
 #include "game/progression/bonuses/Text.h"
-#include "ui/format/NumberFormat.h"
+#include "data/format/NumberFormat.h"
 
 namespace Data {
 namespace {

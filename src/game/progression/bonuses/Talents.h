@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "data/remote/SimpleTSVRemoteData.h"
 #include "game/progression/bonuses/ParamTypes.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/format/TextCase.h"
+#include "data/format/TextCase.h"
 
 using namespace Default;
 

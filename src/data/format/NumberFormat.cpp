@@ -1,4 +1,4 @@
-#include "ui/format/NumberFormat.h"
+#include "data/format/NumberFormat.h"
 
 #include <charconv>
 #include <cmath>

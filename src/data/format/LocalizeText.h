@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "ui/format/NumberFormat.h"
+#include "data/format/NumberFormat.h"
 
 namespace Engine {
 class GameObject;

@@ -7,7 +7,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/ui/Text.h"
-#include "ui/format/LocalizeText.h"
+#include "data/format/LocalizeText.h"
 
 using namespace Data::Localization;
 

@@ -1,4 +1,4 @@
-#include "ui/format/TextCase.h"
+#include "data/format/TextCase.h"
 
 #include <cstdint>
 #include <vector>

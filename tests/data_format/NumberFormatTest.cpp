@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/format/NumberFormat.h"
+#include "data/format/NumberFormat.h"
 
 using namespace Default;
 

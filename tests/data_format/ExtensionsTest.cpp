@@ -5,8 +5,8 @@
 
 #include "data/localization/Localizator.h"
 #include "data_tables/TablesFixture.h"
-#include "ui/format/Extensions.h"
-#include "ui/format/NumberFormat.h"
+#include "data/format/Extensions.h"
+#include "data/format/NumberFormat.h"
 
 using Default::Extensions;
 using Default::NumberCulture;

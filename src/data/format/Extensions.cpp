@@ -1,9 +1,9 @@
-#include "ui/format/Extensions.h"
+#include "data/format/Extensions.h"
 
 #include <cmath>
 
 #include "data/localization/Localizator.h"
-#include "ui/format/NumberFormat.h"
+#include "data/format/NumberFormat.h"
 
 namespace Default {
 

@@ -1,4 +1,4 @@
-#include "ui/format/LocalizeText.h"
+#include "data/format/LocalizeText.h"
 
 #include "data/localization/Localizator.h"
 #include "engine/core/GameObject.h"
@@ -6,7 +6,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/ui/Text.h"
-#include "ui/format/TextCase.h"
+#include "data/format/TextCase.h"
 
 namespace Data::Localization {
 

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "game/world/World.h"
+#include "engine/core/Time.h"

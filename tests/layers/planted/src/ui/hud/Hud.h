@@ -1,0 +1,3 @@
+#pragma once
+#include "game/world/World.h"
+#include "ui/hud/Panel.h"
