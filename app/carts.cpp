@@ -23,6 +23,8 @@
 #include "game/startup/RunSummary.h"
 #include "game/startup/Scenario.h"
 #include "game/startup/Startup.h"
+#include "ui/popups/PopupsComponents.h"
+#include "ui/widgets/WidgetsComponents.h"
 
 namespace {
 
@@ -213,6 +215,8 @@ int main(int argc, char** argv) {
     if (cl.scene.empty() && std::find(args.begin(), args.end(), "--at-frame") == args.end())
         cl.screenshotFrame = kBootScreenshotFrame;
     Game::RegisterGameComponents();
+    Default::RegisterPopupsComponents();
+    Default::RegisterWidgetsComponents();
     if (!cl.record.empty()) {
         io.record = std::fopen(cl.record.c_str(), "w");
         if (!io.record) {
