@@ -2,7 +2,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "engine/core/Component.h"
 #include "engine/ui/Button.h"
 #include "ui/widgets/PriceField.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "engine/resources/FieldReader.h"
 #include "engine/resources/Singleton.h"
 #include "game/customers/CustomerState.h"

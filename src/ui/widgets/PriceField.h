@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "engine/core/Component.h"
 #include "engine/resources/FieldReader.h"
 #include "engine/ui/Graphic.h"
