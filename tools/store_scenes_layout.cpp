@@ -2,6 +2,7 @@
 
 #include "Generator.h"
 
+#include "prefab_split.h"
 #include "scene_json.h"
 
 #include <algorithm>
@@ -259,7 +260,7 @@ J Figure(const std::string& name, V3 pos, double yaw, const std::string& shirt, 
     Add(o, Mesh("Head", Shape::Sphere, {0, 1.32, 0}, {0.44, 0.44, 0.44}, "#FFD7B5"));
     Add(o, Mesh("Cap", Shape::Cylinder, {0, 1.55, 0}, {0.42, 0.14, 0.42}, hat));
     Add(o, Point("barPoint", {0, 2.2, 0}));
-    return o;
+    return MarkPrefab(std::move(o), "Prefabs/People/Worker");
 }
 
 // ---------------------------------------------------------------- departments and cash desks
@@ -316,7 +317,9 @@ J QueueOf(int points, double pointPitch, double pointZ, double workerBack, int w
 }
 
 // The sale plate of a building, laid under it; what it shows is in its state objects.
-J PlatformOf(const std::string& building, V3 pos, double yaw, double w, double d, const Palette& c) {
+// `kind`: the prefab of the plate ("department_fruits", "CashDesk").
+J PlatformOf(const std::string& building, const std::string& kind, V3 pos, double yaw, double w, double d,
+             const Palette& c) {
     J p = Obj(building + " Platform", pos + V3{0, 0.04, 0}, yaw);
     {
         J prim;
@@ -361,7 +364,7 @@ J PlatformOf(const std::string& building, V3 pos, double yaw, double w, double d
     J staff = Obj("Staff", {0, 0, -d / 2 + 0.35});
     Add(staff, Mesh("Staff Mat", Shape::Box, {0, 0.03, 0}, {w - 0.6, 0.03, 0.5}, c.uniform, 0, {}, {false}));
     Add(p, std::move(staff));
-    return p;
+    return MarkPrefab(std::move(p), "Prefabs/Buildings/Platforms/" + kind);
 }
 
 J DepartmentObject(const CatalogueBuilding& b, V3 pos, double yaw, const Palette& c) {
@@ -419,7 +422,7 @@ J DepartmentObject(const CatalogueBuilding& b, V3 pos, double yaw, const Palette
         AddComponent(reward, "SphereCollider", f);
     }
     Add(o, Inactive(std::move(reward)));
-    return o;
+    return MarkPrefab(std::move(o), "Prefabs/Buildings/" + b.name);
 }
 
 J CashObject(const CatalogueBuilding& b, V3 pos, const Palette& c) {
@@ -439,7 +442,7 @@ J CashObject(const CatalogueBuilding& b, V3 pos, const Palette& c) {
     Add(o, QueueOf(b.workers, 0.85, 0.45, -1.4, CashWaiting, c.uniform, c.counter));
     Add(o, Point("Entrance", {0, 0, 0.45 + 0.8 + WaitPitch * CashWaiting + 0.2}, 180));
     Add(o, Point("Center", {0, 0, -0.4}));
-    return o;
+    return MarkPrefab(std::move(o), "Prefabs/Buildings/CashDesk");
 }
 
 // ---------------------------------------------------------------- parking
@@ -478,6 +481,7 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
         J lamp = Obj("Lamp_" + std::to_string(i + 1), {x, 0, z});
         Add(lamp, Mesh("Post", Shape::Cylinder, {0, 1.1, 0}, {0.1, 2.2, 0.1}, "#8D99AE"));
         Add(lamp, Mesh("Light", Shape::Sphere, {0, 2.3, 0}, {0.32, 0.32, 0.32}, "#FFF3B0", 0, {}, {false, true}));
+        lamp = MarkPrefab(std::move(lamp), "Prefabs/Decor/ParkingLamp");
         Add(lamps, i == 0 ? std::move(lamp) : Inactive(std::move(lamp)));
     }
     Add(model, std::move(lamps));
@@ -607,23 +611,28 @@ J Road(const std::string& at, V3 resp, double respYaw, V3 enter, double enterYaw
 
 // ---------------------------------------------------------------- surroundings
 
+// Trees and palms are one piece each, grown to their size by their own scale.
 J Tree(V3 pos, double s, const std::string& crown) {
-    J t = Obj("Tree", pos);
-    Add(t, Mesh("Trunk", Shape::Cylinder, {0, 0.6 * s, 0}, {0.35 * s, 1.2 * s, 0.35 * s}, "#9C6B43"));
-    Add(t, Mesh("Crown", Shape::Cone, {0, 2.0 * s, 0}, {1.9 * s, 2.4 * s, 1.9 * s}, crown, 0, {},
-                {true, false, 1, 7}));
-    return t;
+    J t = Obj("Tree", pos, 0, {s, s, s});
+    Add(t, Mesh("Trunk", Shape::Cylinder, {0, 0.6, 0}, {0.35, 1.2, 0.35}, "#9C6B43"));
+    Add(t, Mesh("Crown", Shape::Cone, {0, 2.0, 0}, {1.9, 2.4, 1.9}, crown, 0, {}, {true, false, 1, 7}));
+    return MarkPrefab(std::move(t), "Prefabs/Decor/Tree");
 }
 
 J Palm(V3 pos, double s) {
-    J t = Obj("Palm", pos);
-    Add(t, Mesh("Trunk", Shape::Cylinder, {0, 1.3 * s, 0}, {0.3 * s, 2.6 * s, 0.3 * s}, "#B5835A", 0,
-                {0, 0, 6}));
+    J t = Obj("Palm", pos, 0, {s, s, s});
+    Add(t, Mesh("Trunk", Shape::Cylinder, {0, 1.3, 0}, {0.3, 2.6, 0.3}, "#B5835A", 0, {0, 0, 6}));
     for (int i = 0; i < 5; ++i)
-        Add(t, Mesh("Leaf", Shape::Sphere, {0, 2.65 * s, 0}, {0.5 * s, 0.16 * s, 2.0 * s}, "#2DBE60",
-                    i * 72.0, {0, 0, 0}));
-    Add(t, Mesh("Coconut", Shape::Sphere, {0.15 * s, 2.45 * s, 0}, {0.3 * s, 0.3 * s, 0.3 * s}, "#7A4E2D"));
-    return t;
+        Add(t, Mesh("Leaf", Shape::Sphere, {0, 2.65, 0}, {0.5, 0.16, 2.0}, "#2DBE60", i * 72.0, {0, 0, 0}));
+    Add(t, Mesh("Coconut", Shape::Sphere, {0.15, 2.45, 0}, {0.3, 0.3, 0.3}, "#7A4E2D"));
+    return MarkPrefab(std::move(t), "Prefabs/Decor/Palm");
+}
+
+// A house or tower of one size is one piece; its colours are the instance's.
+std::string SizeName(double w, double d, double h) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%gx%gx%g", w, d, h);
+    return buf;
 }
 
 J House(V3 pos, double yaw, double w, double d, double h, const std::string& wall, const std::string& roof) {
@@ -634,7 +643,7 @@ J House(V3 pos, double yaw, double w, double d, double h, const std::string& wal
     Add(o, Mesh("Door", Shape::Box, {0, 0.6, -d / 2 - 0.02}, {0.7, 1.2, 0.05}, "#8D5524"));
     Add(o, Mesh("Window", Shape::Box, {-w / 4 - 0.1, h * 0.62, -d / 2 - 0.02}, {0.6, 0.6, 0.05}, "#BFE6FF"));
     Add(o, Mesh("Window", Shape::Box, {w / 4 + 0.1, h * 0.62, -d / 2 - 0.02}, {0.6, 0.6, 0.05}, "#BFE6FF"));
-    return o;
+    return MarkPrefab(std::move(o), "Prefabs/Decor/House_" + SizeName(w, d, h));
 }
 
 J Tower(V3 pos, double w, double d, double h, const std::string& wall, const std::string& window) {
@@ -643,14 +652,14 @@ J Tower(V3 pos, double w, double d, double h, const std::string& wall, const std
     Add(o, Mesh("Roof", Shape::Box, {0, h + 0.15, 0}, {w + 0.3, 0.3, d + 0.3}, "#6C757D"));
     for (double y = 1.5; y < h - 0.5; y += 1.6)
         Add(o, Mesh("Windows", Shape::Box, {0, y, -d / 2 - 0.03}, {w - 0.8, 0.7, 0.05}, window));
-    return o;
+    return MarkPrefab(std::move(o), "Prefabs/Decor/Tower_" + SizeName(w, d, h));
 }
 
 J StreetLamp(V3 pos) {
     J o = Obj("Street Lamp", pos);
     Add(o, Mesh("Pole", Shape::Cylinder, {0, 1.6, 0}, {0.12, 3.2, 0.12}, "#5C677D"));
     Add(o, Mesh("Lamp", Shape::Sphere, {0, 3.3, 0}, {0.4, 0.3, 0.4}, "#FFF3B0"));
-    return o;
+    return MarkPrefab(std::move(o), "Prefabs/Decor/StreetLamp");
 }
 
 J Car(V3 pos, double yaw, const std::string& color) {
@@ -660,7 +669,7 @@ J Car(V3 pos, double yaw, const std::string& color) {
     for (int i = 0; i < 4; ++i)
         Add(o, Mesh("Wheel", Shape::Cylinder, {(i % 2 ? 0.52 : -0.52), 0.22, (i / 2 ? 0.65 : -0.65)},
                     {0.44, 0.16, 0.44}, "#222222", 0, {0, 0, 90}));
-    return o;
+    return MarkPrefab(std::move(o), "Prefabs/Decor/ParkedCar");
 }
 
 J Surroundings(const WorldLayout& w, const Frame& f) {
@@ -1004,7 +1013,8 @@ J BusStop(const Frame& f, const Palette& c) {
     return bus;
 }
 
-std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
+// The scene's root objects in full, prefab instances marked.
+std::vector<J> BuildScene(size_t worldIndex, const Catalogue& cat) {
     const WorldLayout w = LayoutFor(worldIndex);
     const Palette& c = w.colors;
     const Frame f = FrameOf(w);
@@ -1109,7 +1119,7 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
         // Local (x, z) rotated by the yaw (left-handed: +90 turns +z into +x).
         V3 off{local.z * std::sin(yr), 0, local.z * std::cos(yr)};
         Add(buildings,
-            PlatformOf(departments[i]->name, slots[i].pos + off, slots[i].yaw, width + 0.4, 3.4, c));
+            PlatformOf(departments[i]->name, departments[i]->name, slots[i].pos + off, slots[i].yaw, width + 0.4, 3.4, c));
     }
     // Cash desks in a row behind the front, the line of each towards the inside of the store.
     double cashPitch = 2.0;
@@ -1117,7 +1127,7 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
     for (size_t i = 0; i < cashes.size(); ++i) {
         V3 pos{firstX + cashPitch * double(i), 0, f.storeFront + 1.9};
         Add(buildings, CashObject(*cashes[i], pos, c));
-        Add(buildings, PlatformOf(cashes[i]->name, pos + V3{0, 0, -0.5}, 0, 1.7, 2.4, c));
+        Add(buildings, PlatformOf(cashes[i]->name, "CashDesk", pos + V3{0, 0, -0.5}, 0, 1.7, 2.4, c));
     }
     AttachBuildingComponents(buildings);
     Add(info, std::move(buildings));
@@ -1135,6 +1145,10 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
     Add(info, std::move(roads));
     objects.push_back(std::move(info));
     objects.push_back(BusStop(f, c));
+    return std::vector<J>(objects.begin(), objects.end());
+}
+
+std::string SceneText(const std::vector<J>& objects) {
     std::string text = "{\"objects\": [\n";
     for (size_t i = 0; i < objects.size(); ++i) {
         WriteObject(objects[i], 1, text);
@@ -1145,39 +1159,42 @@ std::string BuildScene(size_t worldIndex, const Catalogue& cat) {
 
 }  // namespace
 
-std::map<std::string, std::string> BuildScenes(const Catalogue& catalogue) {
-    std::map<std::string, std::string> files;
-    for (size_t i = 0; i < catalogue.scenes.size(); ++i)
-        files[catalogue.scenes[i] + ".json"] = BuildScene(i, catalogue);
-    return files;
-}
-
-bool WriteScenes(const std::string& contentDir, const std::string& outDir, std::string& error) {
-    Catalogue catalogue;
-    if (!ReadCatalogue(contentDir, catalogue, error)) return false;
-    std::error_code ec;
-    fs::create_directories(outDir, ec);
-    for (const auto& [name, text] : BuildScenes(catalogue)) {
-        if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
-            error = "refusing scene name " + name;
+bool BuildSceneFiles(const Catalogue& catalogue, std::map<std::string, std::string>& files, std::string& error) {
+    std::vector<std::vector<J>> scenes;
+    for (size_t i = 0; i < catalogue.scenes.size(); ++i) scenes.push_back(BuildScene(i, catalogue));
+    SplitFiles split;
+    if (!SplitPrefabs(scenes, split, error)) return false;
+    for (size_t i = 0; i < catalogue.scenes.size(); ++i) {
+        const std::string& name = catalogue.scenes[i];
+        if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+            error = "refusing scene name '" + name + "'";
             return false;
         }
-        std::ofstream out(fs::path(outDir) / name, std::ios::binary);
-        out << text;
-        if (!out) {
-            error = "cannot write " + (fs::path(outDir) / name).string();
-            return false;
-        }
+        files["scenes/" + name + ".json"] = SceneText(split.scenes[i]);
+    }
+    for (const auto& [path, root] : split.prefabs) {
+        std::string text;
+        WriteObject(root, 0, text);
+        files[path + ".json"] = text + "\n";
     }
     return true;
 }
 
+std::map<std::string, std::string> BuildFullScenes(const Catalogue& catalogue) {
+    std::map<std::string, std::string> scenes;
+    for (size_t i = 0; i < catalogue.scenes.size(); ++i) {
+        std::vector<J> roots = BuildScene(i, catalogue);
+        for (J& r : roots) r = Unmarked(std::move(r));
+        scenes[catalogue.scenes[i]] = SceneText(roots);
+    }
+    return scenes;
+}
+
 }  // namespace StoreScenes
 
-CARTS_GENERATOR(store_scenes, "the world scenes (scenes/world_*.json) from the catalogue",
+CARTS_GENERATOR(store_scenes, "the world scenes (scenes/) and the buildings, people and decor they place (Prefabs/)",
                 [](const std::string& content, Tools::Files& out, std::string& error) {
                     StoreScenes::Catalogue catalogue;
-                    if (!StoreScenes::ReadCatalogue(content, catalogue, error)) return false;
-                    for (auto& [name, text] : StoreScenes::BuildScenes(catalogue)) out["scenes/" + name] = std::move(text);
-                    return true;
+                    return StoreScenes::ReadCatalogue(content, catalogue, error) &&
+                           StoreScenes::BuildSceneFiles(catalogue, out, error);
                 });

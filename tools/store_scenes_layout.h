@@ -20,10 +20,12 @@ struct Catalogue {
 // worker tables below contentDir. False with `error` set when something is missing or malformed.
 bool ReadCatalogue(const std::string& contentDir, Catalogue& out, std::string& error);
 
-// File name ("world_1.json") → file text, one scene per world.
-std::map<std::string, std::string> BuildScenes(const Catalogue& catalogue);
+// The files of the worlds: path below content/ ("scenes/world_1.json", "Prefabs/Buildings/CashDesk.json")
+// → text. The scenes place the prefabs of the buildings, the workers and the decor with their overrides.
+bool BuildSceneFiles(const Catalogue& catalogue, std::map<std::string, std::string>& files, std::string& error);
 
-// ReadCatalogue + BuildScenes, written into outDir.
-bool WriteScenes(const std::string& contentDir, const std::string& outDir, std::string& error);
+// Each world's scene ("world_1") with every prefab instance written out in full: what the files above
+// load as.
+std::map<std::string, std::string> BuildFullScenes(const Catalogue& catalogue);
 
 }  // namespace StoreScenes

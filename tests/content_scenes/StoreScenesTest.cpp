@@ -24,7 +24,10 @@
 #include "engine/resources/ComponentRegistry.h"
 #include "game/startup/Startup.h"
 #include "engine/resources/SceneLoader.h"
+#include "engine/resources/Resources.h"
 #include "game/buildings/ParkingObject.h"
+#include "Generator.h"
+#include "engine/resources/SceneWriter.h"
 #include "store_scenes_layout.h"
 
 using namespace Engine;
@@ -113,20 +116,29 @@ std::vector<std::string> SceneNames() {
 
 }  // namespace
 
-// The committed scenes are what the generator makes of the shipped catalogue today.
+// The committed scenes and the prefabs they place are what the generator makes of the shipped catalogue.
 TEST(StoreScenesFiles, CommittedScenesAreCurrent) {
-    TempDir out("generated");
+    std::map<std::string, std::string> files;
     std::string error;
-    ASSERT_TRUE(StoreScenes::WriteScenes(Content, out.path().string(), error)) << error;
-    size_t files = 0;
-    for (const auto& entry : fs::directory_iterator(out.path())) {
-        ++files;
-        const fs::path committed = fs::path(Content) / "scenes" / entry.path().filename();
-        ASSERT_TRUE(fs::exists(committed)) << committed << " is missing: run the store_scenes tool";
-        EXPECT_TRUE(ReadFile(committed) == ReadFile(entry.path()))
-            << committed << " is not current: run the store_scenes tool and commit its output";
+    ASSERT_TRUE(StoreScenes::BuildSceneFiles(ShippedCatalogue(), files, error)) << error;
+    for (const auto& name : ShippedCatalogue().scenes)
+        EXPECT_TRUE(files.count("scenes/" + name + ".json")) << name;
+    for (const auto& [path, text] : files) {
+        const fs::path committed = fs::path(Content) / path;
+        ASSERT_TRUE(fs::exists(committed)) << committed << " is missing: run make_content store_scenes";
+        EXPECT_TRUE(ReadFile(committed) == text)
+            << committed << " is not current: run make_content store_scenes and commit its output";
     }
-    EXPECT_EQ(files, ShippedCatalogue().scenes.size());
+    // A department's, a cash desk's and a decor piece's look lives in its prefab, not in the scenes.
+    for (const char* prefab : {"Prefabs/Buildings/department_fruits.json", "Prefabs/Buildings/CashDesk.json",
+                               "Prefabs/Buildings/Platforms/CashDesk.json", "Prefabs/People/Worker.json",
+                               "Prefabs/Decor/Tree.json", "Prefabs/Decor/StreetLamp.json"})
+        EXPECT_TRUE(files.count(prefab)) << prefab;
+    for (const auto& name : ShippedCatalogue().scenes) {
+        const std::string& text = files["scenes/" + name + ".json"];
+        EXPECT_TRUE(Has(text, "\"prefab\":\"Prefabs/Buildings/department_fruits\"")) << name;
+        EXPECT_FALSE(Has(text, "\"Counter Front\"")) << name << " holds a department's parts itself";
+    }
 }
 
 // The catalogue as the generator reads it: every world names a scene, departments get their full staff.
@@ -156,14 +168,33 @@ TEST(StoreScenesFiles, BrokenCatalogueIsAnErrorNotAScene) {
         << "{\"worlds\": [\"Data/World/Worlds/nowhere\"]}";
     EXPECT_FALSE(StoreScenes::ReadCatalogue(broken.path().string(), catalogue, error));
     EXPECT_TRUE(Has(error, "nowhere")) << error;
-    EXPECT_FALSE(StoreScenes::WriteScenes(broken.path().string(), (broken.path() / "out").string(), error));
-    EXPECT_FALSE(fs::exists(broken.path() / "out" / "world_1.json"));
+    Tools::Files files;
+    EXPECT_FALSE(Tools::Build(*Tools::FindGenerator("store_scenes"), broken.path().string(), files, error));
+    EXPECT_TRUE(Has(error, "store_scenes: ")) << error;
+    EXPECT_TRUE(files.empty());
 }
 
 TEST_P(StoreScene, LoadsWithoutWarnings) {
     LogCapture log;
     ASSERT_TRUE(SceneLoader::LoadScene(GetParam()));
     EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
+}
+
+// The scene with its prefab instances loads into the same objects, components and fields as the layout
+// written out in full.
+TEST_P(StoreScene, LoadsAsItsFullForm) {
+    ASSERT_TRUE(SceneLoader::LoadScene(GetParam()));
+    const nlohmann::json placed = SceneWriter::WriteScene(SceneManager::ActiveScene());
+    Loop::ResetAll();
+    Game::RegisterGameComponents();
+    LogCapture log;
+    ASSERT_TRUE(SceneLoader::LoadSceneFromText(GetParam(), StoreScenes::BuildFullScenes(ShippedCatalogue())[GetParam()]));
+    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
+    const nlohmann::json full = SceneWriter::WriteScene(SceneManager::ActiveScene());
+    ASSERT_EQ(placed["objects"].size(), full["objects"].size());
+    for (size_t i = 0; i < full["objects"].size(); ++i)
+        EXPECT_TRUE(placed["objects"][i] == full["objects"][i])
+            << "object " << full["objects"][i].value("name", "") << " differs from the layout's full form";
 }
 
 // Every catalogue building has its object with the parts the buildings, queues and parking read.
@@ -398,6 +429,53 @@ TEST_P(StoreScene, WalkersStartOnTheWalkableFloor) {
                     spots[row->name + "/" + p->name] =
                         p->transform().position() + p->transform().forward() * 2.f;
     for (const auto& [name, at] : spots) EXPECT_TRUE(onFloor(at)) << name << " is off the walkable floor";
+}
+
+// A department's look changed in its prefab shows in every world that places it.
+TEST(StoreScenesFiles, APrefabChangeShowsInEveryWorld) {
+    TempDir copy("prefab-change");
+    fs::copy(Content, copy.path() / "content", fs::copy_options::recursive);
+    const fs::path prefab = copy.path() / "content/Prefabs/Buildings/department_fruits.json";
+    nlohmann::ordered_json root = nlohmann::ordered_json::parse(ReadFile(prefab));
+    bool recoloured = false;
+    for (auto& model : root["children"]) {
+        if (model["name"] != "Model") continue;
+        for (auto& part : model["children"])
+            if (part["name"] == "Counter Front") {
+                part["components"][0]["fields"]["color"] = "#123456";
+                recoloured = true;
+            }
+        model["children"].push_back({{"name", "Sale Banner"}});
+    }
+    ASSERT_TRUE(recoloured);
+    std::ofstream(prefab, std::ios::binary | std::ios::trunc) << root.dump(1);
+
+    TempDir profile("prefab-change-profile");
+    for (const auto& world : ShippedCatalogue().scenes) {
+        SCOPED_TRACE(world);
+        Loop::ResetAll();
+        Application::SetPersistentDataPath(profile.path().string());
+        Application::SetContentPath((copy.path() / "content").string());
+        Resources::Reload();
+        Game::RegisterGameComponents();
+        LogCapture log;
+        ASSERT_TRUE(SceneLoader::LoadScene(world));
+        EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
+        const std::string at = "WorldObjectInfo/Buildings/department_fruits/Model/";
+        EXPECT_NE(SceneManager::ActiveScene().Find(at + "Sale Banner"), nullptr);
+        GameObject* front = SceneManager::ActiveScene().Find(at + "Counter Front");
+        ASSERT_NE(front, nullptr);
+        ASSERT_NE(front->GetComponent<MeshRenderer>(), nullptr);
+        const Color c = front->GetComponent<MeshRenderer>()->color;
+        EXPECT_NEAR(c.r, 0x12 / 255.0f, 1e-3f);
+        EXPECT_NEAR(c.b, 0x56 / 255.0f, 1e-3f);
+        // The other departments keep their own look.
+        EXPECT_EQ(SceneManager::ActiveScene().Find("WorldObjectInfo/Buildings/department_bakery/Model/Sale Banner"),
+                  nullptr);
+    }
+    Loop::ResetAll();
+    Application::SetContentPath(Content);
+    Resources::Reload();
 }
 
 INSTANTIATE_TEST_SUITE_P(Worlds, StoreScene, ::testing::ValuesIn(SceneNames()),
