@@ -25,6 +25,7 @@
 #include "game/customers/WalkingObject.h"
 #include "game/effects/Icons.h"
 #include "game/effects/MoneyIncomeObject.h"
+#include "game/effects/UIEffects.h"
 #include "game/startup/Startup.h"
 #include "game/vehicles/CustomerCar.h"
 #include "store_prefabs.h"
@@ -224,3 +225,28 @@ TEST(ContentIcons, EveryProductIconIsInTheIconAtlas) {
     Sprites::Clear();
     EXPECT_GT(products, 20);
 }
+
+namespace {
+
+TEST_F(Prefabs, TheInterfaceEffectsLoadWithTheirPartsAndStartHidden) {
+    LogCapture log;
+    for (const char* path : {"Prefabs/Effects/MoneyIncomeObjectUI", "Prefabs/Effects/IconFloat",
+                             "Prefabs/Effects/MoneyExplosion", "Prefabs/Effects/IconMover",
+                             "Prefabs/Effects/MoneyFountain"}) {
+        GameObject* o = Resources::InstantiatePrefab(path);
+        ASSERT_TRUE(o) << path;
+        EXPECT_FALSE(o->activeSelf()) << path;
+    }
+    GameObject* text = Resources::InstantiatePrefab("Prefabs/Effects/MoneyIncomeObjectUI");
+    EXPECT_TRUE(text->GetComponent<Game::MoneyIncomeObjectUI>()->text);
+    EXPECT_TRUE(Resources::InstantiatePrefab("Prefabs/Effects/IconFloat")->GetComponent<Game::IconFloat>()->icon);
+    EXPECT_TRUE(Resources::InstantiatePrefab("Prefabs/Effects/IconMover")->GetComponent<Game::IconMover>()->icon);
+    GameObject* burst = Resources::InstantiatePrefab("Prefabs/Effects/MoneyExplosion");
+    auto* explosion = burst->GetComponent<Game::MoneyExplosion>();
+    ASSERT_TRUE(explosion);
+    explosion->Init(60);
+    EXPECT_EQ(burst->childCount(), 60u) << "the authored icon and its 59 clones";
+    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/Loop.h"
 #include "engine/storage/Preferences.h"
 #include "services/analytics/AnalyticsManager.h"
 
@@ -83,17 +84,63 @@ TEST_F(AnalyticsTest, AnUnwritableSinkIsInvisibleToTheGame) {
     EXPECT_FALSE(fs::exists(dir / "missing-folder"));
 }
 
-TEST(KelvaraTest, TheDesktopFacadeGrantsNothingUnlessSimulating) {
-    Kelvara::LocalKelvara ads;
-    ads.SetSimulate(false);
+class KelvaraTest : public ::testing::Test {
+protected:
+    void SetUp() override { Engine::Loop::ResetAll(); }
+    void TearDown() override { Engine::Loop::ResetAll(); }
     int rewarded = 0, closed = 0;
+    void Show(Kelvara::LocalKelvara& ads) {
+        ads.ShowRewardedVideoAd([this] { ++rewarded; }, [this] { ++closed; });
+    }
+};
+
+TEST_F(KelvaraTest, TurnedOffNoAdvertIsLoadedAndAShowOnlyCloses) {
+    Kelvara::LocalKelvara ads;
+    ads.SetEnabled(false);
     EXPECT_FALSE(ads.IsRewardedVideoLoaded());
-    ads.ShowRewardedVideoAd([&] { ++rewarded; }, [&] { ++closed; });
+    Show(ads);
     EXPECT_EQ(rewarded, 0);
     EXPECT_EQ(closed, 1);
-    ads.SetSimulate(true);
-    ads.ShowRewardedVideoAd([&] { ++rewarded; }, [&] { ++closed; });
+    EXPECT_FALSE(ads.IsRewardedVideoShowing());
+}
+
+TEST_F(KelvaraTest, TheBreakWatchedToTheEndRewardsOnceThenCloses) {
+    Kelvara::LocalKelvara ads;
+    EXPECT_TRUE(ads.IsRewardedVideoLoaded()) << "on by default";
+    EXPECT_DOUBLE_EQ(ads.BreakSeconds(), 5.0);
+    ads.SetBreakSeconds(1.0);
+    Show(ads);
+    EXPECT_TRUE(ads.IsRewardedVideoShowing());
+    Show(ads);  // a second request while one is showing is only closed
+    EXPECT_EQ(closed, 1);
+    Engine::HeadlessRunner runner(0.1);
+    runner.RunFrames(8);
+    EXPECT_EQ(rewarded, 0) << "0.8 s of a 1 s break";
+    EXPECT_NEAR(ads.SecondsLeft(), 0.2, 1e-6);
+    runner.RunFrames(3);
     EXPECT_EQ(rewarded, 1);
     EXPECT_EQ(closed, 2);
     EXPECT_FALSE(ads.IsRewardedVideoShowing());
+    runner.RunFrames(20);
+    EXPECT_EQ(rewarded, 1);
+}
+
+TEST_F(KelvaraTest, ClosingTheBreakEarlyGrantsNothing) {
+    Kelvara::LocalKelvara ads;
+    ads.SetBreakSeconds(2.0);
+    Show(ads);
+    Engine::HeadlessRunner(0.1).RunFrames(5);
+    ads.CloseBreak();
+    Engine::HeadlessRunner(0.1).RunFrames(30);
+    EXPECT_EQ(rewarded, 0);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(ads.IsRewardedVideoShowing());
+}
+
+TEST_F(KelvaraTest, ABreakOfNoSecondsCompletesAtOnce) {
+    Kelvara::LocalKelvara ads;
+    ads.SetBreakSeconds(0);
+    Show(ads);
+    EXPECT_EQ(rewarded, 1);
+    EXPECT_EQ(closed, 1);
 }

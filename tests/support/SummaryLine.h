@@ -27,8 +27,8 @@ inline std::optional<std::vector<std::pair<std::string, double>>> SummaryFigures
     return figures;
 }
 
-inline const std::vector<std::string> SummaryKeys = {"game_seconds", "served",      "angry",        "stuck",
-                                                     "coins",        "model_coins", "max_customers",
-                                                     "purchases"};
+inline const std::vector<std::string> SummaryKeys = {"game_seconds", "served",      "angry",         "stuck",
+                                                     "coins",        "model_coins", "max_customers", "purchases",
+                                                     "quests",       "money_box",   "boosters"};
 
 }  // namespace TestSupport

@@ -6,6 +6,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "data/format/Extensions.h"
+#include "game/effects/MoneyIncomeObject.h"
+#include "game/world/ObjectsController.h"
+#include "game/world/ToolsTemplates.h"
 
 namespace Game {
 
@@ -37,6 +40,11 @@ void DepartmentAdditionalReward::Click() {
         Engine::Debug::LogWarning("DepartmentAdditionalReward: no profile to pay the reward to");
     }
     Engine::Debug::Log("Drive-in reward " + Default::Extensions::ToPostfixNotation(reward.Value));
+    if (ObjectsController* pool = ObjectsController::Instance())
+        if (auto* popup = pool->Get<MoneyIncomeObject>(ToolsTemplates::Instance().MoneyIncomeObject)) {
+            const Engine::Vector3 at = moneyPoint ? moneyPoint->position() : transform().position();
+            popup->Show(reward.Value, CurrencySprite(Data::MoneyType::Coins), at);
+        }
     Hide();
 }
 

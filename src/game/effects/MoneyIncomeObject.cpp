@@ -117,8 +117,11 @@ void MoneyIncomeObject::OnDestroy() {
     animation.Kill(false);
 }
 
+void RegisterUIEffectsComponents();
+
 void RegisterEffectsComponents() {
     Engine::ComponentRegistry::Register<MoneyIncomeObject>();
+    RegisterUIEffectsComponents();
 }
 
 }  // namespace Game

@@ -18,6 +18,10 @@
 #include "game/buildings/BuildingsController.h"
 #include "game/buildings/WalletLink.h"
 #include "game/world/WorldController.h"
+#include "core/persistence/Clock.h"
+#include "game/progression/boosters/BoosterOffers.h"
+#include "game/progression/quests/QuestsFlow.h"
+#include "services/analytics/Kelvara.h"
 
 namespace Game {
 
@@ -162,6 +166,9 @@ void Autoplay::Start() {
 }
 
 void Autoplay::Stop() {
+    // A break still showing would call back into a player that is gone.
+    if (watching)
+        if (Kelvara::LocalKelvara* ads = Kelvara::LocalKelvara::Current()) ads->CloseBreak();
     if (!system) return;
     Engine::Loop::RemoveSystem(system);
     system = 0;
@@ -175,7 +182,64 @@ void Autoplay::Tick() {
     if (!world) return;
     auto* buildings = dynamic_cast<BuildingsController*>(world->BuildingsController());
     if (!buildings || !buildings->World()) return;
+    PlayQuests(*world);
+    PlayBoosters(*world);
     if (BuyCheapest(*buildings)) ++purchases;
+}
+
+Autoplay::Autoplay() = default;
+Autoplay::~Autoplay() { Stop(); }
+
+void Autoplay::PlayQuests(WorldController& shown) {
+    QuestsFlow* flow = QuestsFlow::Current();
+    if (flow && flow != ownQuests.get()) {
+        ownQuests.reset();  // the quest panel plays them
+    } else {
+        if (!ownQuests) ownQuests = std::make_unique<QuestsFlow>();
+        if (questsWorld.get() != &shown) {
+            questsWorld = &shown;
+            ownQuests->Init(&shown);
+        }
+        flow = ownQuests.get();
+    }
+    while (flow->CollectFirstReward()) {
+    }
+}
+
+void Autoplay::PlayBoosters(WorldController& shown) {
+    BoosterOffers* offers = BoosterOffers::Current();
+    if (offers && offers != ownBoosters.get()) {
+        ownBoosters.reset();
+        ownOffers.clear();
+    } else {
+        if (!ownBoosters) {
+            ownBoosters = std::make_unique<BoosterOffers>();
+            ownOffers = DefaultBoosterOffers();
+            for (auto& offer : ownOffers) ownBoosters->offers.push_back(offer.get());
+        }
+        if (boostersWorld.get() != &shown) {
+            boostersWorld = &shown;
+            ownBoosters->Start();
+        }
+        offers = ownBoosters.get();
+        offers->Update(CheckInterval, &shown, Engine::Time::time());
+    }
+    if (watching) return;
+    for (BoosterOffer* offer : offers->offers) {
+        if (!offer || !offer->IsActive()) continue;
+        Kelvara::IKelvara& ads = Kelvara::KelvaraLocator::getPlugin();
+        if (!ads.IsRewardedVideoLoaded() || ads.IsRewardedVideoShowing()) return;
+        watching = true;
+        Engine::Ref<WorldController> at = &shown;
+        const bool own = offers == ownBoosters.get();
+        ads.ShowRewardedVideoAd(
+            [this, offer, at, own] {
+                BoosterOffers* current = own ? ownBoosters.get() : BoosterOffers::Current();
+                if (current && at) current->Take(*offer, *at.get(), own ? Engine::Time::time() : Data::Clock::DeviceTime());
+            },
+            [this] { watching = false; });
+        return;
+    }
 }
 
 }  // namespace Game

@@ -48,16 +48,22 @@ std::optional<PurchaseOffer> BuyCheapest(BuildingsController& buildings);
 // The number of purchases.
 int BuyEverything(BuildingsController& buildings);
 
-// The scripted player of `carts --autoplay`: looks at the shown world a few times a second of game time
-// and buys the cheapest affordable offer.
+class QuestsFlow;
+class BoosterOffer;
+class BoosterOffers;
+
+// The scripted player of `carts --autoplay`: looks at the shown world a few times a second of game time,
+// collects the waiting quest rewards, takes a booster offer that shows (watching the advert to its end) and
+// buys the cheapest affordable offer. It plays through the quest panel's and the offers' own flows when the
+// interface has them, else through flows of its own; the offers' timers then run on game time.
 class Autoplay {
 public:
     static constexpr double CheckInterval = 0.25;
 
-    Autoplay() = default;
+    Autoplay();
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
-    ~Autoplay() { Stop(); }
+    ~Autoplay();
 
     // Hooks into the frame loop until Stop.
     void Start();
@@ -68,9 +74,17 @@ private:
     void Tick();
 
     Engine::Loop::SystemId system = 0;
+    void PlayQuests(WorldController& shown);
+    void PlayBoosters(WorldController& shown);
+
     Engine::Ref<WorldController> world;
     double sinceCheck = 0;
     int purchases = 0;
+    std::unique_ptr<QuestsFlow> ownQuests;
+    std::unique_ptr<BoosterOffers> ownBoosters;
+    std::vector<std::unique_ptr<BoosterOffer>> ownOffers;
+    Engine::Ref<WorldController> questsWorld, boostersWorld;
+    bool watching = false;
 };
 
 // The shown world of the active scene (its row is set), or none.

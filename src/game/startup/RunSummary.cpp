@@ -1,5 +1,9 @@
 #include "game/startup/RunSummary.h"
 
+#include "game/progression/boosters/BoosterOffers.h"
+#include "game/progression/moneybox/MoneyBoxCollector.h"
+#include "game/progression/quests/QuestsFlow.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -19,10 +23,17 @@ namespace Game {
 void RunSummary::Start() {
     if (system) return;
     system = Engine::Loop::AddSystem(Engine::Loop::Phase::PostUpdate, "RunSummary", [this] { Tick(); });
+    questsId = QuestsFlow::OnRewardCollected.Add([this](const Data::QuestInfo&) { ++Quests; });
+    moneyBoxId = MoneyBoxCollector::OnCollected.Add([this](const MoneyBoxCollection&) { ++MoneyBox; });
+    boostersId = BoosterOffers::OnTaken.Add([this](BoosterOffer&) { ++Boosters; });
 }
 
 void RunSummary::Stop() {
     Unhook();
+    QuestsFlow::OnRewardCollected.Remove(questsId);
+    MoneyBoxCollector::OnCollected.Remove(moneyBoxId);
+    BoosterOffers::OnTaken.Remove(boostersId);
+    questsId = moneyBoxId = boostersId = 0;
     if (!system) return;
     Engine::Loop::RemoveSystem(system);
     system = 0;
@@ -31,8 +42,8 @@ void RunSummary::Stop() {
 std::string RunSummary::Line() const {
     return fmt::format(
         "summary: game_seconds={:.1f} served={} angry={} stuck={} coins={:.1f} model_coins={:.1f} "
-        "max_customers={} purchases={}",
-        GameSeconds, Served, Angry, Stuck, Coins, ModelCoins, MaxCustomers, Purchases);
+        "max_customers={} purchases={} quests={} money_box={} boosters={}",
+        GameSeconds, Served, Angry, Stuck, Coins, ModelCoins, MaxCustomers, Purchases, Quests, MoneyBox, Boosters);
 }
 
 void RunSummary::Hook(WorldController& shown) {

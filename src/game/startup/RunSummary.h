@@ -13,7 +13,8 @@ class WorldController;
 
 // The figures of one run, counted from the moment a world is shown: game seconds, customers who paid,
 // angry customers, stuck walks, coins booked by payments, the income model's coins over the same time
-// and the most customers in the store at once.
+// and the most customers in the store at once; quest rewards collected, money-box collections that paid and
+// booster offers taken.
 class RunSummary {
 public:
     RunSummary() = default;
@@ -34,8 +35,12 @@ public:
     std::size_t MaxCustomers = 0;
     // Purchases a scripted player made (the one running sets it).
     int Purchases = 0;
+    int Quests = 0;     // quest rewards collected
+    int MoneyBox = 0;   // money-box collections that paid something
+    int Boosters = 0;   // booster offers taken
 
-    // "summary: game_seconds=G served=S angry=A stuck=K coins=C model_coins=M max_customers=N purchases=P"
+    // "summary: game_seconds=G served=S angry=A stuck=K coins=C model_coins=M max_customers=N purchases=P
+    // quests=Q money_box=B boosters=O"
     std::string Line() const;
 
 private:
@@ -47,6 +52,7 @@ private:
     Engine::Ref<WorldController> world;
     Engine::Ref<CustomersController> customers;
     Engine::ListenerId servicedId = 0, angryId = 0, stuckId = 0;
+    Engine::ListenerId questsId = 0, moneyBoxId = 0, boostersId = 0;
 };
 
 // The customers controller's overlay text on in the shown world; without a text in the scene one is

@@ -21,6 +21,8 @@
 #include "game/customers/CustomersComponents.h"
 #include "game/effects/MoneyIncomeObject.h"
 #include "game/progression/quests/Quests.h"
+#include "game/effects/UIEffects.h"
+#include "game/startup/StartupInterfaces.h"
 #include "game/startup/Initializer.h"
 #include "game/vehicles/VehiclesComponents.h"
 #include "game/world/WorldComponents.h"
@@ -95,6 +97,7 @@ void RegisterGameComponents() {
     RegisterBuildingsComponents();
     RegisterCustomersComponents();
     RegisterEffectsComponents();
+    StartupHooks::PrepareMoneyBurst = [](int pieces) { PrepareMoneyBurst(pieces); };
     RegisterVehiclesComponents();
     RegisterStartupComponents();
 }

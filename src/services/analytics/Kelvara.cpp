@@ -1,6 +1,8 @@
 #include "services/analytics/Kelvara.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -8,7 +10,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Loop.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Time.h"
 
 namespace Kelvara {
 namespace {
@@ -76,8 +80,24 @@ void Analytics::Reset() {
     S().warned = false;
 }
 
+namespace {
+IAdvertBreakView*& ViewSlot() {
+    static IAdvertBreakView* view = nullptr;
+    return view;
+}
+}  // namespace
+
+LocalKelvara::~LocalKelvara() {
+    if (system_) Engine::Loop::RemoveSystem(system_);
+}
+
 bool LocalKelvara::IsRewardedVideoLoaded() const {
-    return simulateSet_ ? simulate_ : Engine::Settings::GetBool("ads.simulate", false);
+    return enabled_ ? *enabled_ : Engine::Settings::GetBool("ads.standin", true);
+}
+
+double LocalKelvara::BreakSeconds() const {
+    const double seconds = breakSeconds_ ? *breakSeconds_ : Engine::Settings::GetNumber("ads.break_seconds", 5.0);
+    return std::isfinite(seconds) ? std::clamp(seconds, 0.0, 600.0) : 5.0;
 }
 
 void LocalKelvara::ShowRewardedVideoAd(std::function<void()> onWatchCompleted, std::function<void()> onClose) {
@@ -86,11 +106,50 @@ void LocalKelvara::ShowRewardedVideoAd(std::function<void()> onWatchCompleted, s
         return;
     }
     showing_ = true;
-    Engine::Debug::Log("Rewarded advert simulated as watched.");
-    if (onWatchCompleted) onWatchCompleted();
-    showing_ = false;
-    if (onClose) onClose();
+    onWatchCompleted_ = std::move(onWatchCompleted);
+    onClose_ = std::move(onClose);
+    secondsLeft_ = BreakSeconds();
+    Engine::Debug::Log("Advert break started.");
+    if (secondsLeft_ <= 0) {
+        Finish(true);
+        return;
+    }
+    if (IAdvertBreakView* view = ViewSlot()) view->OpenBreak(secondsLeft_);
+    system_ = Engine::Loop::AddSystem(Engine::Loop::Phase::PostUpdate, "advert break", [this] { Tick(); });
 }
+
+void LocalKelvara::Tick() {
+    if (!showing_) return;
+    secondsLeft_ -= Engine::Time::unscaledDeltaTime();
+    if (secondsLeft_ <= 0) {
+        Finish(true);
+        return;
+    }
+    if (IAdvertBreakView* view = ViewSlot()) view->SetSecondsLeft(secondsLeft_);
+}
+
+void LocalKelvara::CloseBreak() {
+    if (showing_) Finish(false);
+}
+
+void LocalKelvara::Finish(bool completed) {
+    if (system_) Engine::Loop::RemoveSystem(system_);  // the loop runs a copy: safe from the tick itself
+    system_ = 0;
+    showing_ = false;
+    secondsLeft_ = 0;
+    if (IAdvertBreakView* view = ViewSlot()) view->CloseBreak();
+    auto watched = std::move(onWatchCompleted_);
+    auto closed = std::move(onClose_);
+    onWatchCompleted_ = nullptr;
+    onClose_ = nullptr;
+    Engine::Debug::Log(completed ? "Advert break watched to the end." : "Advert break closed early.");
+    if (completed && watched) watched();
+    if (closed) closed();
+}
+
+void LocalKelvara::SetView(IAdvertBreakView* view) { ViewSlot() = view; }
+IAdvertBreakView* LocalKelvara::View() { return ViewSlot(); }
+LocalKelvara* LocalKelvara::Current() { return dynamic_cast<LocalKelvara*>(&KelvaraLocator::getPlugin()); }
 
 IKelvara& KelvaraLocator::getPlugin() {
     auto& p = Plugin();

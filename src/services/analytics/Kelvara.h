@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -36,20 +37,56 @@ public:
     virtual void ShowRewardedVideoAd(std::function<void()> onWatchCompleted, std::function<void()> onClose) = 0;
 };
 
-// The desktop build has no advert network. The setting "ads.simulate" (true/false, default false) makes
-// adverts count as watched at once, for testers; otherwise none is ever loaded and callers show their
-// "not ready" note.
+// What the player sees of the stand-in's break: the ui plugs a card in; without one the break still runs
+// its countdown (headless runs), it is just not drawn.
+class IAdvertBreakView {
+public:
+    virtual ~IAdvertBreakView() = default;
+    virtual void OpenBreak(double seconds) = 0;
+    virtual void SetSecondsLeft(double seconds) = 0;
+    virtual void CloseBreak() = 0;
+};
+
+// The desktop build ships no advert network, so the facade brings a stand-in: "showing an advert" opens a
+// short break card with a countdown and a close button. Waiting it out is a completed view; closing early
+// is a close without the reward. Settings: "ads.standin" (true/false, default true; off, no advert is ever
+// loaded and callers show their "not ready" note) and "ads.break_seconds" (default 5; 0 completes at once).
+// The countdown runs on real time, so a game running faster does not shorten it.
 class LocalKelvara : public IKelvara {
 public:
+    LocalKelvara() = default;
+    LocalKelvara(const LocalKelvara&) = delete;
+    LocalKelvara& operator=(const LocalKelvara&) = delete;
+    ~LocalKelvara() override;
+
     bool IsRewardedVideoLoaded() const override;
     bool IsRewardedVideoShowing() const override { return showing_; }
     void ShowRewardedVideoAd(std::function<void()> onWatchCompleted, std::function<void()> onClose) override;
-    void SetSimulate(bool simulate) { simulate_ = simulate; simulateSet_ = true; }
+
+    // The card's close button: ends the break without the reward.
+    void CloseBreak();
+    double SecondsLeft() const { return showing_ ? secondsLeft_ : 0; }
+    double BreakSeconds() const;
+
+    // Tests and tools: override the settings.
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    void SetBreakSeconds(double seconds) { breakSeconds_ = seconds; }
+
+    static void SetView(IAdvertBreakView* view);
+    static IAdvertBreakView* View();
+    // The stand-in of the process (nullptr when a platform facade replaced it).
+    static LocalKelvara* Current();
 
 private:
+    void Tick();
+    void Finish(bool completed);
+
     bool showing_ = false;
-    bool simulate_ = false;
-    bool simulateSet_ = false;
+    double secondsLeft_ = 0;
+    std::uint64_t system_ = 0;
+    std::function<void()> onWatchCompleted_, onClose_;
+    std::optional<bool> enabled_;
+    std::optional<double> breakSeconds_;
 };
 
 class KelvaraLocator {
