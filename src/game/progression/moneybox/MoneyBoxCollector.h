@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/persistence/Price.h"
+#include "data/catalog/Price.h"
 #include "engine/core/Event.h"
 
 namespace Data {
