@@ -259,6 +259,37 @@ TEST_F(SceneLoadTest, AsyncLoadBuildsOverFramesAndKeepsPersistentObjects) {
     EXPECT_TRUE(kept);
 }
 
+// The swap is announced before the new objects wake, the activation once they are awake: loaded now, or
+// over frames with the swap at the end of a frame.
+TEST_F(SceneLoadTest, TheActivationIsRaisedOnceTheNewObjectsAreAwake) {
+    for (const bool async : {false, true}) {
+        std::vector<std::string> events;
+        auto probeAwake = [] {
+            GameObject* r1 = SceneManager::ActiveScene().Find("R1");
+            return r1 && r1->GetComponent<Probe>() && r1->GetComponent<Probe>()->awake;
+        };
+        Subscription changed(SceneManager::activeSceneChanged(), [&](const std::string&, const std::string& to) {
+            events.push_back("changed " + to + (probeAwake() ? " awake" : " asleep"));
+        });
+        Subscription activated(SceneManager::activeSceneActivated(), [&](const std::string& name) {
+            events.push_back("activated " + name + (probeAwake() ? " awake" : " asleep"));
+        });
+        if (async) {
+            auto op = SceneLoader::LoadSceneAsync("Big");
+            for (int i = 0; i < 100 && !op->isDone; ++i) Frames(1);
+            ASSERT_TRUE(op->isDone);
+        } else {
+            ASSERT_TRUE(SceneLoader::LoadScene("Big"));
+        }
+        EXPECT_EQ(events, (std::vector<std::string>{"changed Big asleep", "activated Big awake"})) << async;
+    }
+    // A scene swapped in by hand has nothing to wake; it is activated at once.
+    std::vector<std::string> names;
+    Subscription activated(SceneManager::activeSceneActivated(), [&](const std::string& name) { names.push_back(name); });
+    SceneManager::ReplaceActiveScene(std::make_unique<Scene>("Bare"));
+    EXPECT_EQ(names, std::vector<std::string>{"Bare"});
+}
+
 TEST_F(SceneLoadTest, AsyncActivationCanBeHeldBack) {
     auto op = SceneLoader::LoadSceneAsync("Big");
     op->allowSceneActivation = false;

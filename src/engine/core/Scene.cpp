@@ -56,6 +56,7 @@ struct SceneState {
     std::unique_ptr<Scene> persistent;
     std::vector<std::unique_ptr<Scene>> extra;
     Event<const std::string&, const std::string&> changed;
+    Event<const std::string&> activated;
 };
 SceneState& S() {
     static SceneState* s = new SceneState();
@@ -81,11 +82,13 @@ std::vector<Scene*> SceneManager::LoadedScenes() {
     out.push_back(&PersistentScene());
     return out;
 }
-void SceneManager::ReplaceActiveScene(std::unique_ptr<Scene> scene) {
+void SceneManager::ReplaceActiveScene(std::unique_ptr<Scene> scene, std::function<void()> wake) {
     if (Loop::InComponentPhase()) {
         // Components of this frame still run: swap at the end of the frame.
         auto holder = std::make_shared<std::unique_ptr<Scene>>(std::move(scene));
-        Loop::AtEndOfFrame([holder] { ReplaceActiveScene(std::move(*holder)); });
+        Loop::AtEndOfFrame([holder, wake = std::move(wake)]() mutable {
+            ReplaceActiveScene(std::move(*holder), std::move(wake));
+        });
         return;
     }
     auto& s = S();
@@ -106,6 +109,8 @@ void SceneManager::ReplaceActiveScene(std::unique_ptr<Scene> scene) {
     s.active->updatesEnabled = true;
     std::string newName = s.active->name();
     s.changed.Invoke(oldName, newName);
+    if (wake) wake();
+    s.activated.Invoke(newName);
 }
 Scene& SceneManager::CreateScene(const std::string& name) {
     auto& s = S();
@@ -134,5 +139,6 @@ void SceneManager::Reset() {
     s.persistent.reset();
 }
 Event<const std::string&, const std::string&>& SceneManager::activeSceneChanged() { return S().changed; }
+Event<const std::string&>& SceneManager::activeSceneActivated() { return S().activated; }
 
 }  // namespace Engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,16 +46,20 @@ public:
     // Every loaded scene, the persistent one last.
     static std::vector<Scene*> LoadedScenes();
 
-    // Replaces the active scene with `scene` (the old one is destroyed) and raises activeSceneChanged.
-    static void ReplaceActiveScene(std::unique_ptr<Scene> scene);
+    // Replaces the active scene with `scene` (the old one is destroyed) and raises activeSceneChanged;
+    // then `wake` (may be empty) wakes the new scene's objects, and activeSceneActivated is raised.
+    // Mid-frame, all of it waits for the end of the frame.
+    static void ReplaceActiveScene(std::unique_ptr<Scene> scene, std::function<void()> wake = {});
     // Additive: a scene beside the active one; loaders fill it before it replaces the active one.
     static Scene& CreateScene(const std::string& name);
     static void UnloadScene(Scene* scene);
     // Destroys every scene, the persistent one too (tests and shutdown).
     static void Reset();
 
-    // Raised with (previous name, new name).
+    // Raised with (previous name, new name) right after the swap, before the new objects wake.
     static Event<const std::string&, const std::string&>& activeSceneChanged();
+    // Raised with the new name once the new scene's objects are awake (Awake and OnEnable have run).
+    static Event<const std::string&>& activeSceneActivated();
 };
 
 }  // namespace Engine

@@ -3,6 +3,4 @@
 namespace Engine::NavDetail {
 // The mesh was built or cleared: the crowd starts again on the new one.
 void OnNavMeshChanged();
-// Builds (or clears) the mesh a scene load asked for, if it has not happened yet.
-void FlushPendingBuild();
 }  // namespace Engine::NavDetail

@@ -35,9 +35,6 @@ struct MeshState {
     dtQueryFilter filter;
     std::uint64_t version = 0;
     bool hookInstalled = false;
-    // A scene became active: build once its objects are awake (see Flush).
-    bool pending = false;
-    std::string pendingScene;
 
     MeshState() {
         filter.setIncludeFlags(WalkFlag);
@@ -138,7 +135,7 @@ bool CollectShape(const C& c, std::vector<Vector3>& out, const char* kind) {
                 renderers.push_back(r);
             for (MeshRenderer* r : renderers) {
                 if (!r->enabled()) continue;
-                // Scenes just loaded have not woken yet: their renderers still only describe the mesh.
+                // A renderer that has not woken yet still only describes its mesh.
                 std::shared_ptr<Mesh> mesh = r->mesh ? r->mesh : r->primitive.Build();
                 if (mesh) AddMesh(out, *mesh, r->gameObject()->transform().localToWorldMatrix());
             }
@@ -393,27 +390,17 @@ bool HasSurfaces() {
     return false;
 }
 
-// Scene objects wake after the scene becomes active, so the build waits for the first use of the mesh
-// or the next navigation tick.
-void Flush() {
-    auto& s = M();
-    if (!s.pending) return;
-    s.pending = false;
+// A scene became active and its objects are awake: its surfaces make the mesh.
+void BuildForScene(const std::string& sceneName) {
     if (HasSurfaces()) {
         NavMesh::Build();
-    } else if (s.mesh) {
-        Debug::Log("Navigation mesh cleared: scene '" + s.pendingScene + "' has no surfaces.");
+    } else if (M().mesh) {
+        Debug::Log("Navigation mesh cleared: scene '" + sceneName + "' has no surfaces.");
         NavMesh::Clear();
     }
 }
 
 }  // namespace
-
-namespace NavDetail {
-void FlushPendingBuild() {
-    Flush();
-}
-}  // namespace NavDetail
 
 float NavMeshPath::Length() const {
     float sum = 0;
@@ -426,7 +413,6 @@ NavMeshSettings& NavMesh::settings() {
 }
 
 bool NavMesh::Build(Scene* scene) {
-    M().pending = false;
     std::vector<Vector3> walkable, blocking;
     std::vector<size_t> blockEnds;
     int surfaces = 0;
@@ -444,7 +430,6 @@ bool NavMesh::Build(Scene* scene) {
 }
 
 bool NavMesh::BuildFromTriangles(const std::vector<Vector3>& walkable, const std::vector<Vector3>& blocking) {
-    M().pending = false;
     for (const auto& v : walkable)
         if (!Finite(v)) {
             M().Free();
@@ -458,19 +443,16 @@ bool NavMesh::BuildFromTriangles(const std::vector<Vector3>& walkable, const std
 }
 
 void NavMesh::Clear() {
-    M().pending = false;
     if (!M().mesh) return;
     M().Free();
     Changed();
 }
 
 bool NavMesh::IsBuilt() {
-    Flush();
     return M().mesh != nullptr;
 }
 
 int NavMesh::PolygonCount() {
-    Flush();
     const dtNavMesh* mesh = M().mesh;
     if (!mesh) return 0;
     int n = 0;
@@ -486,7 +468,6 @@ std::uint64_t NavMesh::Version() {
 }
 
 bool NavMesh::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) {
-    Flush();
     hit = NavMeshHit{};
     if (!(maxDistance > 0.f)) return false;
     dtPolyRef ref = 0;
@@ -503,7 +484,6 @@ bool NavMesh::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDi
 }
 
 bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, NavMeshPath& path) {
-    Flush();
     path = NavMeshPath{};
     auto& s = M();
     dtPolyRef startRef = 0, endRef = 0;
@@ -531,7 +511,6 @@ bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, NavMes
 }
 
 bool NavMesh::Raycast(const Vector3& source, const Vector3& target, NavMeshHit& hit) {
-    Flush();
     hit = NavMeshHit{};
     auto& s = M();
     dtPolyRef startRef = 0;
@@ -573,11 +552,7 @@ void NavMesh::InstallSceneHook() {
     auto& s = M();
     if (s.hookInstalled) return;
     s.hookInstalled = true;
-    SceneManager::activeSceneChanged().Add([](const std::string&, const std::string& name) {
-        M().pending = true;
-        M().pendingScene = name;
-    });
-    Loop::AddSystem(Loop::Phase::EarlyUpdate, "navigation mesh", [] { Flush(); });
+    SceneManager::activeSceneActivated().Add([](const std::string& name) { BuildForScene(name); });
 }
 
 dtNavMesh* NavMesh::DetourMesh() {

@@ -319,7 +319,6 @@ struct NavCrowdAccess {
     }
 
     static void Step(float dt) {
-        NavDetail::FlushPendingBuild();
         auto& c = C();
         if (!c.crowd || !(dt > 0.f) || c.stepping) return;
         c.stepping = true;
@@ -387,7 +386,6 @@ bool NavMeshAgent::SetDestination(const Vector3& target) {
         Debug::LogWarning(fmt::format("SetDestination on the disabled NavMeshAgent of '{}'.", name));
         return false;
     }
-    NavDetail::FlushPendingBuild();
     // The mesh may have come after the agent.
     if (index_ < 0 && !NavCrowdAccess::Attach(*this, NavCrowdAccess::Feet(*this))) return false;
     if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return false;
@@ -462,7 +460,6 @@ Vector3 NavMeshAgent::velocity() const {
 
 bool NavMeshAgent::Warp(const Vector3& position) {
     if (!registered_) return false;
-    NavDetail::FlushPendingBuild();
     ResetPath();
     return NavCrowdAccess::Attach(*this, position);
 }

@@ -579,24 +579,11 @@ void SceneBuild::Resolve() {
 }
 
 void SceneBuild::Activate() {
-    struct Ready {
-        std::unique_ptr<Scene> scene;
-        std::vector<Builder::Top> tops;
-    };
-    auto ready = std::make_shared<Ready>();
-    ready->scene = std::move(impl_->scene);
-    ready->tops = impl_->builder.tops();
+    std::unique_ptr<Scene> scene = std::move(impl_->scene);
     impl_->scope.scene = nullptr;
-    auto run = [ready] {
-        if (!ready->scene) return;
-        SceneManager::ReplaceActiveScene(std::move(ready->scene));
-        Wake(ready->tops);
-    };
-    // Mid-frame, the scene swap waits for the end of the frame; the objects wake after it.
-    if (Loop::InComponentPhase())
-        Loop::AtEndOfFrame(run);
-    else
-        run();
+    if (!scene) return;
+    // Mid-frame, the scene swap waits for the end of the frame; the objects wake right after it.
+    SceneManager::ReplaceActiveScene(std::move(scene), [tops = impl_->builder.tops()] { Wake(tops); });
 }
 
 GameObject* InstantiatePrefabAsset(const std::string& path, GameObject* parent) {

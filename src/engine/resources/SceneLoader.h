@@ -11,7 +11,7 @@ class GameObject;
 
 // A scene load in progress. The loader builds the scene over several frames (an EarlyUpdate system of
 // the frame loop), then replaces the active scene with it: objects kept with DontDestroyOnLoad stay,
-// activeSceneChanged is raised, and the new objects wake (Awake, OnEnable) right after.
+// activeSceneChanged is raised, the new objects wake (Awake, OnEnable), then activeSceneActivated is raised.
 class SceneLoadOperation {
 public:
     explicit SceneLoadOperation(std::string name) : sceneName(std::move(name)) {}
