@@ -1,6 +1,8 @@
 """The shipped economy as design parameters: writes the tab-separated tables under content/tables/.
 
-Run from the repository root:  python3 tools/economy/design.py
+Run from the repository root:  python3 tools/economy/design.py [--content DIR]
+(--content writes into another content folder, e.g. a copy; tools/economy/check_current.py uses it to
+check that the committed files are what this script writes.)
 The tables are committed; tests read them through the game's own parsers, and tools/economy/pace.py
 plays the first hours through on them.
 """
@@ -568,5 +570,18 @@ def display_ru(building):
     return "Касса %s" % building.split("_")[1] if "cashier" in building else "Парковка"
 
 
+def set_content(folder):
+    global CONTENT, TABLES
+    CONTENT = os.path.abspath(folder)
+    TABLES = os.path.join(CONTENT, "tables")
+
+
 if __name__ == "__main__":
+    import argparse
+
+    parser = argparse.ArgumentParser(description="Writes the economy's tables, assets and translations.")
+    parser.add_argument("--content", help="the content folder to write into (default: the repository's)")
+    args = parser.parse_args()
+    if args.content:
+        set_content(args.content)
     main()
