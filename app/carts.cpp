@@ -23,8 +23,7 @@
 #include "game/startup/RunSummary.h"
 #include "game/startup/Scenario.h"
 #include "game/startup/Startup.h"
-#include "ui/popups/PopupsComponents.h"
-#include "ui/widgets/WidgetsComponents.h"
+#include "ui/hud/HudComponents.h"
 
 namespace {
 
@@ -215,8 +214,7 @@ int main(int argc, char** argv) {
     if (cl.scene.empty() && std::find(args.begin(), args.end(), "--at-frame") == args.end())
         cl.screenshotFrame = kBootScreenshotFrame;
     Game::RegisterGameComponents();
-    Default::RegisterPopupsComponents();
-    Default::RegisterWidgetsComponents();
+    Game::UI::RegisterUiComponents();
     if (!cl.record.empty()) {
         io.record = std::fopen(cl.record.c_str(), "w");
         if (!io.record) {

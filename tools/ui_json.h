@@ -176,6 +176,19 @@ inline J Button(const std::string& name, const Place& p, const std::string& colo
     return o;
 }
 
+// The label's text follows the language: a translation key, optionally upper-cased.
+inline void Localized(J& label, const std::string& key, bool upper = false) {
+    J f;
+    f["Id"] = key;
+    if (upper) f["letters"] = 1;
+    AddComponent(label, "LocalizeText", f);
+}
+
+// Buttons play the click of the sound list.
+inline void Clicks(J& button) {
+    AddComponent(button, "ClickSound", J::object());
+}
+
 // The text of a file: one object a line, children indented.
 inline std::string FileText(const J& root) {
     std::string text;

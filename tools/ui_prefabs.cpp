@@ -30,6 +30,195 @@ J NotePopup() {
     return root;
 }
 
+constexpr const char* Gold = "#FFD34D";
+constexpr const char* Green = "#22C55E";
+constexpr const char* Blue = "#3B82F6";
+constexpr const char* Pill = "#111827B3";
+
+// A wallet counter: a dark pill, the currency's icon on its left end, the balance in big figures.
+J Counter(const std::string& name, V2 pos, double width, const std::string& icon, const std::string& id, int moneyType) {
+    J o = Node(name, At({0, 1}, pos, {width, 116}), id);
+    Add(o, Shadow(18, 6));
+    Add(o, Panel("Body", Fill(), Pill, "", false, "ui/pill"));
+    Add(o, Icon("Icon", At({0, 0.5}, {6, 0}, {104, 104}), icon, id + "Icon"));
+    TextStyle s;
+    s.size = 62;
+    s.alignment = "MiddleLeft";
+    Add(o, Label("Value", Place{{0, 0}, {1, 1}, {0.5, 0.5}, {62, 0}, {-148, 0}}, "0", s, id + "Value"));
+    J f;
+    f["text"] = Ref(id + "Value");
+    f["moneyType"] = moneyType;
+    f["icon"] = Ref(id + "Icon");
+    f["maxAnimationTime"] = 1;
+    AddComponent(o, "MoneyIndicator", f);
+    return o;
+}
+
+J TopBar() {
+    Place p;
+    p.anchorMin = {0, 1};
+    p.anchorMax = {1, 1};
+    p.pivot = {0.5, 1};
+    p.size = {0, 300};
+    J bar = Node("TopBar", p, "topBar");
+    Add(bar, Counter("Coins", {36, -44}, 470, "icons/coin", "coins", 0));
+    Add(bar, Counter("Gems", {530, -44}, 290, "icons/gem", "gems", 3));
+    TextStyle s;
+    s.size = 46;
+    s.color = Gold;
+    J line = Panel("IncomeLine", At({0, 1}, {44, -172}, {360, 78}), Pill, "", false, "ui/pill");
+    Add(line, Label("Income", Fill(), "+0/min", s, "income"));
+    Add(bar, line);
+    J f;
+    f["incomeText"] = Ref("income");
+    f["softPoint"] = Ref("coinsIcon");
+    f["hardPoint"] = Ref("gemsIcon");
+    AddComponent(bar, "TopBar", f);
+    return bar;
+}
+
+// The pause button: round, with a gear, in the top right corner; UIController plays its click.
+J PauseButton() {
+    J b = Button("PauseButton", At({1, 1}, {-36, -38}, {128, 128}), "#F8FAFC", "pauseButton", "ui/circle");
+    Add(b, Icon("Icon", Fill(22), "icons/gear"));
+    return b;
+}
+
+// One row of the buff timers: a pill with the buff's icon and its countdown. The grid clones it.
+J TimersGrid() {
+    J grid = Node("Timers", At({0, 1}, {36, -300}, {300, 640}), "timers");
+    J layout;
+    layout["spacing"] = 16;
+    layout["childForceExpandWidth"] = false;
+    layout["childForceExpandHeight"] = false;
+    layout["childControlWidth"] = false;
+    layout["childControlHeight"] = false;
+    AddComponent(grid, "VerticalLayoutGroup", layout);
+    J row = Node("Timer", At({0, 1}, {0, 0}, {270, 96}), "timerRow");
+    row["active"] = false;
+    Add(row, Panel("Body", Fill(), Pill, "", false, "ui/pill"));
+    Add(row, Icon("Icon", At({0, 0.5}, {8, 0}, {80, 80}), "icons/clock", "timerIcon"));
+    TextStyle s;
+    s.size = 44;
+    s.alignment = "MiddleLeft";
+    Add(row, Label("Time", Place{{0, 0}, {1, 1}, {0.5, 0.5}, {50, 0}, {-116, 0}}, "0:00", s, "timerText"));
+    J f;
+    f["icon"] = Ref("timerIcon");
+    f["textField"] = Ref("timerText");
+    AddComponent(row, "Timer", f);
+    Add(grid, row);
+    return grid;
+}
+
+// Round buttons along the bottom corners.
+J CornerButton(const std::string& name, V2 anchor, V2 pos, const std::string& color, const std::string& icon,
+               const std::string& key, const std::string& id) {
+    J b = Button(name, At(anchor, pos, {176, 176}), color, id, "ui/circle");
+    Clicks(b);
+    Add(b, Icon("Icon", At({0.5, 0.5}, {0, 14}, {104, 104}), icon));
+    TextStyle s;
+    s.size = 34;
+    J tag = Panel("Tag", At({0.5, 0}, {0, -36}, {230, 60}), Pill, "", false, "ui/pill");
+    J label = Label("Label", Fill(), "", s);
+    Localized(label, key);
+    Add(tag, label);
+    Add(b, tag);
+    return b;
+}
+
+J NewWorld() {
+    J o = Node("NewWorld", At({1, 0}, {-40, 300}, {196, 196}), "newWorld");
+    J glow = Image("Effects", Fill(-34), "ui/circle", "#FFE08AA0", false, "newWorldEffects");
+    glow["active"] = false;
+    Add(o, glow);
+    J button = CornerButton("Button", {0.5, 0.5}, {0, 0}, Blue, "icons/globe", "new_world", "newWorldButton");
+    button["components"][0]["fields"]["anchorMin"] = Arr(V2{0, 0});
+    button["components"][0]["fields"]["anchorMax"] = Arr(V2{1, 1});
+    button["components"][0]["fields"]["sizeDelta"] = Arr(V2{0, 0});
+    button["active"] = false;
+    Add(o, button);
+    J f;
+    f["button"] = Ref("newWorldButton");
+    f["effects"] = Ref("newWorldEffects");
+    AddComponent(o, "NewWorldButton", f);
+    return o;
+}
+
+// A wide switch of the pause window: its label reads the setting ("SOUND  ON").
+J Toggle(const std::string& name, double y, const std::string& icon, const std::string& id) {
+    J b = Button(name, At({0.5, 1}, {0, y}, {660, 150}), Green, id);
+    Clicks(b);
+    Add(b, Icon("Icon", At({0, 0.5}, {28, 0}, {96, 96}), icon));
+    TextStyle s;
+    s.size = 52;
+    s.color = "#0B3B1E";
+    Add(b, Label("Label", Place{{0, 0}, {1, 1}, {0.5, 0.5}, {50, 0}, {-150, 0}}, "", s, id + "Text"));
+    return b;
+}
+
+J PausePopup() {
+    J root = Node("Pause", Fill(), "pause");
+    J dim = Image("Background", Fill(), "ui/white", "#0F172A99", true, "pauseBackground");
+    AddComponent(dim, "Button", J{{"transition", 0}});
+    Add(root, dim);
+    J window = Node("Window", At({0.5, 0.5}, {0, 40}, {820, 760}), "pauseWindow");
+    Add(window, Shadow(30, 14));
+    Add(window, Panel("Body", Fill(), "#FFFFFF", "", true));
+    Add(window, Panel("Header", Place{{0, 1}, {1, 1}, {0.5, 1}, {0, 0}, {0, 170}}, "#F59E0B", "", false));
+    TextStyle title;
+    title.size = 72;
+    J t = Label("Title", Place{{0, 1}, {1, 1}, {0.5, 1}, {0, -20}, {-200, 130}}, "", title);
+    Localized(t, "pause", true);
+    Add(window, t);
+    J close = Button("CloseButton", At({1, 1}, {-22, -22}, {124, 124}), "#FFFFFF", "pauseClose", "ui/circle");
+    Add(close, Icon("Icon", Fill(26), "icons/cross"));
+    Add(window, close);
+    Add(window, Toggle("SoundButton", -230, "icons/sound", "pauseSound"));
+    Add(window, Toggle("MusicButton", -410, "icons/music", "pauseMusic"));
+    J anim;
+    anim["ShowType"] = "MoveBottom";
+    anim["HideType"] = "MoveBottom";
+    anim["ShowTime"] = 0.35;
+    anim["HideTime"] = 0.25;
+    anim["Elastic"] = true;
+    AddComponent(window, "ElementAnimator", anim);
+    Add(root, window);
+    J popup;
+    popup["mainWindow"] = Ref("pause");
+    popup["additionAnimators"] = J::array({Ref("pauseWindow")});
+    popup["showTime"] = 0.25;
+    popup["hideTime"] = 0.25;
+    popup["closeByBackground"] = true;
+    popup["background"] = Ref("pauseBackground");
+    AddComponent(root, "BasePopup", popup);
+    J p;
+    p["soundText"] = Ref("pauseSoundText");
+    p["musicText"] = Ref("pauseMusicText");
+    p["soundButton"] = Ref("pauseSound");
+    p["musicButton"] = Ref("pauseMusic");
+    p["closeButton"] = Ref("pauseClose");
+    AddComponent(root, "Pause", p);
+    return root;
+}
+
+// The world screen: wallet and income on top, buff timers down the left, the corner buttons, and the
+// pause window above them all.
+J Hud() {
+    J root = CanvasRoot("HUD", 10, "hud");
+    Add(root, TopBar());
+    Add(root, PauseButton());
+    Add(root, TimersGrid());
+    Add(root, CornerButton("TalentsButton", {0, 0}, {40, 300}, "#A855F7", "icons/star", "talents", "talentsButton"));
+    Add(root, NewWorld());
+    Add(root, PausePopup());
+    J f;
+    f["timersGrid"] = Ref("timers");
+    f["pauseButton"] = Ref("pauseButton");
+    f["talentsButton"] = Ref("talentsButton");
+    AddComponent(root, "UIController", f);
+    return root;
+}
+
 J IconsAsset() {
     J a;
     J currency = J::array();
@@ -49,6 +238,7 @@ std::map<std::string, std::string> BuildUiPrefabs() {
     std::map<std::string, std::string> files;
     files["Default/NotePopup.json"] = FileText(NotePopup());
     files["Default/Icons.json"] = IconsAsset().dump(1) + "\n";
+    files["Game/UI/UIController.json"] = FileText(Hud());
     return files;
 }
 

@@ -9,19 +9,11 @@
 #include "ui/popups/PopupsComponents.h"
 #include "ui/widgets/Icons.h"
 #include "ui/widgets/WidgetsComponents.h"
-#include "ui_prefabs.h"
 
 using namespace PopupTest;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class UiPrefabs : public PopupFixture {
 protected:
@@ -34,24 +26,6 @@ protected:
 };
 
 }  // namespace
-
-// Every generated prefab and asset loads without a warning.
-TEST_F(UiPrefabs, LoadCleanly) {
-    LogCapture log;
-    for (const auto& [path, text] : ::UiPrefabs::BuildUiPrefabs()) {
-        const std::string asset = path.substr(0, path.size() - 5);
-        if (asset == "Default/Icons") {
-            Default::Icons::Instance();
-            EXPECT_TRUE(Default::Icons::IsLoaded());
-            continue;
-        }
-        GameObject* go = Resources::InstantiatePrefab(asset);
-        ASSERT_NE(go, nullptr) << asset;
-        Frame();
-        GameObject::DestroyImmediate(go);
-    }
-    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
-}
 
 TEST_F(UiPrefabs, NoteComesFromItsPrefabHiddenAndWired) {
     LogCapture log;

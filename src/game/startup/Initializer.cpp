@@ -50,6 +50,8 @@ Engine::Routine Initializer::Run() {
     WorldController* world = ShowWorld();
 
     std::vector<IUIController*> ui = FindAll<IUIController>();
+    if (ui.empty() && StartupHooks::SceneUI)
+        if (IUIController* made = StartupHooks::SceneUI()) ui.push_back(made);
     if (!ui.empty()) ui.front()->Show(world);
 
     PreInitializing();

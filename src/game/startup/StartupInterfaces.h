@@ -31,6 +31,8 @@ struct StartupHooks {
     // Prepares the money-burst effect with this many pieces.
     static inline std::function<void(int pieces)> PrepareMoneyBurst;
     static constexpr int MoneyBurstPieces = 60;
+    // The user interface of a world scene that holds none of its own (the HUD prefab).
+    static inline std::function<IUIController*()> SceneUI;
 };
 
 }  // namespace Game

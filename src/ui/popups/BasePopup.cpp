@@ -2,16 +2,10 @@
 
 #include <utility>
 
-#include "services/sound/SoundManager.h"
+#include "ui/popups/ClickSound.h"
 
 namespace Default {
 
-namespace {
-void PlaySound(const Kelvara::SoundName& name) {
-    if (name.Name.empty()) return;
-    if (auto* sound = Kelvara::SoundManager::ExistingInstance()) sound->Play(name);
-}
-}  // namespace
 
 Engine::UI::CanvasGroup* BasePopup::Group() {
     if (auto* g = mainWindowCanvasGroup.get()) return g;
@@ -90,6 +84,15 @@ void BasePopup::InstantHide() {
     if (gameObject()) gameObject()->SetActive(false);
     for (auto& a : additionAnimators)
         if (a) a->InstantHide();
+}
+
+void BasePopup::Awake() {
+    if (auto* b = background.get()) {
+        Engine::Ref<BasePopup> self(this);
+        b->onClick.Add([self] {
+            if (self) self->BackGroundClick();
+        });
+    }
 }
 
 void BasePopup::BackGroundClick() {

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "services/sound/SoundList.h"
 #include "ui/popups/ElementAnimator.h"
@@ -24,6 +25,8 @@ public:
     float hideTime = 0.4f;
     bool closeByBackground = false;
     Engine::Ref<Engine::UI::CanvasGroup> mainWindowCanvasGroup;
+    // The dimmed backdrop: a click on it is BackGroundClick.
+    Engine::Ref<Engine::UI::Button> background;
     // Played when the popup opens and closes (names of the sound list; empty plays nothing).
     Kelvara::SoundName showSound{"PopupOpen"};
     Kelvara::SoundName hideSound{"PopupClose"};
@@ -31,7 +34,7 @@ public:
     void Serialize(Engine::FieldReader& f) {
         f("mainWindow", mainWindow)("additionAnimators", additionAnimators)("showTime", showTime);
         f("hideTime", hideTime)("closeByBackground", closeByBackground);
-        f("mainWindowCanvasGroup", mainWindowCanvasGroup)("showSound", showSound)("hideSound", hideSound);
+        f("mainWindowCanvasGroup", mainWindowCanvasGroup)("background", background)("showSound", showSound)("hideSound", hideSound);
     }
     ENGINE_SERIALIZED_REFERENCES
 
@@ -48,6 +51,7 @@ public:
 
     bool callCallbackAfterAnimation() const { return callCallbackAfterAnimation_; }
     bool isFading() const { return showTimer.IsActive() && !showTimer.IsComplete(); }
+    void Awake() override;
     void OnDestroy() override { showTimer.Kill(); }
 
 private:

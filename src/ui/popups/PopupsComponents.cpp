@@ -3,6 +3,7 @@
 #include "engine/resources/ComponentRegistry.h"
 #include "ui/popups/BasePopup.h"
 #include "ui/popups/ButtonWithAlphaGroup.h"
+#include "ui/popups/ClickSound.h"
 #include "ui/popups/ColorSetter.h"
 #include "ui/popups/ElementAnimator.h"
 #include "ui/popups/HoldableButton.h"
@@ -21,6 +22,7 @@ void RegisterPopupsComponents() {
     R::Register<WindowTabsController>();
     R::Register<ColorSetter>();
     R::Register<ButtonWithAlphaGroup>();
+    R::Register<ClickSound>();
 }
 
 }  // namespace Default

@@ -1,0 +1,68 @@
+#include "ui/hud/Pause.h"
+
+#include "data/format/TextCase.h"
+#include "data/localization/Localizator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "services/sound/SoundManager.h"
+
+namespace Game::UI {
+
+namespace {
+std::string L(const std::string& key) {
+    return Data::Localization::Localizator::localized(key);
+}
+}  // namespace
+
+std::string Pause::Label(const std::string& key, bool on) {
+    return Default::ToUpperInvariant(L(key)) + "  <color=white>" + Default::ToUpperInvariant(L(on ? "on" : "off")) +
+           "</color>";
+}
+
+void Pause::Awake() {
+    SingletonPopup::Awake();
+    if (isDuplicate()) return;
+    Engine::Ref<Pause> self(this);
+    auto bind = [self](Engine::UI::Button* b, void (Pause::*action)()) {
+        if (b) b->onClick.Add([self, action] {
+            if (self) ((*self).*action)();
+        });
+    };
+    bind(soundButton.get(), &Pause::Sound);
+    bind(musicButton.get(), &Pause::Music);
+    bind(closeButton.get(), &Pause::Hide);
+    bind(moreGamesButton.get(), &Pause::MoreGames);
+}
+
+void Pause::RefreshLabels() {
+    const Kelvara::SoundManager* sound = Kelvara::SoundManager::Instance();
+    const bool soundOn = sound && sound->SoundVolume() > 0;
+    const bool musicOn = sound && sound->MusicVolume() > 0;
+    if (auto* t = soundText.get()) t->text = Label("sound", soundOn);
+    if (auto* t = musicText.get()) t->text = Label("music", musicOn);
+}
+
+void Pause::Show() {
+    RefreshLabels();
+    SingletonPopup::Show();
+}
+
+void Pause::Sound() {
+    if (Kelvara::SoundManager* sound = Kelvara::SoundManager::Instance())
+        sound->SetSoundVolume(sound->SoundVolume() > 0 ? 0.f : 1.f);
+    RefreshLabels();
+}
+
+void Pause::Music() {
+    if (Kelvara::SoundManager* sound = Kelvara::SoundManager::Instance())
+        sound->SetMusicVolume(sound->MusicVolume() > 0 ? 0.f : 1.f);
+    RefreshLabels();
+}
+
+void Pause::MoreGames() {
+    // The desktop build cannot open a store page; the address is a setting for the phone builds.
+    const std::string address = Engine::Settings::GetString("store.more_games_url");
+    Engine::Debug::Log(address.empty() ? "MoreGames: no store address is set." : "MoreGames: " + address);
+}
+
+}  // namespace Game::UI

@@ -1,0 +1,43 @@
+#pragma once
+#include <string>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "ui/popups/SingletonPopup.h"
+
+namespace Game::UI {
+
+// The pause window: the sound and music switches (the sound manager remembers them) and a close button.
+class Pause : public Default::SingletonPopup<Pause> {
+    ENGINE_COMPONENT(Pause)
+public:
+    static constexpr const char* FullName = "Game::UI::Pause";
+    bool Destroyable() const override { return true; }
+
+    Engine::Ref<Engine::UI::Text> soundText, musicText;
+    Engine::Ref<Engine::UI::Button> soundButton, musicButton, closeButton, moreGamesButton;
+
+    void Serialize(Engine::FieldReader& f) {
+        f("soundText", soundText)("musicText", musicText)("soundButton", soundButton)("musicButton", musicButton);
+        f("closeButton", closeButton)("moreGamesButton", moreGamesButton);
+    }
+    ENGINE_SERIALIZED_REFERENCES
+
+public:
+    Pause() = default;
+    Pause(const Pause& o)
+        : SingletonPopup(o), soundText(o.soundText), musicText(o.musicText), soundButton(o.soundButton),
+          musicButton(o.musicButton), closeButton(o.closeButton), moreGamesButton(o.moreGamesButton) {}
+
+    void Show() override;
+    void Sound();
+    void Music();
+    void MoreGames();
+    void RefreshLabels();
+    // "SOUND  <color=white>ON</color>": the words upper-cased, the markup as the text renderer reads it.
+    static std::string Label(const std::string& key, bool on);
+
+    void Awake() override;
+};
+
+}  // namespace Game::UI

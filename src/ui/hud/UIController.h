@@ -1,0 +1,76 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "engine/resources/Singleton.h"
+#include "engine/ui/Button.h"
+#include "game/progression/bonuses/BonusManager.h"
+#include "game/startup/StartupInterfaces.h"
+#include "services/sound/SoundList.h"
+#include "ui/hud/Timer.h"
+
+namespace Game {
+class WorldController;
+}
+
+namespace Game::UI {
+
+// The root of the world screen's HUD. It survives scene loads and is handed each world as it is shown;
+// it passes the world on to the top bar, hands out the rows of the timers grid (row 0 stays as the
+// template clones are made from), plays the world's music and rings the register on every payment.
+class UIController : public Engine::SingletonBehaviour<UIController>,
+                     public Game::IUIController,
+                     public Game::IHudTimers {
+    ENGINE_COMPONENT(UIController)
+public:
+    static constexpr const char* FullName = "Game::UI::UIController";
+    static constexpr const char* UpgradesOpenedKey = "UpgradesOpened";
+
+    Engine::Ref<Engine::GameObject> timersGrid;
+    Engine::Ref<Engine::UI::Button> pauseButton, talentsButton;
+    Kelvara::SoundName music{"Music"};
+    Kelvara::SoundName paymentSound{"CashRegister"};
+
+    void Serialize(Engine::FieldReader& f) {
+        f("timersGrid", timersGrid)("pauseButton", pauseButton)("talentsButton", talentsButton);
+        f("music", music)("paymentSound", paymentSound);
+    }
+    ENGINE_SERIALIZED_REFERENCES
+
+public:
+    UIController() = default;
+    UIController(const UIController& o)
+        : SingletonBehaviour(o), timersGrid(o.timersGrid), pauseButton(o.pauseButton), talentsButton(o.talentsButton),
+          music(o.music), paymentSound(o.paymentSound) {}
+
+    // Windows of other screens open through these, set by their owners.
+    static inline std::function<void()> OpenTalentsShop;
+    // The quests panel below the HUD is handed each world too.
+    static inline std::function<void(Engine::GameObject* hud, WorldController*)> InitQuests;
+
+    void Show(WorldController* worldController) override;
+    Timer* GetTimerRow();
+    IHudTimer* GetTimer() override { return GetTimerRow(); }
+    void ReturnTimer(IHudTimer* timer) override;
+    void TutorialLock(bool locked) {}
+    void ShowTalentsShop();
+    void ShowPause();
+
+    WorldController* worldController() const { return worldController_.get(); }
+    const std::vector<Timer*>& timers() const { return timers_; }
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void CollectTimers();
+    Engine::Ref<WorldController> worldController_;
+    Engine::ListenerId refreshId_ = 0, paymentId_ = 0;
+    Engine::Ref<Engine::Component> paymentSource_;
+    std::optional<std::vector<Timer*>> rows_;  // every row below the grid, for cloning
+    std::vector<Timer*> timers_;               // free rows
+    bool collected_ = false;
+};
+
+}  // namespace Game::UI

@@ -1,0 +1,237 @@
+#include <filesystem>
+
+#include "core/persistence/SavePrefs.h"
+#include "core/persistence/User.h"
+#include "data/format/Extensions.h"
+#include "data/catalog/World.h"
+#include "engine/core/Settings.h"
+#include "engine/resources/Resources.h"
+#include "engine/storage/Preferences.h"
+#include "game/startup/Startup.h"
+#include "ui/hud/HudComponents.h"
+#include "ui/hud/Indicator.h"
+#include "ui/hud/NewWorldButton.h"
+#include "ui/hud/TopBar.h"
+#include "ui/hud/UIController.h"
+#include "ui_popups/PopupFixture.h"
+#include "ui/widgets/Icons.h"
+#include "ui_prefabs.h"
+
+using namespace PopupTest;
+using Game::UI::Indicator;
+
+namespace {
+
+class HudTest : public PopupFixture {
+protected:
+    void SetUp() override {
+        PopupFixture::SetUp();
+        char tmpl[] = "/tmp/carts-hud-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        Application::SetContentPath(CARTS_CONTENT_DIR_DEFAULT);
+        Application::SetPersistentDataPath(dir);
+        Settings::ClearOverrides();
+        Settings::Reload();
+        Resources::Reload();
+        Preferences::Close();
+        Data::SavePrefs::Reset();
+        Game::RegisterGameComponents();
+        Game::UI::RegisterUiComponents();
+        Data::User::LoadCurrent("0");
+        ASSERT_TRUE(Data::User::Current);
+    }
+    void TearDown() override {
+        PopupFixture::TearDown();
+        Preferences::Close();
+        Data::SavePrefs::Reset();
+        Data::Worlds::SetInstance(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    Data::WalletInfo& Wallet() { return *Data::User::Current->UserInfo->Wallet; }
+
+    Indicator* Counter() {
+        RectTransform* rt = Box("Counter", {0, 0}, {300, 100});
+        auto* text = Box("Value", {0, 0}, {300, 100}, rt->gameObject())->gameObject()->AddComponent<Text>();
+        auto* i = rt->gameObject()->AddComponent<Indicator>();
+        i->text = Ref<Text>(text);
+        i->maxAnimationTime = 1;
+        return i;
+    }
+    std::string dir;
+};
+
+}  // namespace
+
+// How long a change takes to count: its share of the full time up to 10, the full time above.
+TEST_F(HudTest, IndicatorCountsInTimeForTheChange) {
+    struct Case {
+        double from, to;
+        double seconds;  // until the figure is reached
+    };
+    const Case cases[] = {{0, 4, 0.4}, {0, 1000, 1.0}, {500, 490, 1.0}, {10, 15, 0.5}, {7, 7, 0.0}};
+    for (const Case& c : cases) {
+        Indicator* i = Counter();
+        i->SetCurrentValue(c.from);
+        i->Refresh(c.to);
+        const double dt = 0.02;
+        if (c.seconds > 0) {
+            Frames(int(c.seconds / dt) - 3, dt);
+            EXPECT_NE(i->CurrentValue(), c.to) << c.from << "->" << c.to << " still counting";
+            EXPECT_TRUE(c.to > c.from ? i->CurrentValue() < c.to : i->CurrentValue() > c.to);
+        }
+        Frames(5, dt);
+        EXPECT_EQ(i->CurrentValue(), c.to) << c.from << "->" << c.to << " reached in " << c.seconds << " s";
+        EXPECT_EQ(i->text->text, Default::Extensions::ToPostfixNotation(c.to, true));
+        GameObject::DestroyImmediate(i->gameObject());
+    }
+}
+
+TEST_F(HudTest, AChangeDuringTheCountStartsFromTheFigureReached) {
+    Indicator* i = Counter();
+    i->Refresh(1000);
+    Frames(25, 0.02);  // half way
+    const double reached = i->CurrentValue();
+    EXPECT_GT(reached, 300);
+    EXPECT_LT(reached, 700);
+    i->Refresh(reached + 5);  // a small change now takes half the full time, from where it stands
+    Frame(0.02);
+    EXPECT_GE(i->CurrentValue(), reached);
+    EXPECT_LE(i->CurrentValue(), reached + 5);
+    Frames(24, 0.02);
+    EXPECT_DOUBLE_EQ(i->CurrentValue(), reached + 5);
+    i->Refresh(0);
+    Frame(0.02);
+    i->Stop(42);
+    Frames(10, 0.02);
+    EXPECT_DOUBLE_EQ(i->CurrentValue(), 42) << "a stop shows the value at once and stays";
+}
+
+TEST_F(HudTest, MoneyIndicatorFollowsTheWallet) {
+    Wallet().Set(Data::MoneyType::Coins, 0);
+    RectTransform* rt = Box("Coins", {0, 0}, {300, 100});
+    auto* text = Box("Value", {0, 0}, {300, 100}, rt->gameObject())->gameObject()->AddComponent<Text>();
+    auto* icon = Box("Icon", {0, 0}, {90, 90}, rt->gameObject())->gameObject()->AddComponent<Image>();
+    auto* m = rt->gameObject()->AddComponent<Game::UI::MoneyIndicator>();
+    m->text = Ref<Text>(text);
+    m->icon = Ref<Image>(icon);
+    Frame();
+    EXPECT_EQ(icon->sprite, "icons/coin");
+    Wallet().Add(Data::MoneyType::Coins, 4);
+    Frames(19, 0.02);
+    EXPECT_LT(m->CurrentValue(), 4) << "4 coins count for 0.4 s";
+    Frames(2, 0.02);
+    EXPECT_DOUBLE_EQ(m->CurrentValue(), 4);
+    Wallet().Add(Data::MoneyType::Hard, 50);
+    Frames(60, 0.02);
+    EXPECT_DOUBLE_EQ(m->CurrentValue(), 4) << "other currencies do not count";
+}
+
+TEST_F(HudTest, TimerRowsComeFromThePoolAndRowZeroStays) {
+    Game::UI::UIController* ui = Game::UI::UIController::Instance();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_EQ(Game::HudTimers::Current(), ui);
+    ASSERT_EQ(ui->timers().size(), 1u) << "the prefab's grid holds one row";
+    Game::UI::Timer* template0 = ui->timers()[0];
+    EXPECT_FALSE(template0->gameObject()->activeSelf());
+
+    Game::UI::Timer* a = ui->GetTimerRow();
+    Game::UI::Timer* b = ui->GetTimerRow();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, template0);
+    EXPECT_NE(b, template0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->gameObject()->parent(), template0->gameObject()->parent()) << "cloned beside it";
+    EXPECT_FALSE(a->gameObject()->activeSelf()) << "handed out inactive";
+
+    // A buff fills it; the countdown shows and follows its function.
+    int left = 90;
+    a->SetVisible(true);
+    a->Show("icons/clock", nullptr, nullptr, [&] { return std::to_string(left) + " s"; });
+    Frame();
+    EXPECT_EQ(a->textField->text, "90 s");
+    left = 89;
+    Frame();
+    EXPECT_EQ(a->textField->text, "89 s");
+
+    ui->ReturnTimer(a);
+    EXPECT_FALSE(a->gameObject()->activeSelf());
+    EXPECT_EQ(ui->GetTimerRow(), a) << "a returned row is handed out again";
+    EXPECT_EQ(ui->timers().front(), template0);
+}
+
+TEST_F(HudTest, IncomeLineReadsPerMinuteInTheLanguage) {
+    EXPECT_EQ(Game::UI::TopBar::IncomeLine(25), "+1500/min");
+    EXPECT_EQ(Game::UI::TopBar::IncomeLine(0), "+0/min");
+    const std::string big = Game::UI::TopBar::IncomeLine(25000);
+    EXPECT_EQ(big, "+" + Default::Extensions::ToPostfixNotation(1.5e6, false) + "/min");
+}
+
+TEST_F(HudTest, NewWorldButtonAtTheTriggerAndWithEveryWorldOpen) {
+    auto worlds = std::make_shared<Data::Worlds>();
+    for (const char* name : {"Town", "City"}) {
+        auto w = std::make_shared<Data::World>(name);
+        w->Cost = {Data::MoneyType::Coins, 5000};
+        worlds->worlds.push_back(w);
+    }
+    struct Case {
+        const char* what;
+        double coins;
+        bool allOpen;
+        bool shown, effects;
+    };
+    const Case cases[] = {
+        {"just below the trigger", 999.99, false, false, false},
+        {"exactly the trigger", 1000, false, true, false},
+        {"rich enough for the next world", 6000, false, true, true},
+        {"every world open", 6000, true, true, false},
+    };
+    for (const Case& c : cases) {
+        Data::Worlds::SetInstance(worlds);
+        Data::WorldsInfo& states = *Data::User::Current->UserInfo->Worlds;
+        states.worlds.clear();
+        states.ChooseWorld("Town");
+        if (c.allOpen) states.ChooseWorld("City");
+        Wallet().Set(Data::MoneyType::Coins, c.coins);
+        GameObject* go = Box("NewWorld", {0, 0}, {200, 200})->gameObject();
+        GameObject* button = Box("Button", {0, 0}, {200, 200}, go)->gameObject();
+        GameObject* effects = Box("Effects", {0, 0}, {260, 260}, go)->gameObject();
+        auto* n = go->AddComponent<Game::UI::NewWorldButton>();
+        n->triggerValue = 1000;
+        n->checkInterval = 1;
+        n->button = Ref<GameObject>(button);
+        n->effects = Ref<GameObject>(effects);
+        Frame();
+        Frames(40, 0.05);  // two checks
+        EXPECT_EQ(button->activeSelf(), c.shown) << c.what;
+        EXPECT_EQ(effects->activeSelf(), c.effects) << c.what;
+        if (c.allOpen) EXPECT_FALSE(n->nextWorldPrice()) << "nothing left to buy";
+        if (c.shown) {
+            Wallet().Set(Data::MoneyType::Coins, 0);
+            Frames(40, 0.05);
+            EXPECT_TRUE(button->activeSelf()) << c.what << ": never hidden again";
+            EXPECT_FALSE(effects->activeSelf()) << c.what << ": effects follow the wallet";
+        }
+        GameObject::DestroyImmediate(go);
+    }
+}
+
+// Every generated prefab and asset loads without a warning.
+TEST_F(HudTest, EveryUiPrefabLoadsCleanly) {
+    LogCapture log;
+    for (const auto& [path, text] : ::UiPrefabs::BuildUiPrefabs()) {
+        const std::string asset = path.substr(0, path.size() - 5);
+        if (asset == "Default/Icons") {
+            Default::Icons::Instance();
+            EXPECT_TRUE(Default::Icons::IsLoaded());
+            continue;
+        }
+        GameObject* go = Resources::InstantiatePrefab(asset);
+        ASSERT_NE(go, nullptr) << asset;
+        Frame();
+        GameObject::DestroyImmediate(go);
+    }
+    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
+}
+
