@@ -199,6 +199,25 @@ TEST_F(ProfileTest, StoredSectionsAreRepairedOnLoad) {
     EXPECT_EQ(*user.Quests->completedQuests, (std::vector<int>{2, 1}));
 }
 
+// Names count in characters: a short Cyrillic name is as short as a Latin one.
+TEST_F(ProfileTest, ShortNamesAreRepairedByTheirCharacters) {
+    struct Case {
+        const char* name;
+        bool kept;
+    };
+    for (const Case c : {Case{"", false}, Case{"Al", false}, Case{"Юя", false}, Case{"Я", false},
+                         Case{"Ann", true}, Case{"Юля", true}, Case{"日本語", true}}) {
+        SCOPED_TRACE(c.name);
+        MainInfo main;
+        main.Name = c.name;
+        main.CheckFields();
+        if (c.kept)
+            EXPECT_EQ(main.Name, c.name);
+        else
+            EXPECT_TRUE(std::regex_match(main.Name, std::regex("Player#[0-9]{4,5}"))) << main.Name;
+    }
+}
+
 TEST_F(ProfileTest, UnreadableSectionsKeepTheirDefaultsAndTheRestLoads) {
     SavePrefs::Init();
     StoreSection("main", "{\"Name\":\"Broken\"");

@@ -5,6 +5,7 @@
 #include "core/persistence/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Strings.h"
 
 namespace Data {
 
@@ -70,7 +71,7 @@ void MainInfo::ReadJson(const nlohmann::json& j) {
 }
 
 void MainInfo::CheckFields() {
-    if (Name.size() <= 2) Name = GenerateName();
+    if (Engine::Strings::Utf8Length(Name) <= 2) Name = GenerateName();  // characters, not bytes
     if (PlayedTime.Ticks < 0) PlayedTime = TimeSpan{};
 }
 
