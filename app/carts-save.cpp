@@ -1,9 +1,11 @@
 // carts-save: look into, back up and restore the player's saved record.
-//   carts-save show [--profile-dir D]           every profile section as its JSON text
+//   carts-save show [--profile-dir D]           every profile section as its JSON text (reads only; no
+//                                               profile there, or a section it cannot read: status 1)
 //   carts-save export FILE [--profile-dir D]    the whole record, as stored, into FILE
 //   carts-save import FILE [--profile-dir D]    the record from FILE (checked first; the old one is kept
 //   aside) carts-save record-decode                    record hex on stdin -> key<TAB>type<TAB>value lines,
 //   by key carts-save record-encode                    such lines on stdin -> the record's hex text
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -53,10 +55,34 @@ std::string Trimmed(std::string s) {
     return s;
 }
 
+// Reads only: the profile is opened read-only and nothing is copied aside or saved.
 int Show() {
+    Data::SavePrefs::Init();
+    if (!Data::SavePrefs::UnreadableRecord().empty())
+        return Fail("the saved record cannot be read: " + Data::SavePrefs::UnreadableRecord());
     Data::UserInfo user;
     user.LoadLocal();
-    for (Data::StoredInfo* s : user.Infos) std::cout << s->Key() << "\t" << s->SerializedData() << "\n";
+    for (Data::StoredInfo* s : user.Infos)
+        if (std::find(user.UnreadableSections().begin(), user.UnreadableSections().end(), s->Key()) ==
+            user.UnreadableSections().end())
+            std::cout << s->Key() << "\t" << s->SerializedData() << "\n";
+    if (user.UnreadableSections().empty()) return 0;
+    std::string names;
+    for (const std::string& key : user.UnreadableSections()) names += (names.empty() ? "" : ", ") + key;
+    return Fail("these sections cannot be read (another save key, or damaged): " + names);
+}
+
+// A profile folder holds its store; inspecting a folder without one must not make it look reset.
+int OpenForReading() {
+    namespace fs = std::filesystem;
+    const fs::path folder = Engine::Application::persistentDataFolder();
+    const fs::path store = folder / "prefs.sqlite3";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return Fail("there is no profile folder " + folder.string());
+    if (!fs::exists(store, ec)) return Fail("there is no profile in " + folder.string() + " (no prefs.sqlite3)");
+    if (!Engine::Preferences::OpenReadOnly(store.string()))
+        return Fail("the profile in " + folder.string() + " cannot be read");
+    Data::SavePrefs::SetReadOnly(true);
     return 0;
 }
 
@@ -134,12 +160,15 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    const bool reading = command == "show" || command == "export";
     if (!profileDir.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(profileDir, ec);
+        if (!reading) std::filesystem::create_directories(profileDir, ec);
         Engine::Application::SetPersistentDataPath(profileDir);
     }
     Engine::Debug::SetStderrLevel(Engine::LogLevel::Warning);
+    if (reading && args.size() == (command == "show" ? 1u : 2u))
+        if (int failed = OpenForReading()) return failed;
     try {
         if (command == "show" && args.size() == 1) return Show();
         if (command == "export" && args.size() == 2) return Export(args[1]);

@@ -201,7 +201,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    Engine::Debug::SetLogFile(Engine::Application::persistentDataPath() + "/carts.log");
+    // This run's log and the last few runs' (carts.log.1 the one before).
+    Engine::Debug::StartLogFile(Engine::Application::persistentDataPath() + "/carts.log", 4);
     if (cl.seed) Engine::Random::Seed(*cl.seed);
     if (scenario) {
         std::string error;

@@ -1,6 +1,9 @@
 // The carts-save command line tool, run as the player would run it.
 #include <sys/wait.h>
 
+#include <functional>
+#include <map>
+
 #include "Support.h"
 #include "core/persistence/RecordText.h"
 #include "core/persistence/UserInfo.h"
@@ -103,6 +106,78 @@ TEST_F(SaveToolTest, ExportImportAndShowTheProfile) {
     for (auto& e : fs::directory_iterator(dir))
         kept += e.path().filename().string().find("before-import") != std::string::npos;
     EXPECT_EQ(kept, 1);
+}
+
+// Every file of the profile folder and its bytes (the tool's own stdin/stdout files left out).
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind("tool", 0) != 0)
+            files[e.path().filename().string()] = SaveTest::ReadFile(e.path());
+    return files;
+}
+
+// An inspector reads only: whatever it finds, it writes nothing into the profile, and a folder without a
+// profile is said plainly, never shown as a fresh one.
+TEST_F(SaveToolTest, ShowReadsOnlyAndSaysWhenThereIsNoProfile) {
+    const std::string missing = dir + "/no/such/folder";
+    Result none = Tool("show --profile-dir '" + missing + "'");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(none.out.empty()) << none.out;
+    EXPECT_NE(none.err.find("there is no profile folder " + missing), std::string::npos) << none.err;
+    EXPECT_FALSE(fs::exists(dir + "/no"));
+    Result exported = Tool("export '" + dir + "/x.txt' --profile-dir '" + missing + "'");
+    EXPECT_EQ(exported.status, 1);
+    EXPECT_FALSE(fs::exists(dir + "/no"));
+
+    const std::string empty = dir + "/empty";
+    fs::create_directories(empty);
+    Result bare = Tool("show --profile-dir '" + empty + "'");
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_NE(bare.err.find("there is no profile in " + empty), std::string::npos) << bare.err;
+    EXPECT_TRUE(fs::is_empty(empty));
+
+    // A good profile, one whose record is damaged, one saved with another key.
+    {
+        UserInfo user;
+        user.LoadLocal();
+        user.Wallet->Set(MoneyType::Coins, 321);
+        ASSERT_TRUE(user.SaveLocal());
+    }
+    Restart();
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"good", [] {}, 0, ""},
+        {"other key",
+         [] { setenv("CARTS_SAVE_B_KEY", "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff", 1); },
+         1, "these sections cannot be read (another save key, or damaged): main, stats, wallet"},
+        {"damaged record",
+         [this] {
+             Engine::Preferences::Open((fs::path(dir) / "prefs.sqlite3").string());
+             Engine::Preferences::SetString(SavePrefs::Settings().StoreKey, "0001zz");
+             ASSERT_TRUE(Engine::Preferences::Save());
+             Restart();
+         },
+         1, "the saved record cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const auto before = Snapshot(dir);
+        for (int run = 0; run < 2; ++run) {
+            Result show = Tool("show --profile-dir '" + dir + "'");
+            EXPECT_EQ(show.status, c.status) << show.err;
+            EXPECT_NE(show.err.find(c.says), std::string::npos) << show.err;
+            if (c.status == 0) EXPECT_NE(show.out.find("wallet\t{\"values\":[321.0,"), std::string::npos) << show.out;
+        }
+        EXPECT_EQ(Snapshot(dir), before) << "the inspector wrote into the profile";
+        unsetenv("CARTS_SAVE_B_KEY");
+    }
 }
 
 }  // namespace

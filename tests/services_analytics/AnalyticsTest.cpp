@@ -144,3 +144,33 @@ TEST_F(KelvaraTest, ABreakOfNoSecondsCompletesAtOnce) {
     EXPECT_EQ(rewarded, 1);
     EXPECT_EQ(closed, 1);
 }
+
+// The sink is appended to on every start; it must not grow without end. The oldest lines go, whole lines
+// stay, and the newest event is always the last line.
+TEST_F(AnalyticsTest, TheSinkStaysBoundedDroppingTheOldestLines) {
+    const std::uintmax_t limit = 4096;
+    {
+        // What earlier runs left: far more than the limit.
+        std::ofstream old(dir / "analytics.jsonl");
+        for (int i = 0; i < 400; ++i) old << "{\"name\":\"old\",\"values\":{\"i\":" << i << "}}\n";
+    }
+    Kelvara::Analytics::SetSinkLimit(limit);
+    for (int i = 0; i < 300; ++i) {
+        Kelvara::AnalyticsValues values{{"i", std::int64_t{i}}};
+        Kelvara::Analytics::SendEvent("new", &values);
+        ASSERT_LE(fs::file_size(dir / "analytics.jsonl"), limit) << i;
+        if (i == 0) {
+            auto events = Events();  // every line whole, the new one last
+            ASSERT_FALSE(events.empty());
+            EXPECT_EQ(events.back()["name"], "new");
+            EXPECT_EQ(events.front()["name"], "old");
+            EXPECT_GT(events.front()["values"]["i"].get<int>(), 0) << "the oldest lines went first";
+        }
+    }
+    auto events = Events();
+    ASSERT_GT(events.size(), 10u) << "about half the limit is kept";
+    for (std::size_t k = 1; k < events.size(); ++k)
+        EXPECT_EQ(events[k]["values"]["i"].get<int>(), events[k - 1]["values"]["i"].get<int>() + 1);
+    EXPECT_EQ(events.back()["values"]["i"], 299);
+    EXPECT_FALSE(fs::exists(dir / "analytics.jsonl.tmp"));
+}

@@ -22,6 +22,7 @@ struct Store {
     std::string damagedCopy;
     bool keepStoredRecord = false;  // an unreadable record could not be copied aside: never overwrite it
     bool readOnly = false;
+    std::string unreadable;  // why the record could not be read
 };
 
 Store& S() {
@@ -115,6 +116,7 @@ std::string WriteAside(const std::string& name, const std::string& text) {
 // else a backup key in the engine storage.
 void KeepAside(const std::string& text, const std::string& reason) {
     auto& s = S();
+    s.unreadable = reason;
     if (s.readOnly) {
         Engine::Debug::LogWarning("SavePrefs: the saved record could not be read (" + reason + ").");
         return;
@@ -331,6 +333,10 @@ std::string SavePrefs::KeepEntryAside(const std::string& key, bool useCrypto) {
 
 void SavePrefs::SetReadOnly(bool readOnly) {
     S().readOnly = readOnly;
+}
+
+const std::string& SavePrefs::UnreadableRecord() {
+    return S().unreadable;
 }
 
 const std::string& SavePrefs::DamagedCopy() {

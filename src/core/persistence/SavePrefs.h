@@ -74,6 +74,8 @@ public:
     // For reading only (the save tool's inspection): nothing is copied aside and Save refuses.
     static void SetReadOnly(bool readOnly);
 
+    // Why the stored record could not be read at Init, empty when it was read (or there was none).
+    static const std::string& UnreadableRecord();
     // Where the last unreadable record was copied, empty when none was.
     static const std::string& DamagedCopy();
     // The raw dictionary (the save tool and tests).

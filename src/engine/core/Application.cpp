@@ -78,7 +78,7 @@ Event<bool>& Application::onPause() { return A().pause; }
 Event<bool>& Application::onFocus() { return A().focus; }
 Event<>& Application::onQuit() { return A().quit; }
 
-const std::string& Application::persistentDataPath() {
+std::string Application::persistentDataFolder() {
     auto& a = A();
     if (a.dataPath.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -92,6 +92,12 @@ const std::string& Application::persistentDataPath() {
             base = fs::temp_directory_path();
         a.dataPath = (base / "carts-and-coins").string();
     }
+    return a.dataPath;
+}
+
+const std::string& Application::persistentDataPath() {
+    auto& a = A();
+    persistentDataFolder();
     std::error_code ec;
     fs::create_directories(a.dataPath, ec);
     if (ec) Debug::LogError("Cannot create the data folder " + a.dataPath + ": " + ec.message());

@@ -27,6 +27,8 @@ public:
     // Where the game keeps the player's data: --profile-dir, else $XDG_DATA_HOME/carts-and-coins,
     // else ~/.local/share/carts-and-coins. Created on first use.
     static const std::string& persistentDataPath();
+    // The same folder, not created (tools that only read a profile).
+    static std::string persistentDataFolder();
     static void SetPersistentDataPath(const std::string& path);
     // The shipped content folder: $CARTS_CONTENT_DIR, else content/ beside the executable's tree.
     static const std::string& contentPath();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace Engine {
 namespace {
@@ -51,6 +53,21 @@ void SetLogFile(const std::string& path) {
     std::lock_guard lock(s.mutex);
     if (s.file.is_open()) s.file.close();
     if (!path.empty()) s.file.open(path, std::ios::app);
+}
+void StartLogFile(const std::string& path, int previousRuns) {
+    namespace fs = std::filesystem;
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.file.is_open()) s.file.close();
+    if (path.empty()) return;
+    std::error_code ec;
+    auto numbered = [&](int n) { return path + "." + std::to_string(n); };
+    fs::remove(previousRuns > 0 ? numbered(previousRuns) : path, ec);
+    for (int n = previousRuns - 1; n >= 1; --n)
+        if (fs::exists(numbered(n), ec)) fs::rename(numbered(n), numbered(n + 1), ec);
+    if (previousRuns > 0 && fs::exists(path, ec)) fs::rename(path, numbered(1), ec);
+    // Where a step could not move (a read-only folder), the run still logs: appended, as before.
+    s.file.open(path, std::ios::app);
 }
 void SetStderrLevel(LogLevel level) {
     std::lock_guard lock(State().mutex);

@@ -23,6 +23,10 @@ void Write(LogLevel level, std::string_view text);
 
 // Appends every line to this file (created if missing); empty path closes it.
 void SetLogFile(const std::string& path);
+// A run's own log: the earlier runs' logs move one step back (path.1 the last run, up to path.<previousRuns>,
+// older ones are dropped), then every line goes to a fresh `path`. Keeps the folder's size bounded
+// however often the game starts.
+void StartLogFile(const std::string& path, int previousRuns);
 // Lines below this level are not printed on stderr (they still reach the file and captures).
 void SetStderrLevel(LogLevel level);
 void SetStderrEnabled(bool enabled);

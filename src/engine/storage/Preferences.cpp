@@ -118,6 +118,7 @@ struct Store {
     std::map<std::string, Value, std::less<>> values;
     std::set<std::string, std::less<>> dirty;  // set or deleted since the last save
     bool clearAll = false;                     // DeleteAll since the last save
+    bool readOnly = false;                     // opened by OpenReadOnly: never written
     std::string reason;                        // why the last open failed
     std::string saveError;                     // why the last save failed
 };
@@ -231,6 +232,56 @@ int LoadRows(Store& s) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// A file:// address of a path, for SQLite's URI options.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(path).string()) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri;
+}
+
+// Reads an existing file without writing anything: without a WAL beside it the file is all there is
+// (immutable, no -shm or -wal created); with one, a read-only connection reads through it.
+OpenOutcome TryOpenReadOnly(Store& s) {
+    s.reason.clear();
+    std::error_code ec;
+    if (!fs::is_regular_file(s.path, ec)) {
+        s.reason = "no such file";
+        return OpenOutcome::Failed;
+    }
+    const bool wal = fs::exists(s.path + "-wal", ec);
+    const std::string uri = FileUri(s.path) + (wal ? "?mode=ro" : "?mode=ro&immutable=1");
+    int rc = sqlite3_open_v2(uri.c_str(), &s.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        s.reason = Message(s.db, rc);
+        CloseDb(s);
+        return OpenOutcome::Failed;
+    }
+    sqlite3_extended_result_codes(s.db, 1);
+    sqlite3_busy_timeout(s.db, 250);
+    std::vector<std::string> check;
+    rc = Query(s.db, "PRAGMA quick_check", &check);
+    bool empty = false;
+    if (rc != SQLITE_OK || check != std::vector<std::string>{"ok"}) {
+        s.reason = rc != SQLITE_OK ? "check failed: " + Message(s.db, rc) : "corrupt";
+    } else if (!SchemaMatches(s.db, empty)) {
+        s.reason = "not a preferences file (unexpected tables or columns)";
+    } else if (!empty && (rc = LoadRows(s)) != SQLITE_OK) {
+        s.reason = "read failed: " + Message(s.db, rc);
+    }
+    CloseDb(s);  // everything is in memory now
+    if (s.reason.empty()) return OpenOutcome::Ok;
+    s.values.clear();
+    return OpenOutcome::Failed;
+}
+
 OpenOutcome TryOpen(Store& s) {
     s.reason.clear();
     std::error_code ec;
@@ -337,6 +388,7 @@ void OpenLocked(Store& s, const std::string& file) {
     s.dirty.clear();
     s.clearAll = false;
     s.opened = true;
+    s.readOnly = false;
     s.path = file.empty() ? DefaultPath() : file;
     OpenOutcome out = TryOpen(s);
     if (out == OpenOutcome::Damaged && MoveAside(s)) out = TryOpen(s);
@@ -470,6 +522,10 @@ bool Preferences::Save() {
     std::lock_guard lock(s.mutex);
     Ready();
     if (s.dirty.empty() && !s.clearAll) return true;
+    if (s.readOnly) {
+        Debug::LogError("Preferences: not saved, " + s.path + " is open for reading only");
+        return false;
+    }
     if (!s.db) {
         Debug::LogError("Preferences: not saved, " + s.path + " is not open (" + s.reason + ")");
         return false;
@@ -507,10 +563,26 @@ void Preferences::Open(const std::string& file) {
     OpenLocked(s, file);
 }
 
+bool Preferences::OpenReadOnly(const std::string& file) {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.opened) CloseDb(s);
+    s.values.clear();
+    s.dirty.clear();
+    s.clearAll = false;
+    s.opened = true;
+    s.readOnly = true;
+    s.path = file.empty() ? DefaultPath() : file;
+    if (TryOpenReadOnly(s) == OpenOutcome::Ok) return true;
+    Debug::LogError("Preferences: cannot read " + s.path + " (" + s.reason + ")");
+    return false;
+}
+
 void Preferences::Close() {
     Store& s = S();
     std::lock_guard lock(s.mutex);
     CloseDb(s);
+    s.readOnly = false;
     s.values.clear();
     s.dirty.clear();
     s.clearAll = false;

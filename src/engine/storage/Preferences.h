@@ -26,6 +26,10 @@ public:
     // started. When the file cannot be opened at all, values live in memory only and Save returns false.
     // Unsaved changes of a previously open file are dropped (with a warning).
     static void Open(const std::string& file = "");
+    // Opens an existing file for reading only (inspection tools): nothing is created, moved or written,
+    // Save refuses. False (with the reason in the log) when the file is missing, damaged or unreadable;
+    // values then stay empty.
+    static bool OpenReadOnly(const std::string& file);
     // Forgets the open file without saving (tests, profile switches).
     static void Close();
     static std::string FilePath();

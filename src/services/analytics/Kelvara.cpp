@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <system_error>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
@@ -16,10 +19,16 @@
 
 namespace Kelvara {
 namespace {
+// The sink never grows past this; when it would, the oldest lines go and about half of it stays.
+constexpr std::uintmax_t kSinkLimit = 512 * 1024;
+
 struct AnalyticsState {
     std::map<std::string, AnalyticsValue> properties;
     std::string sinkPath;
     bool warned = false;
+    std::uintmax_t sinkLimit = kSinkLimit;
+    std::string sizedPath;  // the file whose size is known
+    std::uintmax_t sinkBytes = 0;
 };
 AnalyticsState& S() {
     static AnalyticsState* s = new AnalyticsState();
@@ -38,6 +47,46 @@ std::string IsoNow(double& unixSeconds) {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return buf;
+}
+// Makes room for `adding` bytes in the sink: past the limit, only the newest whole lines up to half the
+// limit are kept (written beside it and moved over it, so a crash leaves one or the other).
+void BoundSink(const std::string& path, std::uintmax_t adding) {
+    namespace fs = std::filesystem;
+    auto& s = S();
+    std::error_code ec;
+    if (s.sizedPath != path) {
+        s.sizedPath = path;
+        const auto size = fs::file_size(path, ec);
+        s.sinkBytes = ec ? 0 : size;
+    }
+    if (s.sinkBytes + adding <= s.sinkLimit) return;
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::uintmax_t keep = s.sinkLimit / 2 > adding ? s.sinkLimit / 2 - adding : 0;
+    std::size_t from = text.size() > keep ? text.size() - static_cast<std::size_t>(keep) : 0;
+    if (from > 0) {
+        const std::size_t newline = text.find('\n', from - 1);
+        from = newline == std::string::npos ? text.size() : newline + 1;
+    }
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+        out.flush();
+        if (!out) {
+            fs::remove(tmp, ec);
+            return;
+        }
+    }
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return;
+    }
+    s.sinkBytes = text.size() - from;
 }
 std::unique_ptr<IKelvara>& Plugin() {
     static std::unique_ptr<IKelvara>* p = new std::unique_ptr<IKelvara>();
@@ -61,8 +110,11 @@ void Analytics::SendEvent(const std::string& name, const AnalyticsValues* values
     line["time"] = IsoNow(unix);
     line["unix_time"] = unix;
     const std::string path = SinkPath();
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    BoundSink(path, text.size());
     std::ofstream out(path, std::ios::app);
-    if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    if (out) out << text;
+    if (out) S().sinkBytes += text.size();
     if (!out) {
         if (!S().warned) Engine::Debug::LogWarning("Analytics events cannot be written to " + path + ".");
         S().warned = true;
@@ -74,10 +126,16 @@ void Analytics::SetSinkPath(const std::string& path) { S().sinkPath = path; }
 std::string Analytics::SinkPath() {
     return S().sinkPath.empty() ? Engine::Application::persistentDataPath() + "/analytics.jsonl" : S().sinkPath;
 }
+void Analytics::SetSinkLimit(std::uintmax_t bytes) {
+    S().sinkLimit = bytes;
+    S().sizedPath.clear();
+}
 void Analytics::Reset() {
     S().properties.clear();
     S().sinkPath.clear();
     S().warned = false;
+    S().sinkLimit = kSinkLimit;
+    S().sizedPath.clear();
 }
 
 namespace {

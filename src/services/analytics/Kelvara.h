@@ -15,7 +15,8 @@ using AnalyticsValues = std::map<std::string, AnalyticsValue>;
 
 // The kit's analytics transport. There is no network: every event becomes one JSON line
 // (name, values, user properties, time) appended to analytics.jsonl in the profile folder, so a player or a
-// tester can read what would have been reported. A failed write is logged once and otherwise invisible.
+// tester can read what would have been reported; the file is bounded, the oldest lines go first. A failed
+// write is logged once and otherwise invisible.
 class Analytics {
 public:
     static void SetUserProperty(const std::string& name, const AnalyticsValue& value);
@@ -24,6 +25,9 @@ public:
     // The sink file; empty means <persistentDataPath>/analytics.jsonl.
     static void SetSinkPath(const std::string& path);
     static std::string SinkPath();
+    // The sink's largest size (512 KiB unless changed): past it the oldest lines are dropped, about half
+    // the limit of the newest stays.
+    static void SetSinkLimit(std::uintmax_t bytes);
     static void Reset();  // tests
 };
 
