@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/Settings.h"
+#include "engine/core/Strings.h"
 
 namespace Default {
 
@@ -238,13 +239,6 @@ std::unique_ptr<NumberCulture>& CurrentSlot() {
     return current;
 }
 
-std::size_t CodePoints(std::string_view s) {
-    std::size_t n = 0;
-    for (unsigned char ch : s)
-        if ((ch & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 }  // namespace
 
 const NumberCulture& NumberCulture::Invariant() {
@@ -379,7 +373,7 @@ std::string FormatComposite(std::string_view format, std::span<const FormatArg> 
         if (index >= args.size()) fail("Index out of range of the arguments");
         std::string text = ToString(args[index], spec, culture);
         const std::size_t width = static_cast<std::size_t>(alignment < 0 ? -alignment : alignment);
-        const std::size_t length = CodePoints(text);
+        const std::size_t length = Engine::Strings::Utf8Length(text);
         if (length < width) {
             if (alignment > 0) out.append(width - length, ' ');
             out += text;
