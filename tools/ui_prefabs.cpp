@@ -145,14 +145,14 @@ J NewWorld() {
 }
 
 // A wide switch of the pause window: its label reads the setting ("SOUND  ON").
-J Toggle(const std::string& name, double y, const std::string& icon, const std::string& id) {
+J Toggle(const std::string& name, const std::string& labelName, double y, const std::string& icon, const std::string& id) {
     J b = Button(name, At({0.5, 1}, {0, y}, {660, 150}), Green, id);
     Clicks(b);
     Add(b, Icon("Icon", At({0, 0.5}, {28, 0}, {96, 96}), icon));
     TextStyle s;
     s.size = 52;
     s.color = "#0B3B1E";
-    Add(b, Label("Label", Place{{0, 0}, {1, 1}, {0.5, 0.5}, {50, 0}, {-150, 0}}, "", s, id + "Text"));
+    Add(b, Label(labelName, Place{{0, 0}, {1, 1}, {0.5, 0.5}, {50, 0}, {-150, 0}}, "", s, id + "Text"));
     return b;
 }
 
@@ -173,8 +173,8 @@ J PausePopup() {
     J close = Button("CloseButton", At({1, 1}, {-22, -22}, {124, 124}), "#FFFFFF", "pauseClose", "ui/circle");
     Add(close, Icon("Icon", Fill(26), "icons/cross"));
     Add(window, close);
-    Add(window, Toggle("SoundButton", -230, "icons/sound", "pauseSound"));
-    Add(window, Toggle("MusicButton", -410, "icons/music", "pauseMusic"));
+    Add(window, Toggle("SoundButton", "SoundText", -230, "icons/sound", "pauseSound"));
+    Add(window, Toggle("MusicButton", "MusicText", -410, "icons/music", "pauseMusic"));
     J anim;
     anim["ShowType"] = "MoveBottom";
     anim["HideType"] = "MoveBottom";

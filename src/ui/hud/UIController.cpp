@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/resources/ChildPool.h"
 #include "engine/storage/Preferences.h"
 #include "game/customers/CustomersController.h"
@@ -18,6 +19,9 @@ void UIController::Awake() {
     if (isDuplicate()) return;
     CollectTimers();
     Game::HudTimers::SetCurrent(this);
+    // Taps need an event system; a scene that brings none gets the HUD's own.
+    if (!Engine::UI::EventSystem::current() && gameObject())
+        Engine::GameObject::Create("EventSystem", gameObject())->AddComponent<Engine::UI::EventSystem>();
     Engine::Ref<UIController> self(this);
     if (auto* b = pauseButton.get())
         b->onClick.Add([self] {

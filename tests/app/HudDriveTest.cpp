@@ -1,0 +1,105 @@
+// The HUD and the pause window of the built game, driven by replayed taps and read back from UI dumps.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+
+#include "support/GameRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HudDriveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("carts-hud-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // The UI after `frames` frames, with these taps (frame, x, y) replayed; English unless told.
+    nlohmann::json Dump(int frames, const std::vector<std::array<int, 3>>& taps, const std::string& lang = "C") {
+        const fs::path replay = dir / "taps.jsonl", dump = dir / "ui.json";
+        std::ofstream out(replay);
+        for (const auto& t : taps)
+            out << "{\"frame\": " << t[0] << ", \"type\": \"tap\", \"x\": " << t[1] << ", \"y\": " << t[2] << "}\n";
+        out.close();
+        fs::remove(dump);
+        const TestSupport::GameRun r = TestSupport::RunGame(
+            "--headless --frames " + std::to_string(frames + 2) + " --at-frame " + std::to_string(frames) +
+                (taps.empty() ? "" : " --replay " + replay.string()) + " --ui-dump " + dump.string() +
+                " --profile-dir " + (dir / "profile").string(),
+            "LANG=" + lang + " LANGUAGE=");
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::ifstream in(dump);
+        if (!in) return nlohmann::json::array();
+        return nlohmann::json::parse(in);
+    }
+    static std::optional<nlohmann::json> Find(const nlohmann::json& ui, const std::string& name,
+                                              const std::string& parent = "") {
+        for (const auto& e : ui)
+            if (e["name"] == name && (parent.empty() || e["parent"] == parent)) return e;
+        return std::nullopt;
+    }
+    static std::array<int, 2> Centre(const nlohmann::json& e) {
+        const auto& r = e["rect"];
+        return {int(r[0].get<double>() + r[2].get<double>() / 2), int(r[1].get<double>() + r[3].get<double>() / 2)};
+    }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(HudDriveTest, TheWorldShowsTheWalletAndTheIncomeLine) {
+    for (const auto& [lang, perMinute] : {std::pair{"C", "/min"}, std::pair{"ru_RU.UTF-8", "/мин"}}) {
+        const nlohmann::json ui = Dump(180, {}, lang);
+        const auto coins = Find(ui, "Value", "Coins");
+        ASSERT_TRUE(coins) << lang << ": the coin counter is on screen";
+        EXPECT_TRUE(std::regex_match(coins->at("text").get<std::string>(), std::regex("[0-9][0-9.a-z ]*")))
+            << coins->dump();
+        const auto income = Find(ui, "Income");
+        ASSERT_TRUE(income) << lang;
+        const std::string line = income->at("text");
+        EXPECT_EQ(line.substr(0, 1), "+") << line;
+        EXPECT_NE(line.find(perMinute), std::string::npos) << line;
+        const auto pause = Find(ui, "PauseButton");
+        ASSERT_TRUE(pause);
+        EXPECT_TRUE(pause->at("interactable").get<bool>());
+        EXPECT_GE(pause->at("rect")[2].get<double>(), 48) << "a tap target of at least 48 points";
+        EXPECT_FALSE(Find(ui, "MusicButton")) << "the pause window starts hidden";
+    }
+}
+
+TEST_F(HudDriveTest, ThePauseWindowSwitchesMusicOffAndRemembersIt) {
+    const nlohmann::json world = Dump(180, {});
+    const auto pause = Find(world, "PauseButton");
+    ASSERT_TRUE(pause);
+    const auto [px, py] = Centre(*pause);
+
+    const nlohmann::json opened = Dump(230, {{185, px, py}});
+    const auto sound = Find(opened, "SoundText"), music = Find(opened, "MusicText");
+    ASSERT_TRUE(sound && music) << opened.dump();
+    EXPECT_EQ(sound->at("text"), "SOUND  ON");
+    EXPECT_EQ(music->at("text"), "MUSIC  ON");
+    const auto musicButton = Find(opened, "MusicButton");
+    ASSERT_TRUE(musicButton);
+    EXPECT_TRUE(musicButton->at("interactable").get<bool>());
+    const auto [mx, my] = Centre(*musicButton);
+
+    const nlohmann::json switched = Dump(270, {{185, px, py}, {240, mx, my}});
+    ASSERT_TRUE(Find(switched, "MusicText"));
+    EXPECT_EQ(Find(switched, "MusicText")->at("text"), "MUSIC  OFF");
+    EXPECT_EQ(Find(switched, "SoundText")->at("text"), "SOUND  ON") << "only the music";
+
+    // A new run of the same profile finds the music still off.
+    const nlohmann::json again = Dump(230, {{185, px, py}});
+    ASSERT_TRUE(Find(again, "MusicText"));
+    EXPECT_EQ(Find(again, "MusicText")->at("text"), "MUSIC  OFF");
+}
