@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/persistence/Clock.h"
+#include "engine/core/JsonNumber.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Strings.h"
@@ -59,8 +60,8 @@ DateTime DateMember(const nlohmann::json& j, const char* name, DateTime fallback
 
 void MainInfo::ReadJson(const nlohmann::json& j) {
     if (auto n = Member(j, "Name")) Name = n->get<std::string>();
-    if (auto r = Member(j, "Rating")) Rating = r->get<int>();
-    if (auto l = Member(j, "Level")) Level = l->get<int>();
+    if (auto r = Member(j, "Rating")) Rating = Engine::Json::Number<int>(*r, "Rating");
+    if (auto l = Member(j, "Level")) Level = Engine::Json::Number<int>(*l, "Level");
     PremiumExpires = DateMember(j, "PremiumExpires", PremiumExpires);
     LastActivity = DateMember(j, "LastActivity", LastActivity);
     if (auto text = Text(j, "PlayedTime")) {
@@ -155,8 +156,8 @@ std::string StatisticsInfo::SerializedData() const {
 }
 
 void StatisticsInfo::ReadJson(const nlohmann::json& j) {
-    if (auto v = Member(j, "values")) values = v->get<std::vector<int>>();
-    if (auto p = Member(j, "PlayStarts")) PlayStarts = p->get<double>();
+    if (auto v = Member(j, "values")) values = Engine::Json::Numbers<int>(*v, "values");
+    if (auto p = Member(j, "PlayStarts")) PlayStarts = Engine::Json::Number<double>(*p, "PlayStarts");
     if (j.contains("customerServicedData")) SetCustomerServicedData(Text(j, "customerServicedData"));
 }
 
@@ -222,8 +223,8 @@ void KeysInfo::SetItemsData(const std::optional<std::string>& data) {
         for (const auto& e : list) {
             KeyInfo k;
             if (auto v = Text(e, "Key")) k.Key = *v;
-            if (auto v = Member(e, "LastUpdate")) k.LastUpdate = v->get<double>();
-            if (auto v = Member(e, "Count")) k.Count = v->get<int>();
+            if (auto v = Member(e, "LastUpdate")) k.LastUpdate = Engine::Json::Number<double>(*v, "LastUpdate");
+            if (auto v = Member(e, "Count")) k.Count = Engine::Json::Number<int>(*v, "Count");
             (*Items)[k.Key] = k;
         }
     } catch (const nlohmann::json::exception& e) {

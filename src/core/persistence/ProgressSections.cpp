@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/persistence/Clock.h"
+#include "engine/core/JsonNumber.h"
 #include "engine/core/Log.h"
 
 namespace Data {
@@ -62,7 +63,7 @@ std::string IdList(const std::optional<std::vector<int>>& ids) {
 std::optional<std::vector<int>> ReadIds(const std::optional<std::string>& text, bool unique) {
     if (!text || text->empty()) return std::nullopt;
     std::vector<int> ids;
-    for (int id : ParseJson(*text).get<std::vector<int>>())
+    for (int id : Engine::Json::Numbers<int>(ParseJson(*text), "an id list"))
         if (!unique || std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     return ids;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/JsonNumber.h"
+
 namespace Data {
 
 WalletInfo::WalletInfo() {
@@ -54,7 +56,7 @@ std::string WalletInfo::SerializedData() const {
 }
 
 void WalletInfo::ReadJson(const nlohmann::json& j) {
-    if (auto v = JsonForms::Member(j, "values")) values = v->get<std::vector<double>>();
+    if (auto v = JsonForms::Member(j, "values")) values = Engine::Json::Numbers<double>(*v, "values");
 }
 
 void WalletInfo::CheckFields() {

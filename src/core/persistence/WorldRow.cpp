@@ -9,6 +9,7 @@
 #include "data/catalog/Buildings.h"
 #include "data/catalog/Requirement.h"
 #include "data/catalog/World.h"
+#include "engine/core/JsonNumber.h"
 
 namespace Data {
 
@@ -124,13 +125,13 @@ WorldRow WorldRow::FromJson(const nlohmann::json& j) {
     if (!j.is_object())
         throw nlohmann::json::type_error::create(302, "a world row is not an object", nullptr);
     if (auto v = Text(j, "WorldName")) row.WorldName = *v;
-    if (auto v = Member(j, "LastMoneyGain")) row.LastMoneyGain = v->get<double>();
+    if (auto v = Member(j, "LastMoneyGain")) row.LastMoneyGain = Engine::Json::Number<double>(*v, "LastMoneyGain");
     if (auto v = Member(j, "Buildings")) {
         row.Buildings.emplace();
         for (const auto& e : *v) {
             BuildingState s;
             if (auto n = Text(e, "Name")) s.Name = *n;
-            if (auto u = Member(e, "Upgrades")) s.Upgrades = u->get<std::vector<int>>();
+            if (auto u = Member(e, "Upgrades")) s.Upgrades = Engine::Json::Numbers<int>(*u, "Upgrades");
             row.Buildings->push_back(std::move(s));
         }
     }
@@ -139,7 +140,7 @@ WorldRow WorldRow::FromJson(const nlohmann::json& j) {
         for (const auto& e : *v) {
             CreatureState c;
             if (auto n = Text(e, "Name")) c.Name = *n;
-            if (auto k = Member(e, "Count")) c.Count = k->get<int>();
+            if (auto k = Member(e, "Count")) c.Count = Engine::Json::Number<int>(*k, "Count");
             row.Creatures->push_back(std::move(c));
         }
     }

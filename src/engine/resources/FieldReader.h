@@ -15,6 +15,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonNumber.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
@@ -354,46 +355,26 @@ bool FieldReader::Read(const nlohmann::json& j, T& out, const std::string& where
         out = j.get<bool>();
         return true;
     } else if constexpr (std::is_integral_v<T>) {
-        if (j.is_number_integer() || j.is_number_unsigned()) {
-            if (j.is_number_unsigned()) {
-                auto v = j.get<std::uint64_t>();
-                if (std::in_range<T>(v)) {
-                    out = static_cast<T>(v);
-                    return true;
-                }
-            } else {
-                auto v = j.get<std::int64_t>();
-                if (std::in_range<T>(v)) {
-                    out = static_cast<T>(v);
-                    return true;
-                }
-            }
+        if (auto v = Json::ToNumber<T>(j)) {
+            out = *v;
+            return true;
+        }
+        if (j.is_number_integer() || j.is_number_unsigned())
             WarnAt(where, "number " + detail::Describe(j) + " is out of range");
-            return false;
-        }
-        if (j.is_number_float()) {
-            double v = j.get<double>();
-            // max + 1 as a double without rounding: (max / 2 + 1) * 2
-            const double limit = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
-            if (std::isfinite(v) && std::floor(v) == v &&
-                v >= static_cast<double>(std::numeric_limits<T>::min()) && v < limit) {
-                out = static_cast<T>(v);
-                return true;
-            }
-        }
-        WarnAt(where, "expected an integer, got " + detail::Describe(j));
+        else
+            WarnAt(where, "expected an integer, got " + detail::Describe(j));
         return false;
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!j.is_number()) {
             WarnAt(where, "expected a number, got " + detail::Describe(j));
             return false;
         }
-        const double v = j.get<double>();
-        if (std::abs(v) > static_cast<double>(std::numeric_limits<T>::max())) {
+        auto v = Json::ToNumber<T>(j);
+        if (!v) {
             WarnAt(where, "number " + detail::Describe(j) + " is out of range");
             return false;
         }
-        out = static_cast<T>(v);
+        out = *v;
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!j.is_string()) {

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include FT_FREETYPE_H
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonNumber.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprites.h"
 #include "engine/text/Fonts.h"
@@ -44,10 +46,7 @@ int AtlasHeight() {
     return h;
 }
 
-// Cell rectangles as the manifest stores them: top-down pixel coordinates of the PNG.
-struct CellRect {
-    int x, y, w, h;
-};
+using CellRect = IconAtlas::CellRect;
 
 void Register(const std::map<std::string, CellRect>& cells) {
     auto& a = A();
@@ -64,28 +63,16 @@ void Register(const std::map<std::string, CellRect>& cells) {
 }
 
 bool LoadCache(const std::string& dir) {
-    std::ifstream in(IconAtlas::ManifestPath(dir));
+    std::ifstream in(IconAtlas::ManifestPath(dir), std::ios::binary);
     if (!in) return false;
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || j.value("signature", std::string()) != ListSignature())
-        return false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto tex = Texture::Load(IconAtlas::PngPath(dir));
     if (!tex) return false;
-    std::map<std::string, CellRect> cells;
-    const auto& icons = j["icons"];
-    if (!icons.is_object()) return false;
-    for (auto it = icons.begin(); it != icons.end(); ++it) {
-        const auto& v = it.value();
-        if (!v.is_array() || v.size() != 4) return false;
-        CellRect c{v[0].get<int>(), v[1].get<int>(), v[2].get<int>(), v[3].get<int>()};
-        if (c.x < 0 || c.y < 0 || c.w <= 0 || c.h <= 0 || c.x + c.w > tex->width() ||
-            c.y + c.h > tex->height())
-            return false;
-        cells[it.key()] = c;
-    }
+    auto cells = IconAtlas::ReadManifest(text, tex->width(), tex->height());
+    if (!cells) return false;
     tex->name = "icons";
     A().texture = tex;
-    Register(cells);
+    Register(*cells);
     return true;
 }
 
@@ -223,6 +210,35 @@ bool Render(const std::string& dir) {
     return true;
 }
 }  // namespace
+
+std::string IconAtlas::ManifestSignature() {
+    return ListSignature();
+}
+
+std::optional<std::map<std::string, CellRect>> IconAtlas::ReadManifest(std::string_view text, int width,
+                                                                       int height) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    const auto signature = j.find("signature");
+    if (signature == j.end() || !signature->is_string() || signature->get<std::string>() != ListSignature())
+        return std::nullopt;
+    const auto icons = j.find("icons");
+    if (icons == j.end() || !icons->is_object()) return std::nullopt;
+    std::map<std::string, CellRect> cells;
+    for (auto it = icons->begin(); it != icons->end(); ++it) {
+        const auto& v = it.value();
+        if (!v.is_array() || v.size() != 4) return std::nullopt;
+        const auto x = Json::ToNumber<int>(v[0]), y = Json::ToNumber<int>(v[1]), w = Json::ToNumber<int>(v[2]),
+                   h = Json::ToNumber<int>(v[3]);
+        if (!x || !y || !w || !h) return std::nullopt;
+        const CellRect c{*x, *y, *w, *h};
+        // Compared as differences: a sum of two stored ints may not fit.
+        if (c.x < 0 || c.y < 0 || c.w <= 0 || c.h <= 0 || c.w > width - c.x || c.h > height - c.y)
+            return std::nullopt;
+        cells[it.key()] = c;
+    }
+    return cells;
+}
 
 const std::vector<IconAtlas::Icon>& IconAtlas::DefaultIcons() {
     static const std::vector<Icon> icons = {
