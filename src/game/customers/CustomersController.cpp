@@ -355,6 +355,8 @@ void CustomersController::CustomerLeft(Customer* customer) {
 }
 
 void CustomersController::OnCustomerStuck(Customer* customer) {
+    Engine::Debug::Log(fmt::format("{}: a customer in state {} gives up its walk", gameObject()->name,
+                                   static_cast<int>(customer->State)));
     customer->IsMoving = false;
     customer->State = CustomerState::Exit;
     Abandon(customer);

@@ -1,5 +1,7 @@
 #include "game/customers/WalkingObject.h"
 
+#include <fmt/format.h>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Const.h"
 #include "engine/core/GameObject.h"
@@ -168,6 +170,12 @@ void WalkingObject::Step(ActivityInfo& activity) {
                     const Engine::Vector3 moved = position - stuckPosition;
                     if (glm::dot(moved, moved) < StuckSquaredDistance) {
                         Engine::Debug::Log(gameObject()->name + " stuck");
+                        // Where it stands and where it was heading: what a long run needs to find the cause.
+                        Engine::Debug::Log(fmt::format("{}: at ({:.2f}, {:.2f}, {:.2f}), heading for ({:.2f}, "
+                                                       "{:.2f}, {:.2f}), {} on the navigation mesh",
+                                                       gameObject()->name, position.x, position.y, position.z,
+                                                       target.x, target.y, target.z,
+                                                       agent.isOnNavMesh() ? "on" : "off"));
                         OnStuck();
                     } else {
                         stuckTimer = 0;
