@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Generator.h"
+#include "engine/core/Log.h"
 
 #ifndef CARTS_TOOL_DEFAULT
 #define CARTS_TOOL_DEFAULT ""
@@ -22,6 +23,8 @@ int Usage(const char* self) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The game's loaders that read the tables say what they load; only their warnings matter here.
+    Engine::Debug::SetStderrLevel(Engine::LogLevel::Warning);
     std::string content = CARTS_CONTENT_DIR_DEFAULT;
     std::string out;
     bool check = false, list = false;

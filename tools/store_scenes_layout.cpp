@@ -7,13 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "data/balance/BalanceTables.h"
+#include "data/catalog/Buildings.h"
+#include "data/catalog/World.h"
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/resources/Resources.h"
 
 namespace StoreScenes {
 
@@ -22,138 +24,54 @@ namespace {
 using namespace SceneJson;
 namespace fs = std::filesystem;
 
-// ---------------------------------------------------------------- catalogue
-
-bool ReadText(const fs::path& path, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path.string();
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
-
-bool ReadJson(const fs::path& path, nlohmann::json& out, std::string& error) {
-    std::string text;
-    if (!ReadText(path, text, error)) return false;
-    out = nlohmann::json::parse(text, nullptr, false);
-    if (out.is_discarded() || !out.is_object()) {
-        error = path.string() + " is not a JSON object";
-        return false;
-    }
-    return true;
-}
-
-std::vector<std::vector<std::string>> ParseTsv(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> cells;
-        size_t start = 0;
-        while (true) {
-            size_t tab = line.find('\t', start);
-            cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-            if (tab == std::string::npos) break;
-            start = tab + 1;
-        }
-        rows.push_back(std::move(cells));
-    }
-    return rows;
-}
-
-std::string Cell(const std::vector<std::string>& row, size_t i) {
-    return i < row.size() ? row[i] : std::string();
-}
-
-std::string LastSegment(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The last level of a balance table column: the number of rows with a value under `key`.
-int TableLevels(const fs::path& table, const std::string& key, std::string& error) {
-    std::string text;
-    if (!ReadText(table, text, error)) return -1;
-    auto rows = ParseTsv(text);
-    if (rows.empty()) return 0;
-    size_t column = std::find(rows[0].begin(), rows[0].end(), key) - rows[0].begin();
-    if (column >= rows[0].size()) return 0;
-    int levels = 0;
-    for (size_t r = 1; r < rows.size(); ++r)
-        if (!Cell(rows[r], 0).empty() && !Cell(rows[r], column).empty()) ++levels;
-    return levels;
-}
-
 }  // namespace
 
+// The game's own loaders read the catalogue: the worlds' assets, the building table and the balance tables.
 bool ReadCatalogue(const std::string& contentDir, Catalogue& out, std::string& error) {
     out = {};
-    const fs::path content(contentDir);
-    nlohmann::json worlds;
-    if (!ReadJson(content / "Data/World/Worlds.json", worlds, error)) return false;
-    if (!worlds.contains("worlds") || !worlds["worlds"].is_array()) {
-        error = "Worlds.json has no \"worlds\" list";
-        return false;
-    }
-    for (const auto& path : worlds["worlds"]) {
-        nlohmann::json world;
-        if (!path.is_string() || !ReadJson(content / (path.get<std::string>() + ".json"), world, error)) {
-            if (error.empty()) error = "Worlds.json: a world entry is not an asset path";
-            return false;
+    const std::string before = Engine::Application::contentPath();
+    // Fresh copies, not the game's cached catalogues: a tool may read another content folder.
+    auto reset = [] {
+        Engine::Resources::Reload();
+        Data::BalanceTables::BalanceTables::Unload();
+    };
+    Engine::Application::SetContentPath(contentDir);
+    reset();
+    {
+        Engine::LogCapture log;
+        if (auto worlds = Engine::Resources::LoadJson(Data::Worlds::AssetPath)) {
+            const auto catalogue = Data::Worlds::FromJson(*worlds);
+            for (const auto& world : catalogue->AllWorlds())
+                if (world) out.scenes.push_back(world->Scene);
+        } else {
+            error = "cannot read the worlds (" + std::string(Data::Worlds::AssetPath) + ")";
         }
-        if (!world.contains("Scene") || !world["Scene"].is_string()) {
-            error = path.get<std::string>() + " has no \"Scene\"";
-            return false;
-        }
-        out.scenes.push_back(world["Scene"].get<std::string>());
-    }
-
-    nlohmann::json infos;
-    if (!ReadJson(content / "Data/World/BuildingsInfos.json", infos, error)) return false;
-    if (!infos.contains("buildings") || !infos["buildings"].is_array()) {
-        error = "BuildingsInfos.json has no \"buildings\" list";
-        return false;
-    }
-    // The rows: the third upgrade of a department is its worker count (its table's last level + 1).
-    std::map<std::string, std::pair<std::string, std::string>> workerTables;
-    if (infos.contains("rowsFile") && infos["rowsFile"].is_string()) {
-        std::string text;
-        if (!ReadText(content / infos["rowsFile"].get<std::string>(), text, error)) return false;
-        auto rows = ParseTsv(text);
-        if (rows.size() >= 2) {
-            std::vector<size_t> tableColumns;
-            for (size_t i = 0; i < rows[1].size(); ++i)
-                if (rows[1][i] == "tablename") tableColumns.push_back(i);
-            if (tableColumns.size() >= 3)
-                for (size_t r = 2; r < rows.size(); ++r) {
-                    std::string table = Cell(rows[r], tableColumns[2]);
-                    if (!table.empty())
-                        workerTables[Cell(rows[r], 0)] = {table, Cell(rows[r], tableColumns[2] + 1)};
-                }
-        }
-    }
-    for (const auto& path : infos["buildings"]) {
-        if (!path.is_string()) {
-            error = "BuildingsInfos.json: a building entry is not an asset path";
-            return false;
-        }
-        CatalogueBuilding b;
-        b.name = LastSegment(path.get<std::string>());
-        if (b.name.find("department") != std::string::npos) {
-            auto it = workerTables.find(b.name);
-            if (it != workerTables.end()) {
-                int levels =
-                    TableLevels(content / "tables" / (it->second.first + ".tsv"), it->second.second, error);
-                if (levels < 0) return false;
-                b.workers = levels + 1;
+        auto table = std::make_shared<Data::BuildingsInfos>();
+        table->LoadFromResources(Data::Buildings::AssetPath);
+        Data::Buildings buildings(table);
+        for (const auto& info : buildings.AllBuildings()) {
+            if (!info) continue;
+            CatalogueBuilding b;
+            b.name = info->Name();
+            // A department's third upgrade hires its workers: its last level + 1 of them at most.
+            if (dynamic_cast<const Data::DepartmentInfo*>(info.get()) && info->Upgrades.size() > 2) {
+                const Data::UpgradesInfo& up = info->Upgrades[2];
+                if (auto* balance = Data::BalanceTables::BalanceTables::Find(up.BalanceTable))
+                    b.workers = balance->MaxLevel(up.BalanceTableKey) + 1;
             }
+            out.buildings.push_back(b);
         }
-        out.buildings.push_back(b);
+        // Every problem the loaders met: a catalogue that loads with one would make a wrong scene.
+        for (const auto& problem : log.Texts(Engine::LogLevel::Warning)) error += (error.empty() ? "" : "; ") + problem;
+    }
+    Engine::Application::SetContentPath(before);
+    reset();
+    if (!error.empty()) return false;
+    for (const auto& scene : out.scenes) {
+        if (scene.empty()) {
+            error = "a world of Data/World/Worlds has no \"Scene\"";
+            return false;
+        }
     }
     if (out.scenes.empty() || out.buildings.empty()) {
         error = "the catalogue lists no worlds or no buildings";
@@ -869,21 +787,36 @@ J NavMeshFloor(const WorldLayout& w, const Frame& f) {
 
 // --- The game's building components, attached by the object names above -----------------------------
 
-// Local to parent, as the engine composes it: T * R(Y * X * Z, degrees) * S.
-glm::dmat4 LocalMatrix(const J& o) {
-    glm::dvec3 pos{0, 0, 0}, rot{0, 0, 0}, scale{1, 1, 1};
-    if (auto t = o.find("transform"); t != o.end()) {
-        auto read = [&](const char* key, glm::dvec3& v) {
-            if (auto it = t->find(key); it != t->end()) v = {(*it)[0].get<double>(), (*it)[1].get<double>(), (*it)[2].get<double>()};
+// The world positions of `places`, children of the chain of objects `parents` (outermost first), composed by
+// the engine's own transforms.
+std::vector<V3> WorldPositions(const std::vector<const J*>& parents, const std::vector<const J*>& places) {
+    auto place = [](Engine::GameObject* go, const J& o) {
+        auto vec = [&](const char* key, Engine::Vector3 v) {
+            if (auto t = o.find("transform"); t != o.end())
+                if (auto it = t->find(key); it != t->end())
+                    v = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+            return v;
         };
-        read("position", pos);
-        read("rotation", rot);
-        read("scale", scale);
+        go->transform().SetLocalPosition(vec("position", {0, 0, 0}));
+        go->transform().SetLocalEulerAngles(vec("rotation", {0, 0, 0}));
+        go->transform().SetLocalScale(vec("scale", {1, 1, 1}));
+    };
+    Engine::GameObject* root = nullptr;
+    Engine::GameObject* parent = nullptr;
+    for (const J* p : parents) {
+        parent = Engine::GameObject::Create("frame", parent);
+        if (!root) root = parent;
+        place(parent, *p);
     }
-    glm::dvec3 r = glm::radians(rot);
-    glm::dquat q = glm::angleAxis(r.y, glm::dvec3(0, 1, 0)) * glm::angleAxis(r.x, glm::dvec3(1, 0, 0)) *
-                   glm::angleAxis(r.z, glm::dvec3(0, 0, 1));
-    return glm::translate(glm::dmat4(1), pos) * glm::mat4_cast(q) * glm::scale(glm::dmat4(1), scale);
+    std::vector<V3> out;
+    for (const J* p : places) {
+        Engine::GameObject* go = Engine::GameObject::Create("place", parent);
+        place(go, *p);
+        const Engine::Vector3 w = go->transform().position();
+        out.push_back({w.x, w.y, w.z});
+    }
+    if (root) Engine::GameObject::DestroyImmediate(root);
+    return out;
 }
 
 J* Child(J& o, const std::string& name) {
@@ -953,7 +886,6 @@ void AttachBuildingComponents(J& buildings) {
             AddComponent(go, "BuildingObject", fields);
             continue;
         }
-        const glm::dmat4 queueWorld = LocalMatrix(go) * LocalMatrix(*queue);
         J interact = J::array(), workers = J::array();
         for (auto& c : (*queue)["children"]) {
             const std::string cn = c.value("name", "");
@@ -973,13 +905,11 @@ void AttachBuildingComponents(J& buildings) {
         J queueFields = J{{"interactPoints", interact}};
         if (J* way = Child(*queue, "Waypoints")) {
             // Waiting places as world positions, head of the line first.
-            const glm::dmat4 wayWorld = queueWorld * LocalMatrix(*way);
-            J points = J::array();
+            std::vector<const J*> places;
             for (auto& c : (*way)["children"])
-                if (StartsWith(c.value("name", ""), "Place_")) {
-                    glm::dvec4 p = wayWorld * LocalMatrix(c) * glm::dvec4(0, 0, 0, 1);
-                    points.push_back(Arr({p.x, p.y, p.z}));
-                }
+                if (StartsWith(c.value("name", ""), "Place_")) places.push_back(&c);
+            J points = J::array();
+            for (const V3& p : WorldPositions({&go, queue, way}, places)) points.push_back(Arr(p));
             J wf = J{{"Points", points}};
             if (Child(*way, "LookPoint")) wf["LookPoint"] = PathRef(at + "/Queue/Waypoints/LookPoint");
             AddComponent(*way, "Waypoints", wf);

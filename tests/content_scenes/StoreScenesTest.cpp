@@ -163,7 +163,7 @@ TEST(StoreScenesFiles, BrokenCatalogueIsAnErrorNotAScene) {
     std::string error;
     StoreScenes::Catalogue catalogue;
     EXPECT_FALSE(StoreScenes::ReadCatalogue(broken.path().string(), catalogue, error));
-    EXPECT_TRUE(Has(error, "Worlds.json")) << error;
+    EXPECT_TRUE(Has(error, "Worlds")) << error;
     std::ofstream(broken.path() / "Data/World/Worlds.json")
         << "{\"worlds\": [\"Data/World/Worlds/nowhere\"]}";
     EXPECT_FALSE(StoreScenes::ReadCatalogue(broken.path().string(), catalogue, error));
