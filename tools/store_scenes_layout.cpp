@@ -2,6 +2,7 @@
 
 #include "Generator.h"
 
+#include "component_fields.h"
 #include "prefab_split.h"
 #include "scene_json.h"
 
@@ -15,7 +16,15 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/anim/Animator.h"
 #include "engine/resources/Resources.h"
+#include "game/buildings/BuildingObject.h"
+#include "game/buildings/BuildingPlatform.h"
+#include "game/buildings/ParkingObject.h"
+#include "game/buildings/Queue.h"
+#include "game/buildings/Waypoints.h"
+#include "game/buildings/Worker.h"
+#include "game/world/PartPlace.h"
 
 namespace StoreScenes {
 
@@ -171,13 +180,55 @@ Frame FrameOf(const WorldLayout& w) {
 
 // ---------------------------------------------------------------- people
 
-J Figure(const std::string& name, V3 pos, double yaw, const std::string& shirt, const std::string& hat) {
-    J o = Obj(name, pos, yaw);
+// The world positions of `places`, children of the chain of objects `parents` (outermost first), composed by
+// the engine's own transforms.
+std::vector<V3> WorldPositions(const std::vector<const J*>& parents, const std::vector<const J*>& places) {
+    auto place = [](Engine::GameObject* go, const J& o) {
+        auto vec = [&](const char* key, Engine::Vector3 v) {
+            if (auto t = o.find("transform"); t != o.end())
+                if (auto it = t->find(key); it != t->end())
+                    v = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+            return v;
+        };
+        go->transform().SetLocalPosition(vec("position", {0, 0, 0}));
+        go->transform().SetLocalEulerAngles(vec("rotation", {0, 0, 0}));
+        go->transform().SetLocalScale(vec("scale", {1, 1, 1}));
+    };
+    Engine::GameObject* root = nullptr;
+    Engine::GameObject* parent = nullptr;
+    for (const J* p : parents) {
+        parent = Engine::GameObject::Create("frame", parent);
+        if (!root) root = parent;
+        place(parent, *p);
+    }
+    std::vector<V3> out;
+    for (const J* p : places) {
+        Engine::GameObject* go = Engine::GameObject::Create("place", parent);
+        place(go, *p);
+        const Engine::Vector3 w = go->transform().position();
+        out.push_back({w.x, w.y, w.z});
+    }
+    if (root) Engine::GameObject::DestroyImmediate(root);
+    return out;
+}
+
+const std::string BuildingsPath = "WorldObjectInfo/Buildings/";
+
+// `at`: the figure's path in the scene.
+J Figure(const std::string& at, V3 pos, double yaw, const std::string& shirt, const std::string& hat) {
+    J o = Obj(at.substr(at.rfind('/') + 1), pos, yaw);
     Add(o, Mesh("Body", Shape::Capsule, {0, 0.55, 0}, {0.5, 1.1, 0.42}, shirt));
     Add(o, Mesh("Apron", Shape::Box, {0, 0.55, 0.18}, {0.36, 0.5, 0.08}, "#FFFFFF"));
     Add(o, Mesh("Head", Shape::Sphere, {0, 1.32, 0}, {0.44, 0.44, 0.44}, "#FFD7B5"));
     Add(o, Mesh("Cap", Shape::Cylinder, {0, 1.55, 0}, {0.42, 0.14, 0.42}, hat));
     Add(o, Point("barPoint", {0, 2.2, 0}));
+    Wiring w;
+    Engine::Animator animator;
+    animator.controllerPath = "Animators/Worker";
+    Wiring::Attach(o, animator);
+    Game::Worker worker;
+    worker.barPoint = w.Point(at + "/barPoint");
+    Wiring::Attach(o, worker);
     return MarkPrefab(std::move(o), "Prefabs/People/Worker");
 }
 
@@ -214,30 +265,51 @@ constexpr int DepartmentWaiting = 3;
 constexpr int CashWaiting = 3;
 constexpr double WaitPitch = 0.75;
 
-// The queue of a building in its local frame (local +z points to where the customers come from).
-J QueueOf(int points, double pointPitch, double pointZ, double workerBack, int waiting,
-          const std::string& uniform, const std::string& hat) {
+// The queue of `building` (at scene path `at`) in its local frame (local +z points to where the customers
+// come from), added to it; its service points and their workers are given to `owner`.
+void AddQueue(J& building, const std::string& at, Game::BuildingObject& owner, Wiring& w, int points,
+              double pointPitch, double pointZ, double workerBack, int waiting, const std::string& uniform,
+              const std::string& hat) {
+    const std::string queueAt = at + "/Queue";
     J queue = Obj("Queue");
+    Game::Queue line;
     for (int i = 0; i < points; ++i) {
         double x = (i - (points - 1) / 2.0) * pointPitch;
         // Faces the counter; its worker stands behind it, facing the customer. Only the first worker is
         // there from the start: the others come with the workers upgrade.
+        const std::string pointAt = queueAt + "/ServicePoint_" + std::to_string(i);
         J point = Point("ServicePoint_" + std::to_string(i), {x, 0, pointZ}, 180);
-        Add(point, Figure("Worker", {0, 0, -workerBack}, 180, uniform, hat));
+        Add(point, Figure(pointAt + "/Worker", {0, 0, -workerBack}, 180, uniform, hat));
         Add(queue, i == 0 ? std::move(point) : Inactive(std::move(point)));
+        line.interactPoints.push_back(w.Point(pointAt));
+        owner.Workers.push_back({w.Component<Game::Worker>(pointAt + "/Worker"), w.Point(pointAt)});
     }
     J waypoints = Obj("Waypoints");
+    std::vector<J> places;
     for (int i = 0; i < waiting; ++i)
-        Add(waypoints, Point("Place_" + std::to_string(i), {0, 0, pointZ + 0.65 + WaitPitch * i}, 180));
+        places.push_back(Point("Place_" + std::to_string(i), {0, 0, pointZ + 0.65 + WaitPitch * i}, 180));
+    // Waiting places as world positions, head of the line first.
+    Game::Waypoints way;
+    std::vector<const J*> placed;
+    for (const J& p : places) placed.push_back(&p);
+    for (const V3& p : WorldPositions({&building, &queue, &waypoints}, placed))
+        way.Points.push_back({float(R3(p.x)), float(R3(p.y)), float(R3(p.z))});
+    way.LookPoint = w.Point(queueAt + "/Waypoints/LookPoint");
+    for (J& p : places) Add(waypoints, std::move(p));
     Add(waypoints, Point("LookPoint", {0, 0, pointZ - 1}));
+    Wiring::Attach(waypoints, way);
     Add(queue, std::move(waypoints));
-    return queue;
+    line.queuePlaces = w.Component<Game::Waypoints>(queueAt + "/Waypoints");
+    Wiring::Attach(queue, line);
+    owner.Queue = w.Component<Game::Queue>(queueAt);
+    Add(building, std::move(queue));
 }
 
 // The sale plate of a building, laid under it; what it shows is in its state objects.
 // `kind`: the prefab of the plate ("department_fruits", "CashDesk").
 J PlatformOf(const std::string& building, const std::string& kind, V3 pos, double yaw, double w, double d,
              const Palette& c) {
+    const std::string at = BuildingsPath + building + " Platform";
     J p = Obj(building + " Platform", pos + V3{0, 0.04, 0}, yaw);
     {
         J prim;
@@ -282,11 +354,45 @@ J PlatformOf(const std::string& building, const std::string& kind, V3 pos, doubl
     J staff = Obj("Staff", {0, 0, -d / 2 + 0.35});
     Add(staff, Mesh("Staff Mat", Shape::Box, {0, 0.03, 0}, {w - 0.6, 0.03, 0.5}, c.uniform, 0, {}, {false}));
     Add(p, std::move(staff));
+    Wiring stands;
+    Game::BuildingPlatform platform;
+    platform.readyToBuy = stands.Object(at + "/ReadyToBuy");
+    platform.enoughMoneyEffect = stands.Object(at + "/EnoughMoneyEffect");
+    platform.blockObstacle = stands.Object(at + "/BlockObstacle");
+    platform.staff = stands.Object(at + "/Staff");
+    Wiring::Attach(p, platform);
     return MarkPrefab(std::move(p), "Prefabs/Buildings/Platforms/" + kind);
+}
+
+// What a department's customers carry away, on which part of them (the looks hold one effect per part).
+Game::PartPlace CustomerEffectPart(const std::string& department) {
+    if (department.find("electronics") != std::string::npos) return Game::PartPlace::Head;
+    if (department.find("sweets") != std::string::npos) return Game::PartPlace::Hair;
+    for (const char* carton : {"drinks", "dairy", "meat"})
+        if (department.find(carton) != std::string::npos) return Game::PartPlace::Chest;
+    return Game::PartPlace::Arms;
+}
+
+// The building's own components: its animator (departments and the parking) and `object`, pointing at
+// the points it has and its sale plate.
+template <class B>
+void AttachBuilding(J& o, const std::string& at, B& object, Wiring& w, const char* animator) {
+    object.Key = o.value("name", "");
+    object.enter = w.Point(at + "/Entrance");
+    object.center = w.Point(at + "/Center");
+    if (animator) {
+        Engine::Animator a;
+        a.controllerPath = animator;
+        Wiring::Attach(o, a);
+    }
+    Wiring::Attach(o, object);
 }
 
 J DepartmentObject(const CatalogueBuilding& b, V3 pos, double yaw, const Palette& c) {
     const Goods g = GoodsOf(b.name);
+    const std::string at = BuildingsPath + b.name;
+    Wiring w;
+    Game::BuildingObject object;
     J o = Obj(b.name, pos, yaw);
     const double width = std::max(3.4, b.workers * 0.85 + 0.4);
     Collider(o, {0, 1, -0.9}, {width + 0.4, 2, 3});
@@ -323,7 +429,7 @@ J DepartmentObject(const CatalogueBuilding& b, V3 pos, double yaw, const Palette
                     {g.size.x * 1.5, g.size.y * 1.5, g.size.z * 1.5}, g.colors[0]));
     Add(o, std::move(model));
 
-    Add(o, QueueOf(b.workers, 0.85, 0.5, -1.4, DepartmentWaiting, g.tint, c.uniform));
+    AddQueue(o, at, object, w, b.workers, 0.85, 0.5, -1.4, DepartmentWaiting, g.tint, c.uniform);
     Add(o, Point("Entrance", {0, 0, 0.5 + 0.8 + WaitPitch * DepartmentWaiting + 0.2}, 180));
     Add(o, Point("Center", {0, 0, -0.9}));
 
@@ -340,10 +446,16 @@ J DepartmentObject(const CatalogueBuilding& b, V3 pos, double yaw, const Palette
         AddComponent(reward, "SphereCollider", f);
     }
     Add(o, Inactive(std::move(reward)));
+    object.Platform = w.Component<Game::BuildingPlatform>(at + " Platform");
+    object.CustomerEffectPart = CustomerEffectPart(b.name);
+    AttachBuilding(o, at, object, w, "Animators/Department");
     return MarkPrefab(std::move(o), "Prefabs/Buildings/" + b.name);
 }
 
 J CashObject(const CatalogueBuilding& b, V3 pos, const Palette& c) {
+    const std::string at = BuildingsPath + b.name;
+    Wiring w;
+    Game::BuildingObject object;
     J o = Obj(b.name, pos);
     Collider(o, {0, 0.8, -0.5}, {1.6, 1.6, 1.8});
     J model = Obj("Model");
@@ -357,9 +469,11 @@ J CashObject(const CatalogueBuilding& b, V3 pos, const Palette& c) {
     Add(model, Mesh("Lane Lamp", Shape::Cylinder, {-0.62, 2.05, -0.3}, {0.34, 0.18, 0.34}, c.sign));
     Add(model, Mesh("Basket", Shape::Box, {-0.2, 1.05, -0.3}, {0.4, 0.22, 0.3}, "#FF9F1C"));
     Add(o, std::move(model));
-    Add(o, QueueOf(b.workers, 0.85, 0.45, -1.4, CashWaiting, c.uniform, c.counter));
+    AddQueue(o, at, object, w, b.workers, 0.85, 0.45, -1.4, CashWaiting, c.uniform, c.counter);
     Add(o, Point("Entrance", {0, 0, 0.45 + 0.8 + WaitPitch * CashWaiting + 0.2}, 180));
     Add(o, Point("Center", {0, 0, -0.4}));
+    object.Platform = w.Component<Game::BuildingPlatform>(at + " Platform");
+    AttachBuilding(o, at, object, w, nullptr);
     return MarkPrefab(std::move(o), "Prefabs/Buildings/CashDesk");
 }
 
@@ -497,6 +611,16 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
                        i % 3 ? "#FF70A6" : "#FFD60A"));
     }
     Add(under, std::move(lawn));
+    Wiring stands;
+    const std::string at = BuildingsPath + b.name, u = at + "/Underground/";
+    Game::UndergroundParking level;
+    level.enter = stands.Point(u + "Enter");
+    level.place = stands.Point(u + "Place");
+    level.exit = stands.Point(u + "Exit");
+    level.customerResp = stands.Point(u + "CustomerResp");
+    level.parking = stands.Object(u + "Ramp");
+    level.grass = stands.Object(u + "Lawn");
+    Wiring::Attach(under, level);
     Add(o, std::move(under));
 
     // The VIP place beside the entry lane, and the lane without places along the store front.
@@ -507,6 +631,12 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
     J empty = Point("Empty", {f.entryX, 0, f.laneZ}, 90);
     Add(empty, Point("Exit", {0, 0, f.exitX - f.entryX}, 90));
     Add(o, std::move(empty));
+
+    Game::ParkingObject parking;
+    parking.placeCounter = stands.Component<Engine::TextMesh>(at + "/PlaceCounter");
+    parking.availableParkingUpgrade = stands.Object(at + "/ParkingLight");
+    parking.availableBillboardUpgrade = stands.Object(at + "/BillboardLight");
+    AttachBuilding(o, at, parking, stands, "Animators/Parking");
     return o;
 }
 
@@ -787,140 +917,7 @@ J NavMeshFloor(const WorldLayout& w, const Frame& f) {
 
 // --- The game's building components, attached by the object names above -----------------------------
 
-// The world positions of `places`, children of the chain of objects `parents` (outermost first), composed by
-// the engine's own transforms.
-std::vector<V3> WorldPositions(const std::vector<const J*>& parents, const std::vector<const J*>& places) {
-    auto place = [](Engine::GameObject* go, const J& o) {
-        auto vec = [&](const char* key, Engine::Vector3 v) {
-            if (auto t = o.find("transform"); t != o.end())
-                if (auto it = t->find(key); it != t->end())
-                    v = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
-            return v;
-        };
-        go->transform().SetLocalPosition(vec("position", {0, 0, 0}));
-        go->transform().SetLocalEulerAngles(vec("rotation", {0, 0, 0}));
-        go->transform().SetLocalScale(vec("scale", {1, 1, 1}));
-    };
-    Engine::GameObject* root = nullptr;
-    Engine::GameObject* parent = nullptr;
-    for (const J* p : parents) {
-        parent = Engine::GameObject::Create("frame", parent);
-        if (!root) root = parent;
-        place(parent, *p);
-    }
-    std::vector<V3> out;
-    for (const J* p : places) {
-        Engine::GameObject* go = Engine::GameObject::Create("place", parent);
-        place(go, *p);
-        const Engine::Vector3 w = go->transform().position();
-        out.push_back({w.x, w.y, w.z});
-    }
-    if (root) Engine::GameObject::DestroyImmediate(root);
-    return out;
-}
-
-J* Child(J& o, const std::string& name) {
-    if (!o.contains("children")) return nullptr;
-    for (auto& c : o["children"])
-        if (c.value("name", "") == name) return &c;
-    return nullptr;
-}
-
 J PathRef(const std::string& path) { return J{{"path", path}}; }
-
-bool StartsWith(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
-
-// Buildings are found below WorldObjectInfo/Buildings, which sit at the origin of the scene.
-// Where a customer carries what it bought in a department (the looks hold one effect per body part).
-const char* CustomerEffectPart(const std::string& department) {
-    if (department.find("electronics") != std::string::npos) return "Head";
-    if (department.find("sweets") != std::string::npos) return "Hair";
-    for (const char* carton : {"drinks", "dairy", "meat"})
-        if (department.find(carton) != std::string::npos) return "Chest";
-    return "Arms";
-}
-
-void AttachBuildingComponents(J& buildings) {
-    const std::string base = "WorldObjectInfo/Buildings/";
-    for (auto& go : buildings["children"]) {
-        const std::string n = go.value("name", "");
-        const std::string at = base + n;
-        if (n.size() > 9 && n.substr(n.size() - 9) == " Platform") {
-            J f = J::object();
-            for (const char* part : {"ReadyToBuy", "EnoughMoneyEffect", "BlockObstacle", "Staff"})
-                if (Child(go, part)) f[std::string(1, char(std::tolower(part[0]))) + std::string(part + 1)] = PathRef(at + "/" + part);
-            AddComponent(go, "BuildingPlatform", f);
-            continue;
-        }
-        J fields = J::object();
-        fields["Key"] = n;
-        if (Child(go, "Entrance")) fields["enter"] = PathRef(at + "/Entrance");
-        if (Child(go, "Center")) fields["center"] = PathRef(at + "/Center");
-        bool hasPlatform = false;
-        for (auto& other : buildings["children"]) hasPlatform |= other.value("name", "") == n + " Platform";
-        if (hasPlatform) fields["Platform"] = PathRef(base + n + " Platform");
-        if (n == "parking") {
-            AddComponent(go, "Animator", J{{"controller", "Animators/Parking"}});
-            if (J* under = Child(go, "Underground")) {
-                const std::string u = at + "/Underground/";
-                AddComponent(*under, "UndergroundParking",
-                             J{{"enter", PathRef(u + "Enter")},
-                               {"place", PathRef(u + "Place")},
-                               {"exit", PathRef(u + "Exit")},
-                               {"customerResp", PathRef(u + "CustomerResp")},
-                               {"parking", PathRef(u + "Ramp")},
-                               {"grass", PathRef(u + "Lawn")}});
-            }
-            if (Child(go, "PlaceCounter")) fields["placeCounter"] = PathRef(at + "/PlaceCounter");
-            if (Child(go, "ParkingLight")) fields["availableParkingUpgrade"] = PathRef(at + "/ParkingLight");
-            if (Child(go, "BillboardLight")) fields["availableBillboardUpgrade"] = PathRef(at + "/BillboardLight");
-            AddComponent(go, "ParkingObject", fields);
-            continue;
-        }
-        if (StartsWith(n, "department")) {
-            AddComponent(go, "Animator", J{{"controller", "Animators/Department"}});
-            fields["CustomerEffectPart"] = CustomerEffectPart(n);
-        }
-        J* queue = Child(go, "Queue");
-        if (!queue) {
-            AddComponent(go, "BuildingObject", fields);
-            continue;
-        }
-        J interact = J::array(), workers = J::array();
-        for (auto& c : (*queue)["children"]) {
-            const std::string cn = c.value("name", "");
-            if (!StartsWith(cn, "ServicePoint_")) continue;
-            const std::string point = at + "/Queue/" + cn;
-            interact.push_back(PathRef(point));
-            J slot = J{{"Point", PathRef(point)}};
-            if (J* figure = Child(c, "Worker")) {
-                J wf = J::object();
-                if (Child(*figure, "barPoint")) wf["barPoint"] = PathRef(point + "/Worker/barPoint");
-                AddComponent(*figure, "Animator", J{{"controller", "Animators/Worker"}});
-                AddComponent(*figure, "Worker", wf);
-                slot["Worker"] = PathRef(point + "/Worker");
-            }
-            workers.push_back(slot);
-        }
-        J queueFields = J{{"interactPoints", interact}};
-        if (J* way = Child(*queue, "Waypoints")) {
-            // Waiting places as world positions, head of the line first.
-            std::vector<const J*> places;
-            for (auto& c : (*way)["children"])
-                if (StartsWith(c.value("name", ""), "Place_")) places.push_back(&c);
-            J points = J::array();
-            for (const V3& p : WorldPositions({&go, queue, way}, places)) points.push_back(Arr(p));
-            J wf = J{{"Points", points}};
-            if (Child(*way, "LookPoint")) wf["LookPoint"] = PathRef(at + "/Queue/Waypoints/LookPoint");
-            AddComponent(*way, "Waypoints", wf);
-            queueFields["queuePlaces"] = PathRef(at + "/Queue/Waypoints");
-        }
-        AddComponent(*queue, "Queue", queueFields);
-        fields["Queue"] = PathRef(at + "/Queue");
-        fields["Workers"] = workers;
-        AddComponent(go, "BuildingObject", fields);
-    }
-}
 
 J BusStop(const Frame& f, const Palette& c) {
     J bus = Obj("Bus");
@@ -1059,7 +1056,6 @@ std::vector<J> BuildScene(size_t worldIndex, const Catalogue& cat) {
         Add(buildings, CashObject(*cashes[i], pos, c));
         Add(buildings, PlatformOf(cashes[i]->name, "CashDesk", pos + V3{0, 0, -0.5}, 0, 1.7, 2.4, c));
     }
-    AttachBuildingComponents(buildings);
     Add(info, std::move(buildings));
 
 
