@@ -23,6 +23,7 @@
 #include "game/startup/RunSummary.h"
 #include "game/startup/Scenario.h"
 #include "game/startup/Startup.h"
+#include "ui/camera/CameraComponents.h"
 #include "ui/hud/HudComponents.h"
 
 namespace {
@@ -216,6 +217,7 @@ int main(int argc, char** argv) {
         cl.screenshotFrame = kBootScreenshotFrame;
     Game::RegisterGameComponents();
     Game::UI::RegisterUiComponents();
+    Game::RegisterCameraComponents();
     if (!cl.record.empty()) {
         io.record = std::fopen(cl.record.c_str(), "w");
         if (!io.record) {

@@ -22,6 +22,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/storage/Preferences.h"
 #include "game/startup/Startup.h"
+#include "ui/camera/CameraComponents.h"
 #include "game/world/WorldController.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/analytics/Kelvara.h"
@@ -119,6 +120,7 @@ void Setup(const fs::path& dir) {
     NewProcess(dir);
     Engine::ComponentRegistry::Clear();
     Game::RegisterGameComponents();
+    Game::RegisterCameraComponents();
 }
 
 // The first boot of the process: every catalogue and translation table is read from the content folder.

@@ -30,6 +30,7 @@
 #include "game/customers/CustomersController.h"
 #include "game/startup/Autoplay.h"
 #include "game/startup/Startup.h"
+#include "ui/camera/CameraComponents.h"
 #include "game/vehicles/CustomerCar.h"
 #include "game/world/ObjectsController.h"
 
@@ -51,6 +52,7 @@ struct FullStore {
         Engine::Debug::SetLogFile(dir + "/bench.log");
         Engine::Random::Seed(3);
         Game::RegisterGameComponents();
+        Game::RegisterCameraComponents();
         if (!Engine::SceneLoader::LoadScene("world_1")) return false;
         Engine::GameObject* root = Engine::SceneManager::ActiveScene().Find("World");
         if (!root) return false;

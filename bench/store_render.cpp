@@ -27,6 +27,7 @@
 #include "game/customers/CustomersController.h"
 #include "game/startup/Autoplay.h"
 #include "game/startup/Startup.h"
+#include "ui/camera/CameraComponents.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ bool OpenStore() {
     if (!Engine::Desktop::Open(o)) return false;
     Engine::Time::SetTargetFrameRate(30);
     Game::RegisterGameComponents();
+    Game::RegisterCameraComponents();
     if (!Engine::SceneLoader::LoadScene("world_1")) return false;
     Engine::GameObject* root = Engine::SceneManager::ActiveScene().Find("World");
     auto* buildings = root ? root->GetComponent<Game::BuildingsController>() : nullptr;

@@ -940,6 +940,43 @@ J BusStop(const Frame& f, const Palette& c) {
     return bus;
 }
 
+// The camera hangs below a pivot on the ground that the player drags about the store and turns a little;
+// a pinch zooms between a close look at one department and the whole lot.
+J CameraRig(const WorldLayout& w, const Frame& f, V3 focus, J camera, double fov, double halfWidth) {
+    J rig = Obj("Camera Rig", focus);
+    AddComponent(rig, "GameCamera",
+                 J{{"rotatePoint", PathRef("Camera Rig")},
+                   {"rotateSensitive", 1},
+                   {"anglesBorder", J::array({-35, 35})},
+                   {"zoomSensitive", -60},
+                   {"zoomBorder", J::array({R3(fov * 0.6), R3(fov * 1.3)})},
+                   // A drag across the screen moves the ground about one picture width.
+                   {"dragSensitive", R3(2 * halfWidth / fov)},
+                   {"positionBorderX", J::array({R3(-w.storeWidth / 2), R3(w.storeWidth / 2)})},
+                   {"positionBorderZ", J::array({R3(StreetZ), R3(std::max(focus.z, f.storeBack - 4))})}});
+    Add(rig, std::move(camera));
+    return rig;
+}
+
+// The full-screen surface under every window that turns touches into camera moves and taps on the world.
+std::vector<J> InputSurface() {
+    J canvas = Obj("Input");
+    AddComponent(canvas, "RectTransform", J::object());
+    AddComponent(canvas, "Canvas", J{{"sortingOrder", -100}});
+    AddComponent(canvas, "CanvasScaler", J{{"referenceResolution", J::array({1080, 1920})}});
+    AddComponent(canvas, "ClickRaycaster", J{{"maxDistance", 250}, {"usePriority", true}});
+    J surface = Obj("InputCanvas");
+    AddComponent(surface, "RectTransform",
+                 J{{"anchorMin", J::array({0, 0})}, {"anchorMax", J::array({1, 1})}, {"sizeDelta", J::array({0, 0})}});
+    AddComponent(surface, "Image", J{{"color", J::array({1, 1, 1, 0})}});
+    AddComponent(surface, "InputCanvas",
+                 J{{"gameCamera", PathRef("Camera Rig")}, {"clickRaycaster", PathRef("Input")}});
+    Add(canvas, std::move(surface));
+    J events = Obj("EventSystem");
+    AddComponent(events, "EventSystem", J::object());
+    return {std::move(canvas), std::move(events)};
+}
+
 // The scene's root objects in full, prefab instances marked.
 std::vector<J> BuildScene(size_t worldIndex, const Catalogue& cat) {
     const WorldLayout w = LayoutFor(worldIndex);
@@ -958,7 +995,7 @@ std::vector<J> BuildScene(size_t worldIndex, const Catalogue& cat) {
     V3 focus{0, 0, (StreetZ + f.storeBack) / 2 + 1.5};
     V3 camPos{focus.x, distance * std::sin(pitch * M_PI / 180),
               focus.z - distance * std::cos(pitch * M_PI / 180)};
-    J camera = Obj("Main Camera", camPos, 0, {1, 1, 1}, {pitch, 0, 0});
+    J camera = Obj("Main Camera", {camPos.x - focus.x, camPos.y, camPos.z - focus.z}, 0, {1, 1, 1}, {pitch, 0, 0});
     {
         J fields;
         fields["fieldOfView"] = fov;
@@ -967,7 +1004,8 @@ std::vector<J> BuildScene(size_t worldIndex, const Catalogue& cat) {
         fields["backgroundColor"] = c.sky;
         AddComponent(camera, "Camera", fields);
     }
-    objects.push_back(camera);
+    objects.push_back(CameraRig(w, f, focus, std::move(camera), fov, halfWidth));
+    for (J& o : InputSurface()) objects.push_back(std::move(o));
     J sun = Obj("Sun", {}, -35, {1, 1, 1}, {50, 0, 0});
     {
         J fields;

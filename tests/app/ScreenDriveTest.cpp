@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "../support/Picture.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,4 +93,46 @@ TEST_F(ScreenDriveTest, AHeadlessUiDumpListsTheScreenAtTheGivenSizeAndAFailedDum
                    Profile());
     EXPECT_EQ(bad.status, 1) << bad.output;
     EXPECT_NE(bad.output.find("the UI dump cannot be written to"), std::string::npos) << bad.output;
+}
+
+namespace {
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+TEST_F(ScreenDriveTest, AReplayedDragAndPinchMoveTheViewAndARecordingReplaysTheSame) {
+    // The world after the boot, then a finger dragging it and two fingers spreading.
+    const std::string drag = "{\"frame\": 160, \"type\": \"drag\", \"x\": 270, \"y\": 500, \"x2\": 400, \"y2\": 700}\n";
+    const std::string pinch =
+        "{\"frame\": 160, \"type\": \"pinch\", \"x\": 270, \"y\": 480, \"from\": 100, \"to\": 300}\n";
+    auto shot = [&](const std::string& name, const std::string& replay, const std::string& extra = "") {
+        const fs::path file = Write(name + ".jsonl", replay);
+        const fs::path png = dir / (name + ".png");
+        GameRun r = Game("--seed 3 --at-frame 180 --screenshot " + png.string() + " --replay " + file.string() +
+                         extra + Profile());
+        EXPECT_EQ(r.status, 0) << name << "\n" << r.output;
+        TestSupport::Picture p;
+        EXPECT_TRUE(p.Load(png.string())) << name << "\n" << r.output;
+        return p;
+    };
+    const fs::path recorded = dir / "recorded.jsonl";
+    TestSupport::Picture still = shot("still", "");
+    TestSupport::Picture dragged = shot("drag", drag, " --record " + recorded.string());
+    TestSupport::Picture pinched = shot("pinch", pinch);
+    ASSERT_EQ(still.width, 540);
+    ASSERT_EQ(still.height, 960);
+    const int all = 540 * 960;
+    EXPECT_GT(dragged.Differing(still, 0, 0, 540, 960), all / 5);
+    EXPECT_GT(pinched.Differing(still, 0, 0, 540, 960), all / 5);
+    EXPECT_GT(pinched.Differing(dragged, 0, 0, 540, 960), all / 5);
+
+    // What went through the input queue was written down, and plays back to the same picture.
+    const std::string lines = Slurp(recorded);
+    EXPECT_NE(lines.find("{\"frame\": 160, \"type\": \"press\", \"x\": 270, \"y\": 500"), std::string::npos) << lines;
+    TestSupport::Picture again = shot("again", lines);
+    EXPECT_EQ(again.Differing(dragged, 0, 0, 540, 960), 0);
 }

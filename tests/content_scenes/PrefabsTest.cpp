@@ -27,6 +27,7 @@
 #include "game/effects/MoneyIncomeObject.h"
 #include "game/effects/UIEffects.h"
 #include "game/startup/Startup.h"
+#include "ui/camera/CameraComponents.h"
 #include "game/vehicles/CustomerCar.h"
 #include "store_prefabs.h"
 
@@ -54,6 +55,7 @@ protected:
         Application::SetContentPath(Content);
         Resources::Reload();
         Game::RegisterGameComponents();
+        Game::RegisterCameraComponents();
     }
     void TearDown() override {
         Loop::ResetAll();

@@ -23,6 +23,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "game/startup/Startup.h"
+#include "ui/camera/CameraComponents.h"
 #include "engine/resources/SceneLoader.h"
 #include "engine/resources/Resources.h"
 #include "game/buildings/ParkingObject.h"
@@ -103,6 +104,7 @@ protected:
         Application::SetPersistentDataPath(profile_.path().string());
         Application::SetContentPath(Content);
         Game::RegisterGameComponents();
+        Game::RegisterCameraComponents();
     }
     void TearDown() override { Loop::ResetAll(); }
     TempDir profile_{"profile"};
@@ -507,6 +509,7 @@ TEST(StoreScreenshot, FirstWorldShowsTheStore) {
     options.cacheDir = (dir.path() / "cache").string();
     if (!Desktop::Open(options)) GTEST_SKIP() << "No GL context can be created on this machine";
     Game::RegisterGameComponents();
+    Game::RegisterCameraComponents();
     // CARTS_SHOT_WORLD picks another world to look at; the checks are made for the first.
     const char* other = std::getenv("CARTS_SHOT_WORLD");
     const std::string world = other ? other : ShippedCatalogue().scenes.front();

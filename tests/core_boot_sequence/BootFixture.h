@@ -22,6 +22,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/storage/Preferences.h"
 #include "game/startup/Startup.h"
+#include "ui/camera/CameraComponents.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/analytics/Kelvara.h"
 
@@ -89,6 +90,7 @@ protected:
         Game::AnalyticsManager::SetUserPropertiesProvider(nullptr);
         Engine::ComponentRegistry::Clear();
         Game::RegisterGameComponents();
+        Game::RegisterCameraComponents();
     }
 
     // The shipped content, with every world scene given the start it needs (its WorldController and

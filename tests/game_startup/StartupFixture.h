@@ -15,6 +15,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/storage/Preferences.h"
 #include "game/startup/Startup.h"
+#include "ui/camera/CameraComponents.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/analytics/Kelvara.h"
 
@@ -64,6 +65,7 @@ protected:
         Engine::ComponentRegistry::Clear();
         Engine::Random::Seed(7);
         Game::RegisterGameComponents();
+        Game::RegisterCameraComponents();
     }
 
     // Frames until `done` holds; false when `maxFrames` ran first.

@@ -30,6 +30,7 @@
 #include "game/customers/CustomersController.h"
 #include "game/customers/WalkingObject.h"
 #include "game/startup/Startup.h"
+#include "ui/camera/CameraComponents.h"
 #include "game/vehicles/CarsController.h"
 #include "game/world/WorldController.h"
 
@@ -53,6 +54,7 @@ protected:
         Data::PlayerInfo::Initializer::Reset();
         Engine::Random::Seed(7);
         Game::RegisterGameComponents();
+        Game::RegisterCameraComponents();
     }
     void TearDown() override {
         Engine::Loop::ResetAll();
