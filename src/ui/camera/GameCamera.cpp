@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/render/Camera.h"
-#include "ui/format/Extensions.h"
+#include "data/format/Extensions.h"
 
 namespace Game {
 
