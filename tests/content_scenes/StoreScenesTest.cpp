@@ -189,6 +189,7 @@ TEST_P(StoreScene, LoadsAsItsFullForm) {
     const nlohmann::json placed = SceneWriter::WriteScene(SceneManager::ActiveScene());
     Loop::ResetAll();
     Game::RegisterGameComponents();
+    Game::RegisterCameraComponents();
     LogCapture log;
     ASSERT_TRUE(SceneLoader::LoadSceneFromText(GetParam(), StoreScenes::BuildFullScenes(ShippedCatalogue())[GetParam()]));
     EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
@@ -460,6 +461,7 @@ TEST(StoreScenesFiles, APrefabChangeShowsInEveryWorld) {
         Application::SetContentPath((copy.path() / "content").string());
         Resources::Reload();
         Game::RegisterGameComponents();
+        Game::RegisterCameraComponents();
         LogCapture log;
         ASSERT_TRUE(SceneLoader::LoadScene(world));
         EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
