@@ -343,6 +343,10 @@ J MoneyIncomeObject() {
 
 }  // namespace
 
+std::string CustomerLookText(size_t index) {
+    return CustomerVisual(index).dump();
+}
+
 std::map<std::string, std::string> BuildPrefabs() {
     std::map<std::string, std::string> files;
     files["Prefabs/Customers/CustomerBase.json"] = FileText(CustomerBase());

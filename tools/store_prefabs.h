@@ -6,6 +6,9 @@
 // cars and their bodies, the bubble above a customer.
 namespace StoreScenes {
 
+// One ordinary customer look (index wraps round the shipped people), as a prefab's root object.
+std::string CustomerLookText(size_t index);
+
 // Path below content/ ("Prefabs/Customers/Visual_1.json") → file text.
 std::map<std::string, std::string> BuildPrefabs();
 

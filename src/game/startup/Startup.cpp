@@ -24,6 +24,7 @@
 #include "game/effects/UIEffects.h"
 #include "game/startup/StartupInterfaces.h"
 #include "game/startup/Initializer.h"
+#include "game/startup/Visitors.h"
 #include "game/vehicles/VehiclesComponents.h"
 #include "game/world/WorldComponents.h"
 #include "services/analytics/AnalyticsManager.h"
@@ -99,6 +100,7 @@ void RegisterGameComponents() {
     RegisterEffectsComponents();
     StartupHooks::PrepareMoneyBurst = [](int pieces) { PrepareMoneyBurst(pieces); };
     RegisterVehiclesComponents();
+    ConnectVisitors();
     RegisterStartupComponents();
 }
 

@@ -21,6 +21,8 @@ public:
     virtual ~IRoadsSource() = default;
     // A road drawn uniformly from the world's roads; none when the world has none.
     virtual Road* GetRandomRoad() = 0;
+    // Where the bus lets its passengers out; none where no bus stops.
+    virtual Engine::Transform* BusStop() const { return nullptr; }
 };
 
 // A pooled vehicle driving between way points: straight legs and at most one quarter turn per MoveTo.

@@ -12,6 +12,8 @@
 #include "game/buildings/BuildingsController.h"
 #include "game/buildings/Parking.h"
 #include "game/buildings/ParkingObject.h"
+#include "game/vehicles/Bus.h"
+#include "game/vehicles/Creatures.h"
 #include "game/vehicles/CustomerCar.h"
 #include "game/world/ActiveVisualObject.h"
 #include "game/world/ObjectsController.h"
@@ -130,6 +132,32 @@ CustomerCar* CarsController::LaunchCar() {
     }
     car->Init(this, nullptr);
     return car;
+}
+
+Bus* CarsController::LaunchBus(int passengers) {
+    const Data::World* world = worldController ? worldController->World().get() : nullptr;
+    const Data::Customers* set = world ? world->Customers.get() : nullptr;
+    Bus* bus = set ? Creatures::GetBus(*set) : nullptr;
+    if (!bus) {
+        Engine::Debug::LogWarning(gameObject()->name + ": no bus to launch");
+        return nullptr;
+    }
+    Road* onRoad = busRoad.get();
+    if (!onRoad) Engine::Debug::LogWarning(gameObject()->name + ": no bus road; the bus takes a customer road");
+    ++busesLaunched;
+    Engine::Debug::Log(fmt::format("{0}: a bus with {1} passengers", gameObject()->name, passengers));
+    bus->Init(
+        this, passengers,
+        [this](const Engine::Vector3& position, const Engine::Vector3& angle) { BusSpawnCustomer(position, angle); },
+        onRoad);
+    return bus;
+}
+
+void CarsController::BusSpawnCustomer(const Engine::Vector3& position, const Engine::Vector3& angle) {
+    if (CustomersController* flow = customers.get())
+        flow->SpawnCustomer(position, angle, nullptr);
+    else
+        Engine::Debug::LogWarning(gameObject()->name + ": no customers controller; a bus passenger is lost");
 }
 
 Engine::Transform* CarsController::ParkingEnter() const {

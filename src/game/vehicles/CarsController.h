@@ -12,6 +12,7 @@
 
 namespace Game {
 
+class Bus;
 class CustomerCar;
 class Parking;
 class WorldController;
@@ -49,6 +50,11 @@ public:
     void ReleasePlace(const Engine::Transform* line, const Engine::Transform* place);
     // A pooled car of the world's customer set, launched on a random road; none without a car template.
     CustomerCar* LaunchCar();
+    // A pooled bus of the world's customer set on the bus road with this many passengers; none without one.
+    Bus* LaunchBus(int passengers);
+    // A customer on foot at that place: it walks to the world's customer exit when done.
+    void BusSpawnCustomer(const Engine::Vector3& position, const Engine::Vector3& angle);
+    int BusesLaunched() const { return busesLaunched; }
 
     Engine::Transform* ParkingEnter() const;
     Engine::Transform* ParkingExit() const;
@@ -56,7 +62,7 @@ public:
     Engine::Transform* ParkingEmptyLine() const;
     Engine::Transform* ParkingEmptyLineExit() const;
     Engine::Transform* VipPlace() const;
-    Engine::Transform* BusStop() const { return busStop; }
+    Engine::Transform* BusStop() const override { return busStop; }
 
     // None once the buildings controller that owns the world's parking is gone.
     Game::Parking* Parking() const { return watchOwner && !parkingOwner ? nullptr : parking; }
@@ -71,6 +77,7 @@ private:
 
     std::vector<Road*> roads;
     float carTimer = 0;
+    int busesLaunched = 0;
     float salonChooseTimer = 0;
     bool bound = false;
     WorldController* worldController = nullptr;

@@ -1,10 +1,12 @@
 #include "game/vehicles/VehiclesComponents.h"
 
 #include "engine/resources/ComponentRegistry.h"
+#include "game/vehicles/Bus.h"
 #include "game/vehicles/Car.h"
 #include "game/vehicles/CarsController.h"
 #include "game/vehicles/CustomerCar.h"
 #include "game/vehicles/Road.h"
+#include "game/vehicles/VipCar.h"
 
 namespace Game {
 
@@ -14,6 +16,8 @@ void RegisterVehiclesComponents() {
     R::Register<Car>();
     R::Register<CarsController>();
     R::Register<CustomerCar>();
+    R::Register<Bus>();
+    R::Register<VipCar>();
 }
 
 }  // namespace Game
