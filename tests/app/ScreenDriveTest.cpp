@@ -136,3 +136,19 @@ TEST_F(ScreenDriveTest, AReplayedDragAndPinchMoveTheViewAndARecordingReplaysTheS
     TestSupport::Picture again = shot("again", lines);
     EXPECT_EQ(again.Differing(dragged, 0, 0, 540, 960), 0);
 }
+
+TEST_F(ScreenDriveTest, TheSameReplayAndSeedShowTheSameScreenHeadlessAndInTheWindow) {
+    const fs::path replay =
+        Write("r.jsonl", "{\"frame\": 160, \"type\": \"drag\", \"x\": 270, \"y\": 500, \"x2\": 400, \"y2\": 700}\n");
+    auto dump = [&](const std::string& mode, const std::string& name) {
+        const fs::path file = dir / (name + ".json");
+        GameRun r = Game(mode + " --scenario starter --seed 5 --frames 400 --at-frame 400 --replay " + replay.string() +
+                         " --ui-dump " + file.string() + " --profile-dir " + (dir / name).string());
+        EXPECT_EQ(r.status, 0) << mode << "\n" << r.output;
+        return Slurp(file);
+    };
+    const std::string headless = dump("--headless", "headless");
+    const std::string window = dump("", "window");
+    EXPECT_NE(headless.find("\"name\":\"Income\""), std::string::npos) << headless;
+    EXPECT_EQ(headless, window);
+}
