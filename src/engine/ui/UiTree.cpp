@@ -128,7 +128,8 @@ std::vector<UiElement> ReadUiTree() {
 }
 
 std::string UiTreeJson(const std::vector<UiElement>& elements) {
-    auto round = [](float v) { return std::round(v * 10.0f) / 10.0f; };
+    // Tenths of a point, written as the short decimal (a float would print 610.7000122070313).
+    auto round = [](float v) { return std::round(double(v) * 10.0) / 10.0; };
     // One element a line, keys in the order a reader expects them.
     std::string out = "[";
     bool first = true;
