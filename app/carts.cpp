@@ -25,6 +25,7 @@
 #include "game/startup/Startup.h"
 #include "ui/camera/CameraComponents.h"
 #include "ui/hud/HudComponents.h"
+#include "ui/windows/WindowsComponents.h"
 
 namespace {
 
@@ -218,6 +219,7 @@ int main(int argc, char** argv) {
     Game::RegisterGameComponents();
     Game::UI::RegisterUiComponents();
     Game::RegisterCameraComponents();
+    Game::RegisterWindowsComponents();
     if (!cl.record.empty()) {
         io.record = std::fopen(cl.record.c_str(), "w");
         if (!io.record) {

@@ -329,6 +329,9 @@ const std::vector<IconAtlas::Icon>& IconAtlas::DefaultIcons() {
         {"rocket", 0x1F680},
         {"globe", 0x1F30D},
         {"sparkles", 0x2728},
+        {"mall", 0x1F3EC},
+        {"city", 0x1F3D9},
+        {"worker", 0x1F9D1},
     };
     return icons;
 }

@@ -24,20 +24,25 @@ char32_t FirstCodePoint(const std::string& s) {
 
 }  // namespace
 
-Engine::SpritePtr IconSprite(const std::string& icon) {
-    if (icon.empty()) return nullptr;
-    if (Engine::SpritePtr named = Engine::Sprites::Find(icon)) return named;
+std::string IconSpriteName(const std::string& icon) {
+    if (icon.empty()) return {};
+    if (Engine::Sprites::Find(icon)) return icon;
     static const std::pair<const char*, const char*> currencies[] = {{"Coins", "icons/coin"},
                                                                      {"Hearts", "icons/heart"},
                                                                      {"Energy", "icons/energy"},
                                                                      {"Hard", "icons/gem"}};
     for (const auto& [name, sprite] : currencies)
-        if (icon == name) return Engine::Sprites::Find(sprite);
+        if (icon == name) return sprite;
     const char32_t cp = FirstCodePoint(icon);
-    if (cp < 0x80) return nullptr;
+    if (cp < 0x80) return icon.find('/') != std::string::npos ? icon : std::string();
     for (const auto& i : Engine::IconAtlas::DefaultIcons())
-        if (i.codepoint == cp) return Engine::Sprites::Find("icons/" + i.name);
-    return nullptr;
+        if (i.codepoint == cp) return "icons/" + i.name;
+    return {};
+}
+
+Engine::SpritePtr IconSprite(const std::string& icon) {
+    const std::string name = IconSpriteName(icon);
+    return name.empty() ? nullptr : Engine::Sprites::Find(name);
 }
 
 }  // namespace Game

@@ -1,0 +1,153 @@
+// The building popups in the shipped first world: the department popup's tabs, staff and product cards,
+// the cash-desk popup's counter and warning, the parking popup's tabs.
+#include "WindowsFixture.h"
+#include "data/catalog/BuildingInfo.h"
+#include "engine/core/Time.h"
+#include "engine/ui/EventSystem.h"
+#include "ui/windows/BuildingPopupWindows.h"
+
+using namespace WindowsTest;
+
+namespace {
+
+Game::DepartmentsUpgradesPopup& DepartmentPopup() { return *Game::DepartmentsUpgradesPopup::Instance(); }
+
+}  // namespace
+
+TEST_F(WindowsFixture, ADepartmentNotOwnedShowsTheServiceTabWithStaffLockedUntilItIsBought) {
+    Buy("department_fruits");
+    Game::DepartmentsUpgradesPopup& popup = DepartmentPopup();
+    Game::BuildingPopups::ShowDepartmentsUpgradesPopup(*Info("department_fruits"));
+    Default::WindowTabsController* tabs = popup.tabsController.get();
+    tabs->Tabs()[1]->Click();
+    Frames(20);
+    ASSERT_EQ(tabs->CurrentTab(), 1);
+    EXPECT_EQ(popup.CurrentTabData(), "workers");
+
+    // The next department is for sale but not owned: back to the products, staff locked.
+    popup.NextBuilding();
+    EXPECT_EQ(popup.bottomTitle->text, "Bakery 2/8");
+    EXPECT_EQ(tabs->CurrentTab(), 0);
+    EXPECT_EQ(popup.CurrentTabData(), "service");
+    EXPECT_TRUE(tabs->IsLocked(1));
+    EXPECT_FALSE(popup.upgradeLine->gameObject()->activeSelf());
+    EXPECT_FALSE(popup.incomeBar->gameObject()->activeSelf());
+    ASSERT_TRUE(popup.buildingBuyButton->gameObject()->activeSelf());
+    EXPECT_EQ(popup.buildingBuyButton->price()->Value, Info("department_bakery")->Cost.Value);
+    EXPECT_FALSE(popup.buildingBuyRequest->gameObject()->activeSelf());
+    tabs->Tabs()[1]->Click();
+    EXPECT_EQ(tabs->CurrentTab(), 0) << "a locked tab cannot be chosen";
+
+    // Buying it through the popup's button opens the staff tab.
+    SetCoins(Info("department_bakery")->Cost.Value);
+    popup.buildingBuyButton->Click();
+    EXPECT_TRUE(buildings->Item(Info("department_bakery").get()));
+    EXPECT_FALSE(tabs->IsLocked(1));
+    EXPECT_TRUE(popup.upgradeLine->gameObject()->activeSelf());
+    EXPECT_FALSE(popup.buildingBuyButton->gameObject()->activeSelf());
+
+    // Two further is neither owned nor for sale: its requirement instead of a price.
+    popup.NextBuilding();
+    popup.NextBuilding();
+    EXPECT_TRUE(popup.buildingBuyRequest->gameObject()->activeSelf());
+    EXPECT_EQ(popup.buildingBuyRequest->text, "BUY THE PREVIOUS DEPARTMENT FIRST");
+    EXPECT_FALSE(popup.buildingBuyButton->gameObject()->activeSelf());
+    EXPECT_FALSE(popup.productsList->gameObject()->activeSelf());
+}
+
+TEST_F(WindowsFixture, StaffShowsOneIconPerWorkerAndHiresTheNext) {
+    Buy("department_fruits");
+    Game::BuildingPopups::ShowDepartmentsUpgradesPopup(*Info("department_fruits"));
+    Game::DepartmentWorkersList* list = DepartmentPopup().departmentWorkers->workersList.get();
+    EXPECT_EQ(Levels("department_fruits")[2], 0);
+    EXPECT_EQ(list->ShownWorkers(), 1) << "workers level 0 is one worker";
+    int active = 0;
+    for (auto* icon : list->gameObject()->GetComponentsInChildren<Game::WorkerIcon>(true)) active += icon->gameObject()->activeSelf() ? 1 : 0;
+    EXPECT_EQ(active, 1);
+    ASSERT_TRUE(list->UpgradePrice());
+    EXPECT_DOUBLE_EQ(list->UpgradePrice()->Value, TablePrice("department_fruits", 2, 1));
+
+    SetCoins(list->UpgradePrice()->Value);
+    list->buyNextWorker->Click();
+    EXPECT_EQ(Levels("department_fruits")[2], 1);
+    EXPECT_EQ(list->ShownWorkers(), 2);
+    active = 0;
+    for (auto* icon : list->gameObject()->GetComponentsInChildren<Game::WorkerIcon>(true)) active += icon->gameObject()->activeSelf() ? 1 : 0;
+    EXPECT_EQ(active, 2);
+}
+
+TEST_F(WindowsFixture, ProductCardsStopAFifthOfACardPastTheEdgesSnapBackAndAFastSwipeTurns) {
+    Buy("department_fruits");
+    Game::BuildingPopups::ShowDepartmentsUpgradesPopup(*Info("department_fruits"));
+    Game::DepartmentProductsList* list = DepartmentPopup().productsList.get();
+    Frames(2);
+    ASSERT_EQ(list->CurrentProduct(), 0);
+    const float width = list->CardWidth();
+    ASSERT_GT(width, 0);
+    auto x = [&] { return list->current->gameObject()->GetComponent<Engine::UI::RectTransform>()->anchoredPosition.x; };
+    Engine::UI::PointerEventData drag;
+    list->OnBeginDrag(drag);
+    for (int i = 0; i < 10; ++i) {
+        drag.delta = {width * 0.1f * 2, 0};  // canvas units x the canvas scale below one: more than a tenth a step
+        list->OnDrag(drag);
+    }
+    EXPECT_EQ(list->CurrentProduct(), 0);
+    EXPECT_LE(x(), width * 0.2f + 1e-3f);
+    EXPECT_GT(x(), width * 0.1f);
+    list->OnEndDrag(drag);
+    Frames(60);
+    EXPECT_NEAR(x(), 0, 1e-3) << "snapped back";
+    EXPECT_EQ(list->CurrentProduct(), 0);
+
+    // A short fast swipe to the left turns to the next product.
+    list->OnBeginDrag(drag);
+    drag.delta = {-width * 0.05f, 0};
+    list->OnDrag(drag);
+    list->OnEndDrag(drag);
+    EXPECT_EQ(list->CurrentProduct(), 1);
+    Frames(60);
+    EXPECT_NEAR(x(), 0, 1e-3);
+    // A slow one does not.
+    list->OnBeginDrag(drag);
+    drag.delta = {-0.5f, 0};
+    list->OnDrag(drag);
+    Frames(30);
+    list->OnEndDrag(drag);
+    EXPECT_EQ(list->CurrentProduct(), 1);
+}
+
+TEST_F(WindowsFixture, TheCashPopupCountsOwnedDesksOverAllAndWarnsWithoutOne) {
+    Game::CashesUpgradesPopup& popup = *Game::CashesUpgradesPopup::Instance();
+    Game::BuildingPopups::ShowCashesUpgradesPopup();
+    EXPECT_TRUE(popup.noCashiersWarning->activeSelf());
+    EXPECT_EQ(popup.title->text, "CASH DESKS 0/6");
+    Game::CashierField* hire = popup.Field(0);
+    ASSERT_TRUE(hire->gameObject()->activeSelf());
+    EXPECT_TRUE(hire->ForHire());
+    EXPECT_EQ(hire->buttonText->text, "HIRE");
+
+    SetCoins(Info("cashier_1")->Cost.Value);
+    hire->button->Click();
+    EXPECT_FALSE(popup.noCashiersWarning->activeSelf());
+    EXPECT_EQ(popup.title->text, "CASH DESKS 1/6");
+    EXPECT_FALSE(popup.Field(0)->ForHire());
+    EXPECT_EQ(popup.Field(0)->buttonText->text, "UPGRADE");
+    EXPECT_EQ(popup.Field(0)->levelText->text, "Lvl 1");
+    EXPECT_TRUE(popup.Field(1)->ForHire());
+    EXPECT_EQ(popup.Field(1)->Info()->Name(), "cashier_2");
+}
+
+TEST_F(WindowsFixture, TheParkingPopupKeepsItsTabWhenTheAskedOneIsLocked) {
+    Game::ParkingUpgradesPopup& popup = *Game::ParkingUpgradesPopup::Instance();
+    popup.tabsController->LockedTabs = {false, true};
+    Game::BuildingPopups::ShowParkingUpgradesPopup(1);
+    EXPECT_EQ(popup.tabsController->CurrentTab(), 0);
+    EXPECT_EQ(popup.CurrentTabData(), "parking");
+    popup.tabsController->LockedTabs.clear();
+    Game::BuildingPopups::ShowParkingUpgradesPopup(1);
+    EXPECT_EQ(popup.tabsController->CurrentTab(), 1);
+    EXPECT_EQ(popup.CurrentTabData(), "advert");
+    Frames(20);
+    EXPECT_TRUE(popup.advertField->isShown());
+    EXPECT_FALSE(popup.parkingField->isShown());
+}
