@@ -25,6 +25,13 @@
 #include "game/buildings/Waypoints.h"
 #include "game/buildings/Worker.h"
 #include "game/world/PartPlace.h"
+#include "game/buildings/BuildingsController.h"
+#include "game/customers/CustomersController.h"
+#include "game/startup/Initializer.h"
+#include "game/vehicles/CarsController.h"
+#include "game/vehicles/Road.h"
+#include "game/world/WorldController.h"
+#include "game/world/WorldObjectInfo.h"
 
 namespace StoreScenes {
 
@@ -650,10 +657,13 @@ J Road(const std::string& at, V3 resp, double respYaw, V3 enter, double enterYaw
     Add(r, Point("Exit", exit, exitYaw));
     Add(r, Point("ParkingEnter", enter, enterYaw));
     Add(r, Point("ParkingExit", leave, leaveYaw));
-    J fields = J::object();
-    for (const char* point : {"Resp", "Exit", "ParkingEnter", "ParkingExit"})
-        fields[point] = J{{"path", at + "/" + point}};
-    AddComponent(r, "Road", fields);
+    Wiring stands;
+    Game::Road road;
+    road.Resp = stands.Point(at + "/Resp");
+    road.Exit = stands.Point(at + "/Exit");
+    road.ParkingEnter = stands.Point(at + "/ParkingEnter");
+    road.ParkingExit = stands.Point(at + "/ParkingExit");
+    Wiring::Attach(r, road);
     return r;
 }
 
@@ -917,6 +927,7 @@ J NavMeshFloor(const WorldLayout& w, const Frame& f) {
 
 // --- The game's building components, attached by the object names above -----------------------------
 
+
 J PathRef(const std::string& path) { return J{{"path", path}}; }
 
 J BusStop(const Frame& f, const Palette& c) {
@@ -1020,21 +1031,33 @@ std::vector<J> BuildScene(size_t worldIndex, const Catalogue& cat) {
 
     // The scene's root: the world controller and the start component that shows the world.
     J world = Obj("World");
-    AddComponent(world, "WorldController", J{{"saveInterval", 10}});
-    AddComponent(world, "Initializer", J::object());
-    AddComponent(world, "BuildingsController", J::object());
-    AddComponent(world, "CustomersController", J::object());
-    AddComponent(world, "CarsController",
-                 J{{"maxCarsInterval", J::array({1, 3})},
-                   {"busRoad", PathRef("Bus/BusRoad")},
-                   {"busStop", PathRef("Bus/BusStop")}});
+    Wiring stands;
+    {
+        Game::WorldController controller;
+        controller.SetSaveInterval(10);
+        Wiring::Attach(world, controller);
+    }
+    // The controllers without fields of their own.
+    for (const char* type : {Game::Initializer::StaticTypeName(), Game::BuildingsController::StaticTypeName(),
+                             Game::CustomersController::StaticTypeName()})
+        AddComponent(world, type, J::object());
+    {
+        Game::CarsController cars;
+        cars.maxCarsInterval = {1, 3};
+        cars.busRoad = stands.Component<Game::Road>("Bus/BusRoad");
+        cars.busStop = stands.Point("Bus/BusStop");
+        Wiring::Attach(world, cars);
+    }
     objects.push_back(world);
 
     J info = Obj("WorldObjectInfo");
-    AddComponent(info, "WorldObjectInfo",
-                 J{{"SalonEnter", J{{"path", "WorldObjectInfo/SalonEnter"}}},
-                   {"CustomerExit", J{{"path", "WorldObjectInfo/CustomerExit"}}},
-                   {"CustomerRespawn", J{{"path", "WorldObjectInfo/CustomerRespawn"}}}});
+    {
+        Game::WorldObjectInfo where;
+        where.SalonEnter = stands.Point("WorldObjectInfo/SalonEnter");
+        where.CustomerExit = stands.Point("WorldObjectInfo/CustomerExit");
+        where.CustomerRespawn = stands.Point("WorldObjectInfo/CustomerRespawn");
+        Wiring::Attach(info, where);
+    }
     double doorX = f.storeWest + 1.8;
     Add(info, Point("SalonEnter", {doorX, 0, f.storeFront + 0.8}, 0));
     // Walkers come and go at the bus stop, in front of the lot.
