@@ -192,3 +192,23 @@ TEST_F(ScriptTest, ScheduledEventsArriveInTheirFrameAndRecordAsTheyCame) {
         EXPECT_EQ(back[i].event.key, events[i].event.key);
     }
 }
+
+TEST_F(UiTreeTest, ATapScheduledOnAnElementsCentreClicksIt) {
+    MakeEventSystem();
+    GameObject* canvas = MakeCanvas("Hud");
+    Image* pause = MakeImage("PauseButton", canvas, {300, 700}, {120, 120});
+    int clicks = 0;
+    pause->gameObject()->AddComponent<Button>()->onClick += [&] { ++clicks; };
+    MakeImage("Other", canvas, {-300, -700}, {120, 120})->gameObject()->AddComponent<Button>()->onClick +=
+        [&] { clicks += 100; };
+    Frame();
+    auto target = FindUiElement(ReadUiTree(), "PauseButton");
+    ASSERT_TRUE(target);
+    const std::uint64_t at = Time::frameCount() + 2;
+    InputScript::ScheduleTap(at, CentreOf(*target));
+    Frame();
+    EXPECT_EQ(clicks, 0);
+    Frame();
+    Frame();
+    EXPECT_EQ(clicks, 1);
+}

@@ -262,6 +262,11 @@ void InputScript::Schedule(const std::vector<ScriptedInput>& events) {
     for (const auto& e : events) Input::Schedule(e.frame, e.event, true);
 }
 
+void InputScript::ScheduleTap(std::uint64_t frame, Vector2 windowPoint, int finger) {
+    Input::Schedule(frame, InputEvent::Touch(T::TouchDown, finger, windowPoint), true);
+    Input::Schedule(frame, InputEvent::Touch(T::TouchUp, finger, windowPoint), true);
+}
+
 std::uint64_t InputScript::LastFrame(const std::vector<ScriptedInput>& events) {
     std::uint64_t last = 0;
     for (const auto& e : events) last = std::max(last, e.frame);

@@ -36,6 +36,9 @@ public:
     static bool Load(const std::string& path, std::vector<ScriptedInput>& out, std::string& error);
     // Queues the events on Input (Input::Schedule, window points).
     static void Schedule(const std::vector<ScriptedInput>& events);
+    // A tap at a window point in `frame`, as a "tap" line plays it (a scripted player tapping what
+    // ReadUiTree shows: ScheduleTap(frame, CentreOf(element))).
+    static void ScheduleTap(std::uint64_t frame, Vector2 windowPoint, int finger = 0);
     // The last frame that holds an event (0 when none).
     static std::uint64_t LastFrame(const std::vector<ScriptedInput>& events);
 
