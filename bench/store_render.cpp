@@ -28,6 +28,9 @@
 #include "game/startup/Autoplay.h"
 #include "game/startup/Startup.h"
 #include "ui/camera/CameraComponents.h"
+#include "game/world/WorldController.h"
+#include "ui/hud/HudComponents.h"
+#include "ui/hud/UIController.h"
 
 namespace {
 
@@ -96,6 +99,27 @@ void BM_FullStoreRenderedFrame(benchmark::State& state) {
                    " cores, LP_NUM_THREADS=" + (lp ? lp : "all"));
 }
 BENCHMARK(BM_FullStoreRenderedFrame)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+// The same with the HUD drawn over it (counters, income line, buttons), as the player sees it.
+void BM_FullStoreWithHud(benchmark::State& state) {
+    if (!OpenStore()) {
+        state.SkipWithError("no GL context, or the store could not be set up");
+        return;
+    }
+    static bool hud = false;
+    if (!hud) {
+        hud = true;
+        Game::UI::RegisterUiComponents();
+        Engine::GameObject* root = Engine::SceneManager::ActiveScene().Find("World");
+        auto* world = root ? root->GetComponent<Game::WorldController>() : nullptr;
+        if (Game::UI::UIController* ui = Game::UI::UIController::Instance()) ui->Show(world);
+        Engine::Desktop::RunFrames(5);
+    }
+    for (auto _ : state) Engine::Desktop::RunFrames(1);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = Engine::Desktop::renderer()->stats().drawCalls;
+}
+BENCHMARK(BM_FullStoreWithHud)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 }  // namespace
 

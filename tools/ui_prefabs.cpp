@@ -161,7 +161,7 @@ J PausePopup() {
     J dim = Image("Background", Fill(), "ui/white", "#0F172A99", true, "pauseBackground");
     AddComponent(dim, "Button", J{{"transition", 0}});
     Add(root, dim);
-    J window = Node("Window", At({0.5, 0.5}, {0, 40}, {820, 760}), "pauseWindow");
+    J window = Node("Window", At({0.5, 0.5}, {0, 40}, {820, 600}), "pauseWindow");
     Add(window, Shadow(30, 14));
     Add(window, Panel("Body", Fill(), "#FFFFFF", "", true));
     Add(window, Panel("Header", Place{{0, 1}, {1, 1}, {0.5, 1}, {0, 0}, {0, 170}}, "#F59E0B", "", false));

@@ -1,68 +1,6 @@
-#include <filesystem>
-
-#include "core/persistence/SavePrefs.h"
-#include "core/persistence/User.h"
-#include "data/format/Extensions.h"
-#include "data/catalog/World.h"
-#include "engine/core/Settings.h"
-#include "engine/resources/Resources.h"
-#include "engine/storage/Preferences.h"
-#include "game/startup/Startup.h"
-#include "ui/hud/HudComponents.h"
-#include "ui/hud/Indicator.h"
-#include "ui/hud/NewWorldButton.h"
-#include "ui/hud/TopBar.h"
-#include "ui/hud/UIController.h"
-#include "ui_popups/PopupFixture.h"
+#include "HudFixture.h"
 #include "ui/widgets/Icons.h"
 #include "ui_prefabs.h"
-
-using namespace PopupTest;
-using Game::UI::Indicator;
-
-namespace {
-
-class HudTest : public PopupFixture {
-protected:
-    void SetUp() override {
-        PopupFixture::SetUp();
-        char tmpl[] = "/tmp/carts-hud-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        Application::SetContentPath(CARTS_CONTENT_DIR_DEFAULT);
-        Application::SetPersistentDataPath(dir);
-        Settings::ClearOverrides();
-        Settings::Reload();
-        Resources::Reload();
-        Preferences::Close();
-        Data::SavePrefs::Reset();
-        Game::RegisterGameComponents();
-        Game::UI::RegisterUiComponents();
-        Data::User::LoadCurrent("0");
-        ASSERT_TRUE(Data::User::Current);
-    }
-    void TearDown() override {
-        PopupFixture::TearDown();
-        Preferences::Close();
-        Data::SavePrefs::Reset();
-        Data::Worlds::SetInstance(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    Data::WalletInfo& Wallet() { return *Data::User::Current->UserInfo->Wallet; }
-
-    Indicator* Counter() {
-        RectTransform* rt = Box("Counter", {0, 0}, {300, 100});
-        auto* text = Box("Value", {0, 0}, {300, 100}, rt->gameObject())->gameObject()->AddComponent<Text>();
-        auto* i = rt->gameObject()->AddComponent<Indicator>();
-        i->text = Ref<Text>(text);
-        i->maxAnimationTime = 1;
-        return i;
-    }
-    std::string dir;
-};
-
-}  // namespace
 
 // How long a change takes to count: its share of the full time up to 10, the full time above.
 TEST_F(HudTest, IndicatorCountsInTimeForTheChange) {

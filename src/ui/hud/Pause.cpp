@@ -40,6 +40,12 @@ void Pause::RefreshLabels() {
     const bool musicOn = sound && sound->MusicVolume() > 0;
     if (auto* t = soundText.get()) t->text = Label("sound", soundOn);
     if (auto* t = musicText.get()) t->text = Label("music", musicOn);
+    // A switch that is off looks off.
+    auto paint = [](Engine::UI::Button* b, bool on) {
+        if (auto* g = b ? b->GetComponent<Engine::UI::Image>() : nullptr) g->color = on ? OnColor : OffColor;
+    };
+    paint(soundButton.get(), soundOn);
+    paint(musicButton.get(), musicOn);
 }
 
 void Pause::Show() {

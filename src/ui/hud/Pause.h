@@ -13,6 +13,8 @@ class Pause : public Default::SingletonPopup<Pause> {
 public:
     static constexpr const char* FullName = "Game::UI::Pause";
     bool Destroyable() const override { return true; }
+    static inline const Engine::Color OnColor{0.133f, 0.773f, 0.369f, 1};
+    static inline const Engine::Color OffColor{0.612f, 0.639f, 0.686f, 1};
 
     Engine::Ref<Engine::UI::Text> soundText, musicText;
     Engine::Ref<Engine::UI::Button> soundButton, musicButton, closeButton, moreGamesButton;

@@ -34,6 +34,12 @@ void TopBar::Show(WorldController* world) {
     worldController = Engine::Ref<WorldController>(world);
     if (gameObject()) gameObject()->SetActive(true);
     RefreshIncome();
+    if (!languageId_) {
+        Engine::Ref<TopBar> self(this);
+        languageId_ = Data::Localization::Localizator::OnLanguageChanged().Add([self] {
+            if (self) self->RefreshIncome();
+        });
+    }
     if (!world) return;
     Engine::Ref<TopBar> self(this);
     refreshId_ = world->OnRefresh.Add([self](WorldController&) {
@@ -57,6 +63,7 @@ void TopBar::RefreshIncome() {
 
 void TopBar::OnDestroy() {
     Unsubscribe();
+    if (languageId_) Data::Localization::Localizator::OnLanguageChanged().Remove(languageId_);
     SingletonBehaviour::OnDestroy();
 }
 

@@ -41,7 +41,7 @@ public:
 private:
     void Unsubscribe();
     Engine::Ref<WorldController> worldController;
-    Engine::ListenerId refreshId_ = 0, recalcId_ = 0;
+    Engine::ListenerId refreshId_ = 0, recalcId_ = 0, languageId_ = 0;
 };
 
 }  // namespace Game::UI

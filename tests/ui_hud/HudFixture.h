@@ -1,0 +1,62 @@
+#pragma once
+// A temporary profile, the shipped content and every UI component registered.
+#include <filesystem>
+
+#include "core/persistence/SavePrefs.h"
+#include "core/persistence/User.h"
+#include "data/format/Extensions.h"
+#include "data/catalog/World.h"
+#include "engine/core/Settings.h"
+#include "engine/resources/Resources.h"
+#include "engine/storage/Preferences.h"
+#include "game/startup/Startup.h"
+#include "ui/hud/HudComponents.h"
+#include "ui/hud/Indicator.h"
+#include "ui/hud/NewWorldButton.h"
+#include "ui/hud/TopBar.h"
+#include "ui/hud/UIController.h"
+#include "ui_popups/PopupFixture.h"
+
+using namespace PopupTest;
+using Game::UI::Indicator;
+
+class HudTest : public PopupFixture {
+protected:
+    void SetUp() override {
+        PopupFixture::SetUp();
+        char tmpl[] = "/tmp/carts-hud-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        Application::SetContentPath(CARTS_CONTENT_DIR_DEFAULT);
+        Application::SetPersistentDataPath(dir);
+        Settings::ClearOverrides();
+        Settings::Reload();
+        Resources::Reload();
+        Preferences::Close();
+        Data::SavePrefs::Reset();
+        Game::RegisterGameComponents();
+        Game::UI::RegisterUiComponents();
+        Data::User::LoadCurrent("0");
+        ASSERT_TRUE(Data::User::Current);
+    }
+    void TearDown() override {
+        PopupFixture::TearDown();
+        Preferences::Close();
+        Data::SavePrefs::Reset();
+        Data::Worlds::SetInstance(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    Data::WalletInfo& Wallet() { return *Data::User::Current->UserInfo->Wallet; }
+
+    Indicator* Counter() {
+        RectTransform* rt = Box("Counter", {0, 0}, {300, 100});
+        auto* text = Box("Value", {0, 0}, {300, 100}, rt->gameObject())->gameObject()->AddComponent<Text>();
+        auto* i = rt->gameObject()->AddComponent<Indicator>();
+        i->text = Ref<Text>(text);
+        i->maxAnimationTime = 1;
+        return i;
+    }
+    std::string dir;
+};
+
