@@ -171,6 +171,7 @@ J PausePopup() {
     Localized(t, "pause", true);
     Add(window, t);
     J close = Button("CloseButton", At({1, 1}, {-22, -22}, {124, 124}), "#FFFFFF", "pauseClose", "ui/circle");
+    Clicks(close);
     Add(close, Icon("Icon", Fill(26), "icons/cross"));
     Add(window, close);
     Add(window, Toggle("SoundButton", "SoundText", -230, "icons/sound", "pauseSound"));

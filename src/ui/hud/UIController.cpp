@@ -7,6 +7,7 @@
 #include "engine/resources/ChildPool.h"
 #include "engine/storage/Preferences.h"
 #include "game/customers/CustomersController.h"
+#include "game/effects/UIEffects.h"
 #include "game/world/WorldController.h"
 #include "services/sound/SoundManager.h"
 #include "ui/hud/Pause.h"
@@ -18,6 +19,12 @@ void UIController::Awake() {
     SingletonBehaviour::Awake();
     if (isDuplicate()) return;
     CollectTimers();
+    // Icons that fly rewards to the wallet wait hidden until an effect takes them.
+    if (iconMovers_.empty() && gameObject())
+        for (Game::IconMover* m : gameObject()->GetComponentsInChildren<Game::IconMover>(true)) {
+            iconMovers_.push_back(m);
+            if (m->gameObject()) m->gameObject()->SetActive(false);
+        }
     Game::HudTimers::SetCurrent(this);
     // Taps need an event system; a scene that brings none gets the HUD's own.
     if (!Engine::UI::EventSystem::current() && gameObject())

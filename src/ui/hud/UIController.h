@@ -12,6 +12,7 @@
 
 namespace Game {
 class WorldController;
+class IconMover;
 }
 
 namespace Game::UI {
@@ -59,6 +60,7 @@ public:
 
     WorldController* worldController() const { return worldController_.get(); }
     const std::vector<Timer*>& timers() const { return timers_; }
+    const std::vector<Game::IconMover*>& iconMovers() const { return iconMovers_; }
 
     void Awake() override;
     void OnDestroy() override;
@@ -70,6 +72,7 @@ private:
     Engine::Ref<Engine::Component> paymentSource_;
     std::optional<std::vector<Timer*>> rows_;  // every row below the grid, for cloning
     std::vector<Timer*> timers_;               // free rows
+    std::vector<Game::IconMover*> iconMovers_;
     bool collected_ = false;
 };
 
