@@ -268,9 +268,10 @@ TEST_F(SceneLoadTest, TheActivationIsRaisedOnceTheNewObjectsAreAwake) {
             GameObject* r1 = SceneManager::ActiveScene().Find("R1");
             return r1 && r1->GetComponent<Probe>() && r1->GetComponent<Probe>()->awake;
         };
-        Subscription changed(SceneManager::activeSceneChanged(), [&](const std::string&, const std::string& to) {
-            events.push_back("changed " + to + (probeAwake() ? " awake" : " asleep"));
-        });
+        Subscription changed(SceneManager::activeSceneChanged(),
+                             [&](const std::string&, const std::string& to) {
+                                 events.push_back("changed " + to + (probeAwake() ? " awake" : " asleep"));
+                             });
         Subscription activated(SceneManager::activeSceneActivated(), [&](const std::string& name) {
             events.push_back("activated " + name + (probeAwake() ? " awake" : " asleep"));
         });
@@ -285,7 +286,8 @@ TEST_F(SceneLoadTest, TheActivationIsRaisedOnceTheNewObjectsAreAwake) {
     }
     // A scene swapped in by hand has nothing to wake; it is activated at once.
     std::vector<std::string> names;
-    Subscription activated(SceneManager::activeSceneActivated(), [&](const std::string& name) { names.push_back(name); });
+    Subscription activated(SceneManager::activeSceneActivated(),
+                           [&](const std::string& name) { names.push_back(name); });
     SceneManager::ReplaceActiveScene(std::make_unique<Scene>("Bare"));
     EXPECT_EQ(names, std::vector<std::string>{"Bare"});
 }

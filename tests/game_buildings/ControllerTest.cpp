@@ -7,7 +7,7 @@
 #include "game/buildings/Parking.h"
 #include "game/progression/bonuses/BonusManager.h"
 
-using BuildingsTest::BuildingSpec;
+using BuildingsTest::BuildingRow;
 using BuildingsTest::StoreScene;
 using Data::ValueTargetEnum;
 using Game::VisualState;

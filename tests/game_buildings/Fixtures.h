@@ -117,7 +117,7 @@ struct QueueScene {
 };
 
 // What a building of the test catalogue is made of.
-struct BuildingSpec {
+struct BuildingRow {
     std::string name;
     double cost = 0;
     double income = 1;
@@ -192,9 +192,9 @@ protected:
     }
     // The catalogue of the test, in the given order.
     static std::vector<std::shared_ptr<Data::BuildingInfo>> SetCatalogue(
-        const std::vector<BuildingSpec>& specs) {
+        const std::vector<BuildingRow>& rows) {
         auto table = std::make_shared<Data::BuildingsInfos>();
-        for (const BuildingSpec& s : specs) {
+        for (const BuildingRow& s : rows) {
             std::shared_ptr<Data::BuildingInfo> b;
             if (s.department) {
                 auto d = std::make_shared<Data::DepartmentInfo>(s.name);

@@ -56,12 +56,12 @@ protected:
     // Departments a and b with the given intervals (one worker each), then the cash desks.
     void Catalogue(float intervalA, float intervalB, std::vector<float> cashIntervals, double incomeA = 10,
                    double incomeB = 20) {
-        std::vector<BuildingsTest::BuildingSpec> specs = {{"parking", 0, 8, 6, {}, false},
-                                                          {"department_a", 1, incomeA, intervalA, {}, true},
-                                                          {"department_b", 1, incomeB, intervalB, {}, true}};
+        std::vector<BuildingsTest::BuildingRow> rows = {{"parking", 0, 8, 6, {}, false},
+                                                        {"department_a", 1, incomeA, intervalA, {}, true},
+                                                        {"department_b", 1, incomeB, intervalB, {}, true}};
         for (std::size_t i = 0; i < cashIntervals.size(); ++i)
-            specs.push_back({"cashier_" + std::to_string(i + 1), 1, 0, cashIntervals[i], {}, false});
-        SetCatalogue(specs);
+            rows.push_back({"cashier_" + std::to_string(i + 1), 1, 0, cashIntervals[i], {}, false});
+        SetCatalogue(rows);
     }
     // Shows the world and buys `owned` as a player would.
     void Open(const std::vector<std::string>& owned) {

@@ -19,9 +19,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Settings.h"
+#include "engine/render/Renderers.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/Preferences.h"
-#include "engine/render/Renderers.h"
 #include "engine/ui/UI.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldContracts.h"
@@ -126,7 +126,7 @@ public:
     void Show(Game::WorldController&) override { ++shows; }
 };
 
-struct BuildingSpec {
+struct BuildingRow {
     FixtureBuilding::Kind kind;
     float interval;
     int workers;
@@ -144,7 +144,7 @@ struct WorldScene {
     Game::WorldObjectInfo* info = nullptr;
     std::vector<FixtureBuilding*> parts;
 
-    static WorldScene Make(const std::vector<BuildingSpec>& specs, bool withControllers = true) {
+    static WorldScene Make(const std::vector<BuildingRow>& rows, bool withControllers = true) {
         WorldScene s;
         s.root = Engine::GameObject::Create("World");
         s.controller = s.root->AddComponent<Game::WorldController>();
@@ -159,13 +159,13 @@ struct WorldScene {
         auto* infoObject = Engine::GameObject::Create("Info", s.root);
         s.info = infoObject->AddComponent<Game::WorldObjectInfo>();
         int n = 0;
-        for (const auto& spec : specs) {
+        for (const auto& row : rows) {
             auto* b = Engine::GameObject::Create("Building " + std::to_string(n++), infoObject)
                           ->AddComponent<FixtureBuilding>();
-            b->kind = spec.kind;
-            b->interval = spec.interval;
-            b->workers = spec.workers;
-            b->income = Data::Price(Data::MoneyType::Coins, spec.income);
+            b->kind = row.kind;
+            b->interval = row.interval;
+            b->workers = row.workers;
+            b->income = Data::Price(Data::MoneyType::Coins, row.income);
             s.parts.push_back(b);
         }
         return s;

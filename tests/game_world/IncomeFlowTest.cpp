@@ -8,7 +8,7 @@
 
 using Data::MoneyType;
 using Data::ParamTypes;
-using WorldTest::BuildingSpec;
+using WorldTest::BuildingRow;
 using WorldTest::WorldScene;
 using Kind = WorldTest::FixtureBuilding::Kind;
 
@@ -17,11 +17,10 @@ namespace {
 using IncomeFlowTest = WorldTest::WorldFixture;
 
 // The example store: a parking of 10 places at 6 s, two cash desks at 10 s, 60 s of average stay.
-std::vector<BuildingSpec> ExampleStore(std::vector<BuildingSpec> departments) {
-    std::vector<BuildingSpec> specs{
-        {Kind::Parking, 6, 1, 10}, {Kind::Cash, 10, 1, 0}, {Kind::Cash, 10, 1, 0}};
-    specs.insert(specs.end(), departments.begin(), departments.end());
-    return specs;
+std::vector<BuildingRow> ExampleStore(std::vector<BuildingRow> departments) {
+    std::vector<BuildingRow> rows{{Kind::Parking, 6, 1, 10}, {Kind::Cash, 10, 1, 0}, {Kind::Cash, 10, 1, 0}};
+    rows.insert(rows.end(), departments.begin(), departments.end());
+    return rows;
 }
 
 }  // namespace
@@ -29,7 +28,7 @@ std::vector<BuildingSpec> ExampleStore(std::vector<BuildingSpec> departments) {
 TEST_F(IncomeFlowTest, EachDepartmentSeesOnlyTheFlowLeftByThoseBeforeIt) {
     struct Case {
         const char* name;
-        std::vector<BuildingSpec> departments;  // capacity 60 / interval × workers, IPS income / interval
+        std::vector<BuildingRow> departments;  // capacity 60 / interval × workers, IPS income / interval
         float avgCustomerTime;
         std::vector<float> loadings;
         const char* logLine;
@@ -112,7 +111,7 @@ TEST_F(IncomeFlowTest, TheExampleStoreEarnsTheFirstDepartmentAndHalfTheSecond) {
 TEST_F(IncomeFlowTest, WithoutParkingOrCashDeskTheStoreEarnsNothing) {
     struct Case {
         const char* name;
-        std::vector<BuildingSpec> specs;
+        std::vector<BuildingRow> rows;
     };
     const Case cases[] = {
         {"no cash desk", {{Kind::Parking, 6, 1, 10}, {Kind::Department, 10, 1, 30}}},
@@ -122,7 +121,7 @@ TEST_F(IncomeFlowTest, WithoutParkingOrCashDeskTheStoreEarnsNothing) {
         SCOPED_TRACE(c.name);
         Engine::Loop::ResetAll();
         Engine::LogCapture log;
-        auto scene = WorldScene::Make(c.specs);
+        auto scene = WorldScene::Make(c.rows);
         int recalcs = 0;
         scene.controller->OnIncomeRecalc.Add([&](Game::WorldController&) { ++recalcs; });
         scene.controller->Show(Row(), &bonuses);

@@ -6,7 +6,7 @@
 #include "core/persistence/WalletInfo.h"
 
 using Data::MoneyType;
-using WorldTest::BuildingSpec;
+using WorldTest::BuildingRow;
 using WorldTest::WorldScene;
 using Kind = WorldTest::FixtureBuilding::Kind;
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "data/localization/Localizator.h"
 #include "data/format/NumberFormat.h"
+#include "data/localization/Localizator.h"
 
 namespace Default {
 
@@ -76,9 +76,9 @@ std::string Extensions::ToSignificantDigits(float self, int digits) {
         }
         --digits;
     }
-    std::string spec(1, 'F');
-    spec += std::to_string(digits);
-    return ToString(self, spec);
+    std::string specifier(1, 'F');
+    specifier += std::to_string(digits);
+    return ToString(self, specifier);
 }
 
 Engine::Vector3 Utils::NormolizedAngle(Engine::Vector3 angle) {

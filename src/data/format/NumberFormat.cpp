@@ -165,14 +165,14 @@ std::string Scientific(Decimal d, int precision, bool upper, const NumberCulture
     return out + Exponent(exponent, upper ? 'E' : 'e', 3, true, c);
 }
 
-struct Spec {
+struct FormatSpecifier {
     char kind = 'G';
     bool upper = true;
     int precision = -1;  // none given
 };
 
-Spec ParseSpec(std::string_view format) {
-    Spec s;
+FormatSpecifier ParseFormatSpecifier(std::string_view format) {
+    FormatSpecifier s;
     if (format.empty()) return s;
     char k = format[0];
     if (!((k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z')) || format.size() > 3)
@@ -194,7 +194,7 @@ Spec ParseSpec(std::string_view format) {
 }
 
 std::string FormatDecimal(Decimal d, std::string_view format, bool isFloat, const NumberCulture& c) {
-    const Spec s = ParseSpec(format);
+    const FormatSpecifier s = ParseFormatSpecifier(format);
     switch (s.kind) {
         case 'G':
             return General(std::move(d), s.precision < 0 ? 0 : s.precision, isFloat, s.upper, c);
@@ -262,7 +262,7 @@ void NumberCulture::ResetCurrent() {
 
 std::string ToString(double value, std::string_view format, const NumberCulture& culture) {
     if (auto s = NonFinite(value, culture)) {
-        ParseSpec(format);
+        ParseFormatSpecifier(format);
         return *s;
     }
     return FormatDecimal(FromDouble(value), format, false, culture);
@@ -270,7 +270,7 @@ std::string ToString(double value, std::string_view format, const NumberCulture&
 
 std::string ToString(float value, std::string_view format, const NumberCulture& culture) {
     if (auto s = NonFinite(value, culture)) {
-        ParseSpec(format);
+        ParseFormatSpecifier(format);
         return *s;
     }
     return FormatDecimal(FromFloat(value), format, true, culture);
@@ -362,16 +362,16 @@ std::string FormatComposite(std::string_view format, std::span<const FormatArg> 
             if (left) alignment = -alignment;
             while (i < n && format[i] == ' ') ++i;
         }
-        std::string_view spec;
+        std::string_view specifier;
         if (i < n && format[i] == ':') {
             std::size_t start = ++i;
             while (i < n && format[i] != '}' && format[i] != '{') ++i;
-            spec = format.substr(start, i - start);
+            specifier = format.substr(start, i - start);
         }
         if (i >= n || format[i] != '}') fail("Unclosed placeholder");
         ++i;
         if (index >= args.size()) fail("Index out of range of the arguments");
-        std::string text = ToString(args[index], spec, culture);
+        std::string text = ToString(args[index], specifier, culture);
         const std::size_t width = static_cast<std::size_t>(alignment < 0 ? -alignment : alignment);
         const std::size_t length = Engine::Strings::Utf8Length(text);
         if (length < width) {

@@ -7,7 +7,9 @@
 
 namespace Engine {
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+    Clear();
+}
 
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
     std::vector<GameObject*> out;
@@ -138,7 +140,11 @@ void SceneManager::Reset() {
     s.active.reset();
     s.persistent.reset();
 }
-Event<const std::string&, const std::string&>& SceneManager::activeSceneChanged() { return S().changed; }
-Event<const std::string&>& SceneManager::activeSceneActivated() { return S().activated; }
+Event<const std::string&, const std::string&>& SceneManager::activeSceneChanged() {
+    return S().changed;
+}
+Event<const std::string&>& SceneManager::activeSceneActivated() {
+    return S().activated;
+}
 
 }  // namespace Engine

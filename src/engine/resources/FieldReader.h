@@ -153,9 +153,9 @@ class ReferenceSink {
 public:
     virtual ~ReferenceSink() = default;
     // `where` is the field for messages ("file: object 'A', component 'B', field 'c'"); `assign` gets the
-    // object the spec names and returns a problem, or an empty text when it took it. `key` is the address
-    // of the top-level field the reference lies in.
-    virtual void Defer(const nlohmann::json& spec, std::string where,
+    // object the description `desc` names and returns a problem, or an empty text when it took it. `key` is
+    // the address of the top-level field the reference lies in.
+    virtual void Defer(const nlohmann::json& desc, std::string where,
                        std::function<std::string(GameObject*)> assign, const void* key) = 0;
     // The field at `key` is read again: references deferred into its old contents are dropped (they may
     // point into storage the new read replaced).

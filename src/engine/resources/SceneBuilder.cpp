@@ -41,12 +41,12 @@ class Scope final : public ReferenceSink {
 public:
     explicit Scope(std::string file) : file(std::move(file)) {}
 
-    void Defer(const json& spec, std::string where, std::function<std::string(GameObject*)> assign,
+    void Defer(const json& desc, std::string where, std::function<std::string(GameObject*)> assign,
                const void* key) override {
-        // Keep only the keys that matter (a spec may be any JSON).
+        // Keep only the keys that matter (a description may be any JSON).
         json kept = json::object();
         for (const char* k : {"ref", "path"})
-            if (auto it = spec.find(k); it != spec.end())
+            if (auto it = desc.find(k); it != desc.end())
                 kept[k] = it->is_array() ? json::array() : it->is_object() ? json::object() : *it;
         pending.push_back({std::move(kept), std::move(where), std::move(assign), key});
         if (key) keys.insert(key);
@@ -73,8 +73,8 @@ public:
         }
     }
 
-    GameObject* Lookup(const json& spec, const std::string& where) const {
-        if (auto it = spec.find("ref"); it != spec.end()) {
+    GameObject* Lookup(const json& desc, const std::string& where) const {
+        if (auto it = desc.find("ref"); it != desc.end()) {
             if (!it->is_string()) {
                 Warn(where + ": \"ref\" must be a text (an id, or an id/child path), got " + Describe(*it));
                 return nullptr;
@@ -94,10 +94,10 @@ public:
             if (!below) Warn(where + ": object " + Quote(id) + " has no child " + Quote(rest));
             return below;
         }
-        auto it = spec.find("path");
-        if (it == spec.end() || !it->is_string()) {
+        auto it = desc.find("path");
+        if (it == desc.end() || !it->is_string()) {
             Warn(where + ": \"path\" must be a text, got " +
-                 (it == spec.end() ? std::string("nothing") : Describe(*it)));
+                 (it == desc.end() ? std::string("nothing") : Describe(*it)));
             return nullptr;
         }
         const std::string& path = it->get_ref<const std::string&>();
@@ -116,7 +116,7 @@ public:
         pending.clear();
         keys.clear();
         for (auto& p : list) {
-            GameObject* go = Lookup(p.spec, p.where);
+            GameObject* go = Lookup(p.desc, p.where);
             if (!go) continue;
             std::string problem = p.assign(go);
             if (!problem.empty()) Warn(p.where + ": " + problem);
@@ -124,7 +124,7 @@ public:
     }
 
     struct Pending {
-        json spec;
+        json desc;
         std::string where;
         std::function<std::string(GameObject*)> assign;
         const void* key = nullptr;
@@ -158,8 +158,8 @@ public:
     };
 
     // An object whose result is one of this build's tops (a root of the scene, or the prefab's root).
-    void PushTop(const json& spec, GameObject* parent, int depth = 0) {
-        stack_.push_back({&spec, parent, "", depth, true});
+    void PushTop(const json& desc, GameObject* parent, int depth = 0) {
+        stack_.push_back({&desc, parent, "", depth, true});
     }
     void PushChildren(const json& list, GameObject* parent, const std::string& parentPath, int depth,
                       const std::string& context) {
@@ -190,7 +190,7 @@ public:
 
 private:
     struct Task {
-        const json* spec;
+        const json* desc;
         GameObject* parent;
         std::string parentPath;
         int depth;
@@ -216,9 +216,9 @@ private:
             go->SetActive(active);
     }
 
-    static bool ReadBool(const json& spec, const char* key, bool fallback, const std::string& context) {
-        auto it = spec.find(key);
-        if (it == spec.end()) return fallback;
+    static bool ReadBool(const json& desc, const char* key, bool fallback, const std::string& context) {
+        auto it = desc.find(key);
+        if (it == desc.end()) return fallback;
         if (!it->is_boolean()) {
             Warn(context + ": \"" + key + "\" must be true or false, got " + Describe(*it));
             return fallback;
@@ -226,9 +226,9 @@ private:
         return it->get<bool>();
     }
 
-    static void ApplyTransform(GameObject* go, const json& spec, const std::string& context) {
-        auto it = spec.find("transform");
-        if (it == spec.end()) return;
+    static void ApplyTransform(GameObject* go, const json& desc, const std::string& context) {
+        auto it = desc.find("transform");
+        if (it == desc.end()) return;
         if (!it->is_object()) {
             Warn(context +
                  ": \"transform\" must be an object {\"position\": .., \"rotation\": .., \"scale\": ..}, "
@@ -248,16 +248,16 @@ private:
         tr.SetLocalScale(scale);
     }
 
-    static void ReadComponent(Component& c, const ComponentRegistry::Entry& entry, const json& spec,
+    static void ReadComponent(Component& c, const ComponentRegistry::Entry& entry, const json& desc,
                               const std::string& context, Scope& scope) {
-        if (auto e = spec.find("enabled"); e != spec.end()) {
+        if (auto e = desc.find("enabled"); e != desc.end()) {
             if (e->is_boolean())
                 c.SetEnabled(e->get<bool>());
             else
                 Warn(context + ": \"enabled\" must be true or false, got " + Describe(*e));
         }
-        auto f = spec.find("fields");
-        if (f == spec.end()) return;
+        auto f = desc.find("fields");
+        if (f == desc.end()) return;
         FieldReader reader(*f, context, &scope);
         try {
             if (entry.serialize) entry.serialize(c, reader);
@@ -269,9 +269,9 @@ private:
         reader.ReportUnknownFields();
     }
 
-    static void CheckKeys(const json& spec, std::initializer_list<const char*> known,
+    static void CheckKeys(const json& desc, std::initializer_list<const char*> known,
                           const std::string& context) {
-        for (auto it = spec.begin(); it != spec.end(); ++it) {
+        for (auto it = desc.begin(); it != desc.end(); ++it) {
             if (std::none_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; }))
                 Warn(context + ": unknown key " + Quote(it.key()));
         }
@@ -286,19 +286,19 @@ private:
             Warn(objContext + ": \"components\" must be a list, got " + Describe(list));
             return;
         }
-        for (const json& spec : list) {
-            if (!spec.is_object()) {
-                Warn(objContext + ": a component must be an object {\"type\": ..}, got " + Describe(spec));
+        for (const json& desc : list) {
+            if (!desc.is_object()) {
+                Warn(objContext + ": a component must be an object {\"type\": ..}, got " + Describe(desc));
                 continue;
             }
-            auto type = spec.find("type");
-            if (type == spec.end() || !type->is_string()) {
+            auto type = desc.find("type");
+            if (type == desc.end() || !type->is_string()) {
                 Warn(objContext + ": a component without a \"type\" text is skipped");
                 continue;
             }
             const std::string& typeName = type->get_ref<const std::string&>();
             const std::string context = objContext + ", component " + Quote(typeName);
-            CheckKeys(spec, {"type", "enabled", "fields"}, context);
+            CheckKeys(desc, {"type", "enabled", "fields"}, context);
             const ComponentRegistry::Entry* entry = ComponentRegistry::Find(typeName);
             if (!entry) {
                 Warn(objContext + ": unknown component type " + Quote(typeName));
@@ -315,28 +315,28 @@ private:
                 }
             }
             if (!target) target = go->AttachComponent(entry->create());
-            ReadComponent(*target, *entry, spec, context, scope);
+            ReadComponent(*target, *entry, desc, context, scope);
         }
     }
 
     void BuildOne(const Task& t) {
-        const json& spec = *t.spec;
+        const json& desc = *t.desc;
         const std::string where =
             t.parentPath.empty() ? scope_.file : ObjectContext(scope_.file, t.parentPath);
-        if (!spec.is_object()) {
-            Warn(where + ": an object must be {..}, got " + Describe(spec));
+        if (!desc.is_object()) {
+            Warn(where + ": an object must be {..}, got " + Describe(desc));
             return;
         }
         if (t.depth >= kMaxDepth) {
             Warn(where + ": objects nested deeper than " + std::to_string(kMaxDepth) + " levels are skipped");
             return;
         }
-        if (spec.contains("prefab")) {
+        if (desc.contains("prefab")) {
             BuildInstance(t);
             return;
         }
         std::string name = "GameObject";
-        if (auto n = spec.find("name"); n != spec.end()) {
+        if (auto n = desc.find("name"); n != desc.end()) {
             if (n->is_string())
                 name = n->get<std::string>();
             else
@@ -344,27 +344,27 @@ private:
         }
         const std::string path = Join(t.parentPath, name);
         const std::string context = ObjectContext(scope_.file, path);
-        CheckKeys(spec, {"id", "name", "active", "transform", "components", "children"}, context);
+        CheckKeys(desc, {"id", "name", "active", "transform", "components", "children"}, context);
 
         GameObject* go = Create(name, t);
-        if (auto id = spec.find("id"); id != spec.end()) {
+        if (auto id = desc.find("id"); id != desc.end()) {
             if (id->is_string())
                 scope_.AddId(id->get<std::string>(), go, context);
             else
                 Warn(context + ": \"id\" must be a text, got " + Describe(*id));
         }
-        ApplyTransform(go, spec, context);
-        if (auto c = spec.find("components"); c != spec.end())
+        ApplyTransform(go, desc, context);
+        if (auto c = desc.find("components"); c != desc.end())
             AddComponents(go, *c, scope_.file, path, scope_, false);
-        Place(go, t, ReadBool(spec, "active", true, context));
-        if (auto c = spec.find("children"); c != spec.end()) PushChildren(*c, go, path, t.depth + 1, context);
+        Place(go, t, ReadBool(desc, "active", true, context));
+        if (auto c = desc.find("children"); c != desc.end()) PushChildren(*c, go, path, t.depth + 1, context);
     }
 
     void BuildInstance(const Task& t) {
-        const json& spec = *t.spec;
+        const json& desc = *t.desc;
         const std::string where =
             t.parentPath.empty() ? scope_.file : ObjectContext(scope_.file, t.parentPath);
-        const json& prefab = spec["prefab"];
+        const json& prefab = desc["prefab"];
         if (!prefab.is_string()) {
             Warn(where + ": \"prefab\" must be an asset path, got " + Describe(prefab));
             return;
@@ -404,7 +404,7 @@ private:
 
         // The instance's own settings, in this file's terms.
         std::string name = root->name;
-        if (auto n = spec.find("name"); n != spec.end()) {
+        if (auto n = desc.find("name"); n != desc.end()) {
             if (n->is_string())
                 name = n->get<std::string>();
             else
@@ -413,22 +413,22 @@ private:
         root->name = name;
         const std::string path = Join(t.parentPath, name);
         const std::string context = ObjectContext(scope_.file, path);
-        CheckKeys(spec,
+        CheckKeys(desc,
                   {"prefab", "id", "name", "active", "transform", "overrides", "components", "children"},
                   context);
-        if (auto id = spec.find("id"); id != spec.end()) {
+        if (auto id = desc.find("id"); id != desc.end()) {
             if (id->is_string())
                 scope_.AddId(id->get<std::string>(), root, context);
             else
                 Warn(context + ": \"id\" must be a text, got " + Describe(*id));
         }
-        ApplyTransform(root, spec, context);
-        active = ReadBool(spec, "active", active, context);
-        if (auto o = spec.find("overrides"); o != spec.end()) ApplyOverrides(root, *o, path, context);
-        if (auto c = spec.find("components"); c != spec.end())
+        ApplyTransform(root, desc, context);
+        active = ReadBool(desc, "active", active, context);
+        if (auto o = desc.find("overrides"); o != desc.end()) ApplyOverrides(root, *o, path, context);
+        if (auto c = desc.find("components"); c != desc.end())
             AddComponents(root, *c, scope_.file, path, scope_, false);
         Place(root, t, active);
-        if (auto c = spec.find("children"); c != spec.end())
+        if (auto c = desc.find("children"); c != desc.end())
             PushChildren(*c, root, path, t.depth + 1, context);
     }
 

@@ -9,6 +9,7 @@
 #include "core/boot/LoadSceneManager.h"
 #include "core/boot/SyncTime.h"
 #include "core/persistence/User.h"
+#include "data/format/LocalizeText.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -20,17 +21,16 @@
 #include "game/buildings/BuildingsComponents.h"
 #include "game/customers/CustomersComponents.h"
 #include "game/effects/MoneyIncomeObject.h"
-#include "game/progression/quests/Quests.h"
 #include "game/effects/UIEffects.h"
-#include "game/startup/StartupInterfaces.h"
+#include "game/progression/quests/Quests.h"
 #include "game/startup/Initializer.h"
+#include "game/startup/StartupInterfaces.h"
 #include "game/startup/Visitors.h"
 #include "game/vehicles/VehiclesComponents.h"
 #include "game/world/WorldComponents.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/analytics/Kelvara.h"
 #include "services/sound/SoundManager.h"
-#include "data/format/LocalizeText.h"
 
 namespace Game {
 
