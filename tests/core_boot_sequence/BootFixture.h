@@ -25,22 +25,17 @@
 #include "ui/camera/CameraComponents.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/analytics/Kelvara.h"
+#include "support/TempProfile.h"
 
 namespace BootTest {
 
 namespace fs = std::filesystem;
 
 inline std::string ShippedContent() {
-    const char* env = std::getenv("CARTS_CONTENT_DIR");
-    return env && *env ? env : CARTS_CONTENT_DIR_DEFAULT;
+    return TestSupport::ContentDir();
 }
 
-inline std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using TestSupport::ReadFile;
 
 inline std::vector<nlohmann::json> ReadJsonLines(const fs::path& p) {
     std::vector<nlohmann::json> out;

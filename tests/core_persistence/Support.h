@@ -20,22 +20,15 @@
 #include "engine/core/Settings.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/Preferences.h"
+#include "support/TempProfile.h"
 
 namespace SaveTest {
 
 namespace fs = std::filesystem;
 
-inline std::string ContentDir() {
-    const char* env = std::getenv("CARTS_CONTENT_DIR");
-    return env && *env ? env : CARTS_CONTENT_DIR_DEFAULT;
-}
+using TestSupport::ContentDir;
 
-inline std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using TestSupport::ReadFile;
 
 // Two worlds and three buildings: enough for the progress rows.
 inline void InstallCatalogues() {
@@ -66,26 +59,12 @@ inline std::shared_ptr<Data::BuildingInfo> Building(const std::string& name) {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/carts-save-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        Engine::Application::SetContentPath(ContentDir());
-        Engine::Application::SetPersistentDataPath(dir);
-        Engine::Settings::ClearOverrides();
-        Engine::Settings::Reload();
-        Engine::Resources::Reload();
-        Engine::Preferences::Close();
-        Data::SavePrefs::Reset();
-        Data::Clock::SetDelta(0);
+        dir = TestSupport::MakeTempDir("save");
+        ASSERT_FALSE(dir.empty());
+        TestSupport::OpenProfile(dir);
         InstallCatalogues();
     }
-    void TearDown() override {
-        Engine::Preferences::Close();
-        Data::SavePrefs::Reset();
-        Engine::Settings::ClearOverrides();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { TestSupport::CloseProfile(dir); }
     // What a new process would see: the engine storage reopened from disk, the store forgotten.
     void Restart() {
         Engine::Preferences::Close();

@@ -42,15 +42,13 @@
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldController.h"
 #include "game/world/WorldObjectInfo.h"
+#include "support/TempProfile.h"
 
 namespace BuildingsTest {
 
 namespace fs = std::filesystem;
 
-inline std::string ContentDir() {
-    const char* env = std::getenv("CARTS_CONTENT_DIR");
-    return env && *env ? env : std::string(CARTS_SOURCE_DIR) + "/content";
-}
+using TestSupport::ContentDir;
 
 // A customer's body as far as a queue cares: it remembers where it was sent and arrives on request.
 class Walker : public Game::IQueueWalker {
@@ -131,17 +129,9 @@ class BuildingsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Loop::ResetAll();
-        char tmpl[] = "/tmp/carts-buildings-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        Engine::Application::SetContentPath(ContentDir());
-        Engine::Application::SetPersistentDataPath(dir);
-        Engine::Settings::ClearOverrides();
-        Engine::Settings::Reload();
-        Engine::Resources::Reload();
-        Engine::Preferences::Close();
-        Data::SavePrefs::Reset();
-        Data::Clock::SetDelta(0);
+        dir = TestSupport::MakeTempDir("buildings");
+        ASSERT_FALSE(dir.empty());
+        TestSupport::OpenProfile(dir);
         Engine::RegisterRenderComponents();
         Game::RegisterWorldComponents();
         Game::RegisterBuildingsComponents();
@@ -154,15 +144,11 @@ protected:
     }
     void TearDown() override {
         Engine::Loop::ResetAll();
-        Engine::Preferences::Close();
-        Data::SavePrefs::Reset();
-        Engine::Settings::ClearOverrides();
         Data::Worlds::SetInstance(nullptr);
         Data::Buildings::SetInstance(nullptr);
         Data::BalanceTables::BalanceTables::Unload();
         Game::BuildingPopups::Reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        TestSupport::CloseProfile(dir);
     }
 
     Data::WalletInfo& Wallet() { return *Data::User::Current->UserInfo->Wallet; }

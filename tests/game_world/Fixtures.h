@@ -27,15 +27,13 @@
 #include "game/world/WorldContracts.h"
 #include "game/world/WorldController.h"
 #include "game/world/WorldObjectInfo.h"
+#include "support/TempProfile.h"
 
 namespace WorldTest {
 
 namespace fs = std::filesystem;
 
-inline std::string ContentDir() {
-    const char* env = std::getenv("CARTS_CONTENT_DIR");
-    return env && *env ? env : std::string(CARTS_SOURCE_DIR) + "/content";
-}
+using TestSupport::ContentDir;
 
 // A building of the fixture store: capacity = 60 / interval × workers, IPS = income / interval.
 class FixtureBuilding : public Engine::Component, public Game::IFlowBuilding {
@@ -177,17 +175,9 @@ class WorldFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Loop::ResetAll();
-        char tmpl[] = "/tmp/carts-world-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        Engine::Application::SetContentPath(ContentDir());
-        Engine::Application::SetPersistentDataPath(dir);
-        Engine::Settings::ClearOverrides();
-        Engine::Settings::Reload();
-        Engine::Resources::Reload();
-        Engine::Preferences::Close();
-        Data::SavePrefs::Reset();
-        Data::Clock::SetDelta(0);
+        dir = TestSupport::MakeTempDir("world");
+        ASSERT_FALSE(dir.empty());
+        TestSupport::OpenProfile(dir);
         Engine::RegisterRenderComponents();
         Engine::UI::RegisterComponents();
         Game::RegisterWorldComponents();
@@ -195,12 +185,8 @@ protected:
     }
     void TearDown() override {
         Engine::Loop::ResetAll();
-        Engine::Preferences::Close();
-        Data::SavePrefs::Reset();
-        Engine::Settings::ClearOverrides();
         Data::Worlds::SetInstance(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        TestSupport::CloseProfile(dir);
     }
     static void SetWorld(float multiplier) {
         auto worlds = std::make_shared<Data::Worlds>();

@@ -10,14 +10,12 @@
 #include "data/catalog/Requirement.h"
 #include "data/catalog/World.h"
 #include "engine/core/JsonNumber.h"
+#include "engine/core/Strings.h"
 
 namespace Data {
 
 bool SameBuildingName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return Engine::Strings::EqualsIgnoreCase(a, b);
 }
 
 std::shared_ptr<Data::BuildingInfo> BuildingState::BuildingInfo() const {

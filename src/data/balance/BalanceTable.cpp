@@ -5,17 +5,11 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Strings.h"
 
 namespace Data::BalanceTables {
 
 namespace {
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // Consecutive non-blank cells of the first line, from the first non-blank one: (column, key).
 std::vector<std::pair<std::size_t, std::string>> ConsecutiveKeys(const TSVTable& table) {
     std::vector<std::pair<std::size_t, std::string>> keys;
@@ -150,7 +144,8 @@ void BalanceTableCommonValues::OnData(const TSVTable& table) {
     int valueColumn = -1;
     for (std::size_t r = 0; r < 2 && r < table.size() && valueColumn < 0; ++r) {
         for (std::size_t c = 0; c < table[r].size(); ++c) {
-            if (EqualsIgnoreCase(table[r][c], "value") || EqualsIgnoreCase(table[r][c], "values")) {
+            if (Engine::Strings::EqualsIgnoreCase(table[r][c], "value") ||
+                Engine::Strings::EqualsIgnoreCase(table[r][c], "values")) {
                 valueColumn = static_cast<int>(c);
                 break;
             }

@@ -4,14 +4,16 @@
 #include <map>
 
 #include "data/catalog/CatalogText.h"
+#include "data/catalog/MoneyTypeNames.h"
 #include "engine/core/Const.h"
 #include "engine/core/Log.h"
+#include "engine/core/Strings.h"
 #include "engine/resources/Resources.h"
 
 namespace Data {
 
-using CatalogText::IsBlank;
-using CatalogText::ToLower;
+using Engine::Strings::IsBlank;
+using Engine::Strings::ToLower;
 
 namespace {
 
@@ -45,11 +47,9 @@ bool Present(const std::string* cell) {
 }  // namespace
 
 MoneyType BuildingsInfos::ConvertToCurrency(const std::string& text) {
-    std::string t = ToLower(text);
-    if (t == "heart" || t == "hearts") return MoneyType::Hearts;
-    if (t == "hard") return MoneyType::Hard;
-    if (t == "energy") return MoneyType::Energy;
-    return MoneyType::Coins;
+    // The tables also write the singular "heart".
+    if (ToLower(text) == "heart") return MoneyType::Hearts;
+    return MoneyTypeFromName(text).value_or(MoneyType::Coins);
 }
 
 ValueTypeEnum BuildingsInfos::ConvertToValueType(const std::string& text) {
@@ -103,7 +103,7 @@ void BuildingsInfos::OnData(const TSVTable& table) {
         const std::string& cellName = line[nameColumn];
         std::shared_ptr<BuildingInfo> building;
         for (const auto& b : buildings)
-            if (b && CatalogText::EqualsIgnoreCase(b->Name(), cellName)) {
+            if (b && Engine::Strings::EqualsIgnoreCase(b->Name(), cellName)) {
                 building = b;
                 break;
             }

@@ -3,14 +3,14 @@
 #include <map>
 
 #include "data/catalog/Buildings.h"
-#include "data/catalog/CatalogText.h"
 #include "data/catalog/World.h"
 #include "engine/core/Log.h"
+#include "engine/core/Strings.h"
 
 namespace Data {
 
-using CatalogText::IsBlank;
-using CatalogText::ToLower;
+using Engine::Strings::IsBlank;
+using Engine::Strings::ToLower;
 
 namespace {
 std::shared_ptr<Creatures>& Override() {
@@ -66,7 +66,7 @@ void CreaturesInfos::OnData(const TSVTable& table) {
         if (nameColumn >= table[r].size() || IsBlank(table[r][nameColumn])) continue;
         std::shared_ptr<CreatureInfo> creature;
         for (const auto& c : creatures)
-            if (c && CatalogText::EqualsIgnoreCase(c->Name, table[r][nameColumn])) {
+            if (c && Engine::Strings::EqualsIgnoreCase(c->Name, table[r][nameColumn])) {
                 creature = c;
                 break;
             }

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "data/catalog/CatalogText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Strings.h"
 
 namespace Data {
 
@@ -81,8 +81,8 @@ void CustomersTimings::OnData(const TSVTable& table) {
     int maxQueue = departmentMaxQueue, perWorker = departmentMaxQueuePerWorker, cash = cashMaxQueue;
     for (std::size_t r = 0; r < table.size(); ++r) {
         const TSVRow& line = table[r];
-        if (line.empty() || CatalogText::IsBlank(line[0])) continue;
-        const std::string key = CatalogText::ToLower(line[0]);
+        if (line.empty() || Engine::Strings::IsBlank(line[0])) continue;
+        const std::string key = Engine::Strings::ToLower(line[0]);
         auto range = [&](std::pair<float, float>& target) {
             target.first = static_cast<float>(TryGetDouble(Cell(table, r, 1)));
             target.second = static_cast<float>(TryGetDouble(Cell(table, r, 2)));

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "data/catalog/CatalogText.h"
 #include "data/localization/Localizator.h"
+#include "engine/core/Strings.h"
 
 namespace Data {
 
@@ -25,11 +25,11 @@ std::vector<std::string> SplitAtSpaces(const std::string& text) {
 }  // namespace
 
 Requirement::Requirement(const std::string& text) {
-    if (CatalogText::IsBlank(text)) return;
+    if (Engine::Strings::IsBlank(text)) return;
     auto words = SplitAtSpaces(text);
-    std::string first = CatalogText::ToLower(words[0]);
+    std::string first = Engine::Strings::ToLower(words[0]);
     if ((first == "building" || first == "buildingbought") && words.size() > 1 &&
-        !CatalogText::IsBlank(words[1])) {
+        !Engine::Strings::IsBlank(words[1])) {
         type = RequirementType::BuildingBought;
         data = words[1];
     }
@@ -38,7 +38,7 @@ Requirement::Requirement(const std::string& text) {
 bool Requirement::CheckOwned(const std::vector<std::string>& ownedBuildingNames) const {
     if (type != RequirementType::BuildingBought) return true;
     for (const auto& owned : ownedBuildingNames)
-        if (CatalogText::EqualsIgnoreCase(owned, data)) return true;
+        if (Engine::Strings::EqualsIgnoreCase(owned, data)) return true;
     return false;
 }
 

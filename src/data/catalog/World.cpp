@@ -3,8 +3,10 @@
 #include <map>
 
 #include "data/catalog/CatalogText.h"
+#include "data/catalog/MoneyTypeNames.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Strings.h"
 #include "engine/resources/Resources.h"
 
 namespace Data {
@@ -58,13 +60,11 @@ Price PriceFromJson(const nlohmann::json& value) {
             int v = t.get<int>();
             if (v >= 0 && v <= 3) p.Type = static_cast<MoneyType>(v);
         } else if (t.is_string()) {
-            std::string s = CatalogText::ToLower(t.get<std::string>());
-            if (s == "hearts" || s == "heart")
+            const std::string& name = t.get<std::string>();
+            if (Engine::Strings::ToLower(name) == "heart")
                 p.Type = MoneyType::Hearts;
-            else if (s == "energy")
-                p.Type = MoneyType::Energy;
-            else if (s == "hard")
-                p.Type = MoneyType::Hard;
+            else if (auto type = MoneyTypeFromName(name))
+                p.Type = *type;
         }
     }
     if (value.contains("Value") && value["Value"].is_number()) p.Value = value["Value"].get<double>();
@@ -151,13 +151,13 @@ void Worlds::SetInstance(std::shared_ptr<Worlds> catalogue) {
 
 std::shared_ptr<World> Worlds::Get(const std::string& name) const {
     for (const auto& w : worlds)
-        if (w && CatalogText::EqualsIgnoreCase(w->Name, name)) return w;
+        if (w && Engine::Strings::EqualsIgnoreCase(w->Name, name)) return w;
     return nullptr;
 }
 
 int Worlds::IndexOf(const std::string& name) const {
     for (std::size_t i = 0; i < worlds.size(); ++i)
-        if (worlds[i] && CatalogText::EqualsIgnoreCase(worlds[i]->Name, name)) return static_cast<int>(i);
+        if (worlds[i] && Engine::Strings::EqualsIgnoreCase(worlds[i]->Name, name)) return static_cast<int>(i);
     return -1;
 }
 

@@ -3,10 +3,10 @@
 #include "data/localization/Localizator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Strings.h"
 #include "engine/render/Renderers.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/ui/Text.h"
-#include "data/format/TextCase.h"
 
 namespace Data::Localization {
 
@@ -29,7 +29,7 @@ std::string Translated(const std::string& id) {
 
 // A text of one character is upper-cased whole, which is the same as capitalising it.
 std::string CapitalizeFirst(const std::string& text) {
-    return Default::Capitalize(text);
+    return Engine::Strings::Capitalize(text);
 }
 }  // namespace
 
@@ -106,16 +106,16 @@ void LocalizeText::UpdateText() {
     std::string text = Translated(Id);
     switch (letters) {
         case CaseType::UpperCase:
-            text = Default::ToUpperInvariant(text);
+            text = Engine::Strings::ToUpper(text);
             break;
         case CaseType::Capitalize:
             text = CapitalizeFirst(text);
             break;
         case CaseType::LowerCase:
-            text = Default::ToLowerInvariant(text);
+            text = Engine::Strings::ToLower(text);
             break;
         case CaseType::TitleCase:
-            text = Default::ToTitleCase(text);
+            text = Engine::Strings::ToTitleCase(text);
             break;
         case CaseType::Normal:
             break;
@@ -161,13 +161,13 @@ void LocalizeTextMesh::UpdateText() {
     std::string text = Translated(Id);
     switch (letters) {
         case CaseType::Uppercase:
-            text = Default::ToUpperInvariant(text);
+            text = Engine::Strings::ToUpper(text);
             break;
         case CaseType::Capitalize:
             text = CapitalizeFirst(text);
             break;
         case CaseType::Lowercase:
-            text = Default::ToLowerInvariant(text);
+            text = Engine::Strings::ToLower(text);
             break;
         case CaseType::Normal:
             break;

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "data/localization/Localizator.h"
+#include "engine/core/Strings.h"
 
 namespace Data::Localization {
 
@@ -44,8 +45,7 @@ void LocalizationTable::OnData(const TSVTable& rows) {
 
 std::optional<SystemLanguage> LocalizationTable::TryGetLanguage(const std::string& cell) {
     if (auto language = LanguageFromName(cell)) return language;
-    std::string lower = cell;
-    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = Engine::Strings::ToLower(cell);
     if (lower == "en" || lower == "eng") return SystemLanguage::English;
     if (lower == "ru" || lower == "rus") return SystemLanguage::Russian;
     return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Strings.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/Preferences.h"
 
@@ -32,11 +33,6 @@ bool IsGeneral(const std::string& name) {
            });
 }
 
-bool IsBlank(const std::string& s) {
-    return std::all_of(s.begin(), s.end(),
-                       [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
-}
-
 void RegisterTables() {
     auto& s = S();
     if (s.registered) return;
@@ -48,7 +44,7 @@ void RegisterTables() {
             continue;
         auto slash = path.find_last_of('/');
         std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        if (IsBlank(name) || s.tables.contains(name)) continue;
+        if (Engine::Strings::IsBlank(name) || s.tables.contains(name)) continue;
         auto table = std::make_shared<LocalizationTable>();
         table->Load(name, asset);
         s.tables.emplace(name, table);

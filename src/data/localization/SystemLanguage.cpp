@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "engine/core/Strings.h"
+
 namespace Data::Localization {
 
 namespace {
@@ -51,20 +53,15 @@ constexpr std::array<std::string_view, 43> kNames = {"Afrikaans",
                                                      "ChineseTraditional",
                                                      "Unknown"};
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 }  // namespace
 
 std::optional<SystemLanguage> LanguageFromName(std::string_view name) {
     while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
     while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
-    const std::string lower = Lower(name);
+    const std::string lower = Engine::Strings::ToLower(name);
     if (lower == "hugarian") return SystemLanguage::Hungarian;
     for (std::size_t i = 0; i < kNames.size(); ++i)
-        if (Lower(kNames[i]) == lower) return static_cast<SystemLanguage>(i);
+        if (Engine::Strings::ToLower(kNames[i]) == lower) return static_cast<SystemLanguage>(i);
     return std::nullopt;
 }
 
@@ -74,7 +71,7 @@ std::string_view LanguageName(SystemLanguage language) {
 }
 
 SystemLanguage LanguageFromIsoCode(std::string_view code) {
-    std::string c = Lower(code.substr(0, code.find_first_of("-_.@")));
+    std::string c = Engine::Strings::ToLower(code.substr(0, code.find_first_of("-_.@")));
     struct Entry {
         const char* code;
         SystemLanguage language;

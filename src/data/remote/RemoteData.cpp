@@ -12,19 +12,13 @@
 #include "data/remote/WWWLoader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Strings.h"
 #include "engine/resources/Resources.h"
 #include "engine/web/WebRequest.h"
 
 namespace Data {
 
 namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -107,11 +101,11 @@ bool ParseFetchBehaviour(const nlohmann::json& value, FetchBehaviour& out) {
     if (!value.is_string()) return false;
     std::string s = value.get<std::string>();
     std::string_view t = Trim(s);
-    if (EqualsIgnoreCase(t, "Manual") || t == "0")
+    if (Engine::Strings::EqualsIgnoreCase(t, "Manual") || t == "0")
         out = FetchBehaviour::Manual;
-    else if (EqualsIgnoreCase(t, "AutoIfDevelopmentBuild") || t == "1")
+    else if (Engine::Strings::EqualsIgnoreCase(t, "AutoIfDevelopmentBuild") || t == "1")
         out = FetchBehaviour::AutoIfDevelopmentBuild;
-    else if (EqualsIgnoreCase(t, "Auto") || t == "2")
+    else if (Engine::Strings::EqualsIgnoreCase(t, "Auto") || t == "2")
         out = FetchBehaviour::Auto;
     else
         return false;

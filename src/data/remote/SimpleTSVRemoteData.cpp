@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Strings.h"
+
 namespace Data {
 
 TSVTable SimpleTSVRemoteData::Split(const std::string& data) {
@@ -52,9 +54,7 @@ const std::string& SimpleTSVRemoteData::Cell(const TSVTable& table, std::size_t 
 }
 
 bool SimpleTSVRemoteData::IsBlank(std::string_view s) {
-    for (char c : s)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v' && c != '\f') return false;
-    return true;
+    return Engine::Strings::IsBlank(s);
 }
 
 void SimpleTSVRemoteData::ReadAsset(const nlohmann::json& asset) {

@@ -6,6 +6,9 @@
 #include "core/persistence/WalletInfo.h"
 #include "core/persistence/WorldRow.h"
 #include "data/catalog/BuildingInfo.h"
+#include "data/catalog/MoneyTypeNames.h"
+#include "data/format/Extensions.h"
+#include "data/format/NumberFormat.h"
 #include "data/localization/Localizator.h"
 #include "engine/core/Const.h"
 #include "engine/core/GameObject.h"
@@ -13,23 +16,12 @@
 #include "game/buildings/BuildingPlatform.h"
 #include "game/buildings/BuildingPopups.h"
 #include "game/progression/bonuses/BonusManager.h"
-#include "data/format/Extensions.h"
-#include "data/format/NumberFormat.h"
 
 namespace Game {
 
 std::string CurrencyIcon(Data::MoneyType type) {
-    switch (type) {
-        case Data::MoneyType::Coins:
-            return "Coins";
-        case Data::MoneyType::Hearts:
-            return "Hearts";
-        case Data::MoneyType::Energy:
-            return "Energy";
-        case Data::MoneyType::Hard:
-            return "Hard";
-    }
-    return "Coins";
+    const std::string_view name = Data::MoneyTypeName(type);
+    return std::string(name.empty() ? Data::MoneyTypeName(Data::MoneyType::Coins) : name);
 }
 
 std::string Signed(double delta, const std::string& text) {
@@ -121,25 +113,34 @@ std::optional<std::vector<int>> Building::NextLevels(int upgradeIndex) const {
     return levels;
 }
 
+UpgradeDescription Building::UpgradeTexts(const Data::BuildingInfo& info, int upgradeIndex) {
+    using Data::Localization::Localizator;
+    UpgradeDescription d;
+    d.Title = Localizator::localized(Default::Format("{0}_upgrade_{1}", info.Name(), upgradeIndex));
+    d.Description =
+        Localizator::localized(Default::Format("{0}_upgrade_{1}_descr", info.Name(), upgradeIndex));
+    return d;
+}
+
+double Building::SetIncomeChange(UpgradeDescription& d, const Data::Price& now, const Data::Price& next) {
+    const double delta = next.Value - now.Value;
+    d.ValueIcon = CurrencyIcon(now.Type);
+    if (std::abs(delta) > Engine::Const::Tiny)
+        d.ValueString = Signed(delta, Default::Extensions::ToPostfixNotation(delta, false));
+    return delta;
+}
+
 std::optional<UpgradeDescription> Building::GetUpgradeDescription(int upgradeIndex) const {
     auto levels = NextLevels(upgradeIndex);
     if (!levels) return std::nullopt;
     auto info = Info();
-    UpgradeDescription d;
-    d.Title = Data::Localization::Localizator::localized(
-        Default::Format("{0}_upgrade_{1}", info->Name(), upgradeIndex));
-    d.Description = Data::Localization::Localizator::localized(
-        Default::Format("{0}_upgrade_{1}_descr", info->Name(), upgradeIndex));
+    UpgradeDescription d = UpgradeTexts(*info, upgradeIndex);
     double delta = 0;
     switch (info->Upgrades[static_cast<std::size_t>(upgradeIndex)].ValueTarget) {
         case Data::ValueTargetEnum::Income: {
             Data::Price next = info->GetIncome(*levels);
             if (bonusManager) bonusManager->CalcIncomeBonuses(next);
-            const Data::Price now = Income();
-            delta = next.Value - now.Value;
-            d.ValueIcon = CurrencyIcon(now.Type);
-            if (std::abs(delta) > Engine::Const::Tiny)
-                d.ValueString = Signed(delta, Default::Extensions::ToPostfixNotation(delta, false));
+            delta = SetIncomeChange(d, Income(), next);
             break;
         }
         case Data::ValueTargetEnum::Time:

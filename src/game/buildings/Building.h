@@ -68,6 +68,11 @@ public:
 protected:
     // Index checks and the raised levels of a description; none when the index is outside the upgrades.
     std::optional<std::vector<int>> NextLevels(int upgradeIndex) const;
+    // An upgrade's translated title and description ("{name}_upgrade_{index}" and "…_descr").
+    static UpgradeDescription UpgradeTexts(const Data::BuildingInfo& info, int upgradeIndex);
+    // The income line of an upgrade: the currency's icon and the signed change when there is one.
+    // Returns the change.
+    static double SetIncomeChange(UpgradeDescription& d, const Data::Price& now, const Data::Price& next);
     static Data::WalletInfo* Wallet();
 
     Data::BuildingState* buildingState = nullptr;

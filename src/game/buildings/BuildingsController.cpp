@@ -12,6 +12,7 @@
 #include "engine/core/Const.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Strings.h"
 #include "game/buildings/BuildingObject.h"
 #include "game/buildings/BuildingPlatform.h"
 #include "game/buildings/BuildingPopups.h"
@@ -28,12 +29,6 @@ namespace {
 
 bool Contains(const std::string& s, const char* part) {
     return s.find(part) != std::string::npos;
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
 }
 
 void Charge(const Data::Price& price) {
@@ -286,7 +281,7 @@ void BuildingsController::RefreshNextDepartment() {
             }
     if (!candidate || !candidateObject || !candidateObject->Platform) return;
     std::function<void()> action;
-    if (Contains(Lower(candidate->Name()), "cashier")) {
+    if (Contains(Engine::Strings::ToLower(candidate->Name()), "cashier")) {
         action = [] { BuildingPopups::ShowCashesUpgradesPopup(); };
     } else {
         std::weak_ptr<Data::BuildingInfo> weak = candidate;

@@ -91,20 +91,12 @@ std::optional<UpgradeDescription> Parking::GetUpgradeDescription(int upgradeInde
     if (!levels) return std::nullopt;
     auto info = Info();
     using Data::Localization::Localizator;
-    UpgradeDescription d;
-    d.Title = Localizator::localized(Default::Format("{0}_upgrade_{1}", info->Name(), upgradeIndex));
-    d.Description =
-        Localizator::localized(Default::Format("{0}_upgrade_{1}_descr", info->Name(), upgradeIndex));
+    UpgradeDescription d = UpgradeTexts(*info, upgradeIndex);
     double delta = 0;
     switch (info->Upgrades[static_cast<std::size_t>(upgradeIndex)].ValueTarget) {
-        case Data::ValueTargetEnum::Income: {
-            const Data::Price next = info->GetIncome(*levels);
-            delta = next.Value - income.Value;
-            d.ValueIcon = CurrencyIcon(income.Type);
-            if (std::abs(delta) > Engine::Const::Tiny)
-                d.ValueString = Signed(delta, Default::Extensions::ToPostfixNotation(delta, false));
+        case Data::ValueTargetEnum::Income:
+            delta = SetIncomeChange(d, income, info->GetIncome(*levels));
             break;
-        }
         case Data::ValueTargetEnum::Time: {
             const float next = info->GetInterval(*levels);
             delta = next > 0 ? 60.0 / next : 0.0;

@@ -4,24 +4,19 @@
 #include <cctype>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Strings.h"
 #include "game/buildings/BuildingPopups.h"
 
 namespace Game {
 
 namespace {
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 }  // namespace
 
 Line::Line(Engine::Transform* row) : Enter(row) {
     if (!row || !row->gameObject()) return;
     for (Engine::GameObject* child : row->gameObject()->children()) {
-        if (Lower(child->name) == "exit")
+        if (Engine::Strings::ToLower(child->name) == "exit")
             Exit = &child->transform();
         else
             Points.push_back(&child->transform());
@@ -84,7 +79,7 @@ void ParkingObject::ReadLayout() {
     if (layoutRead || !gameObject()) return;
     layoutRead = true;
     for (Engine::GameObject* child : gameObject()->children()) {
-        const std::string n = Lower(child->name);
+        const std::string n = Engine::Strings::ToLower(child->name);
         if (n == "exit") {
             exit = &child->transform();
         } else if (n.find("line") != std::string::npos) {
@@ -96,7 +91,7 @@ void ParkingObject::ReadLayout() {
         } else if (n == "empty") {
             emptyLineEnter = &child->transform();
             for (Engine::GameObject* e : child->children())
-                if (Lower(e->name) == "exit") {
+                if (Engine::Strings::ToLower(e->name) == "exit") {
                     emptyLineExit = &e->transform();
                     break;
                 }

@@ -1,5 +1,6 @@
 #include "game/effects/Icons.h"
 
+#include "data/catalog/MoneyTypeNames.h"
 #include "engine/render/Sprites.h"
 #include "engine/text/IconAtlas.h"
 
@@ -27,12 +28,13 @@ char32_t FirstCodePoint(const std::string& s) {
 std::string IconSpriteName(const std::string& icon) {
     if (icon.empty()) return {};
     if (Engine::Sprites::Find(icon)) return icon;
-    static const std::pair<const char*, const char*> currencies[] = {{"Coins", "icons/coin"},
-                                                                     {"Hearts", "icons/heart"},
-                                                                     {"Energy", "icons/energy"},
-                                                                     {"Hard", "icons/gem"}};
-    for (const auto& [name, sprite] : currencies)
-        if (icon == name) return sprite;
+    static const std::pair<Data::MoneyType, const char*> currencies[] = {
+        {Data::MoneyType::Coins, "icons/coin"},
+        {Data::MoneyType::Hearts, "icons/heart"},
+        {Data::MoneyType::Energy, "icons/energy"},
+        {Data::MoneyType::Hard, "icons/gem"}};
+    for (const auto& [type, sprite] : currencies)
+        if (icon == Data::MoneyTypeName(type)) return sprite;
     const char32_t cp = FirstCodePoint(icon);
     if (cp < 0x80) return icon.find('/') != std::string::npos ? icon : std::string();
     for (const auto& i : Engine::IconAtlas::DefaultIcons())

@@ -6,49 +6,37 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/persistence/Clock.h"
 #include "core/persistence/WalletInfo.h"
 #include "core/persistence/WorldRow.h"
 #include "data/balance/BalanceTables.h"
 #include "data/catalog/BuildingInfo.h"
 #include "data/catalog/Buildings.h"
+#include "data/catalog/MoneyTypeNames.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Strings.h"
 #include "engine/core/Time.h"
 #include "game/buildings/BuildingsController.h"
 #include "game/buildings/WalletLink.h"
-#include "game/world/WorldController.h"
-#include "core/persistence/Clock.h"
 #include "game/progression/boosters/BoosterOffers.h"
 #include "game/progression/quests/QuestsFlow.h"
+#include "game/world/WorldController.h"
 #include "services/analytics/Kelvara.h"
 
 namespace Game {
 
 namespace {
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-const char* CurrencyName(Data::MoneyType type) {
-    switch (type) {
-        case Data::MoneyType::Coins:
-            return "coins";
-        case Data::MoneyType::Hearts:
-            return "hearts";
-        case Data::MoneyType::Energy:
-            return "energy";
-        case Data::MoneyType::Hard:
-            return "hard";
-    }
-    return "?";
+std::string CurrencyName(Data::MoneyType type) {
+    std::string key = Data::MoneyTypeKey(type);
+    return key.empty() ? "?" : key;
 }
 
 // Only the buildings the windows sell: the building list (departments) and the cash desks popup.
 bool SoldInWindows(const Data::BuildingInfo& info) {
-    const std::string name = Lower(info.Name());
+    const std::string name = Engine::Strings::ToLower(info.Name());
     return name.find("department") != std::string::npos || name.find("cashier") != std::string::npos;
 }
 

@@ -18,9 +18,11 @@
 #include "data/balance/BalanceTables.h"
 #include "data/catalog/BuildingInfo.h"
 #include "data/catalog/Buildings.h"
+#include "data/catalog/MoneyTypeNames.h"
 #include "data/catalog/World.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Strings.h"
 
 namespace fs = std::filesystem;
 
@@ -33,32 +35,13 @@ constexpr std::uintmax_t MaxScenarioBytes = 1 << 20;
 // More buildings than any catalogue holds is a broken file.
 constexpr std::size_t MaxBuildings = 256;
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
 std::optional<Data::MoneyType> Currency(const std::string& name) {
-    const std::string n = Lower(name);
-    if (n == "coins") return Data::MoneyType::Coins;
-    if (n == "hearts") return Data::MoneyType::Hearts;
-    if (n == "energy") return Data::MoneyType::Energy;
-    if (n == "hard") return Data::MoneyType::Hard;
-    return std::nullopt;
+    return Data::MoneyTypeFromName(name);
 }
 
-const char* CurrencyName(Data::MoneyType type) {
-    switch (type) {
-        case Data::MoneyType::Coins:
-            return "coins";
-        case Data::MoneyType::Hearts:
-            return "hearts";
-        case Data::MoneyType::Energy:
-            return "energy";
-        case Data::MoneyType::Hard:
-            return "hard";
-    }
-    return "?";
+std::string CurrencyName(Data::MoneyType type) {
+    std::string key = Data::MoneyTypeKey(type);
+    return key.empty() ? "?" : key;
 }
 
 bool OnlyKeys(const nlohmann::json& object, std::initializer_list<const char*> keys, const std::string& where,

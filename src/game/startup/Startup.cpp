@@ -1,8 +1,6 @@
 #include "game/startup/Startup.h"
 
 #include <cstdint>
-#include <type_traits>
-#include <variant>
 
 #include "core/boot/BootComponents.h"
 #include "core/boot/Initializer.h"
@@ -38,20 +36,7 @@ namespace {
 
 // The profile hands its user properties to the analytics kit before every event.
 void ConnectAnalytics() {
-    if (!Data::UserInfo::AnalyticsSink) {
-        Data::UserInfo::AnalyticsSink = [](const std::vector<Data::UserProperty>& properties) {
-            for (const auto& p : properties) {
-                std::visit(
-                    [&](auto v) {
-                        if constexpr (std::is_integral_v<decltype(v)>)
-                            Kelvara::Analytics::SetUserProperty(p.Name, static_cast<std::int64_t>(v));
-                        else
-                            Kelvara::Analytics::SetUserProperty(p.Name, static_cast<double>(v));
-                    },
-                    p.Value);
-            }
-        };
-    }
+    AnalyticsManager::ConnectProfileSink();
     AnalyticsManager::SetUserPropertiesProvider([] {
         if (Data::User::Current && Data::User::Current->UserInfo)
             Data::User::Current->UserInfo->SetAnalyticsProperties();

@@ -13,25 +13,28 @@ std::function<void()>& Provider() {
 }
 }  // namespace
 
+void AnalyticsManager::ConnectProfileSink() {
+    if (Data::UserInfo::AnalyticsSink) return;
+    Data::UserInfo::AnalyticsSink = [](const std::vector<Data::UserProperty>& properties) {
+        for (const auto& p : properties)
+            std::visit(
+                [&](auto v) {
+                    if constexpr (std::is_integral_v<decltype(v)>)
+                        Kelvara::Analytics::SetUserProperty(p.Name, static_cast<std::int64_t>(v));
+                    else
+                        Kelvara::Analytics::SetUserProperty(p.Name, static_cast<double>(v));
+                },
+                p.Value);
+    };
+}
+
 void AnalyticsManager::SetUserPropertiesProvider(std::function<void()> provider) { Provider() = std::move(provider); }
 
 void AnalyticsManager::LogEvent(const std::string& key, const Kelvara::AnalyticsValues* values) {
     if (Provider()) {
         Provider()();
     } else if (Data::User::Current && Data::User::Current->UserInfo) {
-        if (!Data::UserInfo::AnalyticsSink) {
-            Data::UserInfo::AnalyticsSink = [](const std::vector<Data::UserProperty>& properties) {
-                for (const auto& p : properties)
-                    std::visit(
-                        [&](auto v) {
-                            if constexpr (std::is_integral_v<decltype(v)>)
-                                Kelvara::Analytics::SetUserProperty(p.Name, static_cast<std::int64_t>(v));
-                            else
-                                Kelvara::Analytics::SetUserProperty(p.Name, static_cast<double>(v));
-                        },
-                        p.Value);
-            };
-        }
+        ConnectProfileSink();
         Data::UserInfo::RewardedIncrement = VideoAdsWatched();
         Data::User::Current->UserInfo->SetAnalyticsProperties();
     }

@@ -22,6 +22,8 @@ public:
     // With the coin income per minute, after every income recalculation of the world.
     static void RefreshIncomeGrowth(double income);
 
+    // Hands the profile's user properties to the analytics kit; a sink already set stays.
+    static void ConnectProfileSink();
     // Replaces how user properties are pushed (by default: the current profile's, when there is one).
     static void SetUserPropertiesProvider(std::function<void()> provider);
 };

@@ -1,9 +1,9 @@
 #include "ui/hud/Pause.h"
 
-#include "data/format/TextCase.h"
 #include "data/localization/Localizator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Strings.h"
 #include "services/sound/SoundManager.h"
 
 namespace Game::UI {
@@ -15,8 +15,8 @@ std::string L(const std::string& key) {
 }  // namespace
 
 std::string Pause::Label(const std::string& key, bool on) {
-    return Default::ToUpperInvariant(L(key)) + "  <color=white>" + Default::ToUpperInvariant(L(on ? "on" : "off")) +
-           "</color>";
+    return Engine::Strings::ToUpper(L(key)) + "  <color=white>" +
+           Engine::Strings::ToUpper(L(on ? "on" : "off")) + "</color>";
 }
 
 void Pause::Awake() {

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <map>
 
+#include "data/catalog/MoneyTypeNames.h"
+#include "data/format/NumberFormat.h"
 #include "data/localization/Localizator.h"
 #include "engine/core/Log.h"
+#include "engine/core/Strings.h"
 #include "engine/resources/Resources.h"
 #include "game/progression/bonuses/BonusManager.h"
 #include "game/progression/bonuses/Text.h"
-#include "data/format/NumberFormat.h"
 
 namespace Data {
 namespace {
@@ -19,12 +21,6 @@ using Data::Localization::Localizator;
 std::unique_ptr<Talents>& Slot() {
     static std::unique_ptr<Talents>* s = new std::unique_ptr<Talents>();
     return *s;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 // Numbers in the device culture: its decimal separator, else the invariant point.
@@ -69,11 +65,7 @@ bool ReadPrices(const nlohmann::json& j, std::vector<Price>& out, const std::str
                 if (t->is_number_integer())
                     price.Type = static_cast<MoneyType>(std::clamp(t->get<int>(), 0, 3));
                 else if (t->is_string()) {
-                    std::string name = t->get<std::string>();
-                    price.Type = name == "Hard"     ? MoneyType::Hard
-                                 : name == "Hearts" ? MoneyType::Hearts
-                                 : name == "Energy" ? MoneyType::Energy
-                                                    : MoneyType::Coins;
+                    price.Type = Data::MoneyTypeFromName(t->get<std::string>()).value_or(MoneyType::Coins);
                 }
             }
             price.Value = p.value("Value", 0.0);
@@ -248,7 +240,7 @@ void TalentsList::OnData(const TSVTable& table) {
     std::map<std::string, size_t> columns;
     for (size_t c = 0; c < table[0].size(); ++c) {
         if (IsBlank(table[0][c])) continue;
-        std::string key = Lower(table[0][c]);
+        std::string key = Engine::Strings::ToLower(table[0][c]);
         if (columns.count(key)) {
             Engine::Debug::LogWarning("TalentsList duplicate keys " + key);
             continue;

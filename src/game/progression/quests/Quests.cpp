@@ -4,13 +4,13 @@
 #include <unordered_map>
 
 #include "data/catalog/Buildings.h"
-#include "data/catalog/CatalogText.h"
 #include "engine/core/Log.h"
+#include "engine/core/Strings.h"
 
 namespace Data {
 
-using CatalogText::IsBlank;
-using CatalogText::ToLower;
+using Engine::Strings::IsBlank;
+using Engine::Strings::ToLower;
 
 namespace {
 std::shared_ptr<Quests>& Override() {
