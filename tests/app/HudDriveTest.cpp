@@ -25,7 +25,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // The UI after `frames` frames, with these taps (frame, x, y) replayed; English unless told.
-    nlohmann::json Dump(int frames, const std::vector<std::array<int, 3>>& taps, const std::string& lang = "C") {
+    nlohmann::json Dump(int frames, const std::vector<std::array<int, 3>>& taps, const std::string& lang = "C",
+                        const std::string& size = "540x960") {
         const fs::path replay = dir / "taps.jsonl", dump = dir / "ui.json";
         std::ofstream out(replay);
         for (const auto& t : taps)
@@ -33,7 +34,7 @@ protected:
         out.close();
         fs::remove(dump);
         const TestSupport::GameRun r = TestSupport::RunGame(
-            "--headless --frames " + std::to_string(frames + 2) + " --at-frame " + std::to_string(frames) +
+            "--headless --size " + size + " --frames " + std::to_string(frames + 2) + " --at-frame " + std::to_string(frames) +
                 (taps.empty() ? "" : " --replay " + replay.string()) + " --ui-dump " + dump.string() +
                 " --profile-dir " + (dir / "profile").string(),
             "LANG=" + lang + " LANGUAGE=");
@@ -102,4 +103,21 @@ TEST_F(HudDriveTest, ThePauseWindowSwitchesMusicOffAndRemembersIt) {
     const nlohmann::json again = Dump(230, {{185, px, py}});
     ASSERT_TRUE(Find(again, "MusicText"));
     EXPECT_EQ(Find(again, "MusicText")->at("text"), "MUSIC  OFF");
+}
+
+// Resizing keeps the HUD on its edges: the pause button in the top right corner, the counters top left.
+TEST_F(HudDriveTest, TheHudStaysAnchoredAtOtherSizes) {
+    for (const auto& [size, w, h] : {std::tuple{"540x960", 540, 960}, std::tuple{"720x1280", 720, 1280},
+                                     std::tuple{"600x800", 600, 800}, std::tuple{"1080x1920", 1080, 1920}}) {
+        const nlohmann::json ui = Dump(180, {}, "C", size);
+        const auto pause = Find(ui, "PauseButton"), coins = Find(ui, "Coins");
+        ASSERT_TRUE(pause && coins) << size;
+        const auto& p = pause->at("rect");
+        const double right = w - (p[0].get<double>() + p[2].get<double>());
+        EXPECT_GT(right, 5) << size;
+        EXPECT_LT(right, 0.05 * w) << size << ": on the right edge";
+        EXPECT_LT(p[1].get<double>(), 0.05 * h) << size << ": on the top edge";
+        EXPECT_GE(p[2].get<double>(), 48) << size;
+        EXPECT_LT(coins->at("rect")[0].get<double>(), 0.05 * w) << size;
+    }
 }
