@@ -452,6 +452,7 @@ J DepartmentObject(const CatalogueBuilding& b, V3 pos, double yaw, const Palette
         f["radius"] = 0.6;
         AddComponent(reward, "SphereCollider", f);
     }
+    AddComponent(reward, "DepartmentAdditionalReward", J{{"moneyPoint", J{{"path", at + "/AdditionalReward/MoneyPoint"}}}});
     Add(o, Inactive(std::move(reward)));
     object.Platform = w.Component<Game::BuildingPlatform>(at + " Platform");
     object.CustomerEffectPart = CustomerEffectPart(b.name);

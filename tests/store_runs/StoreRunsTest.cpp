@@ -21,6 +21,7 @@ namespace {
 struct Summary {
     double gameSeconds = 0, coins = 0, modelCoins = 0;
     long served = 0, angry = 0, stuck = 0, maxCustomers = 0;
+    long buses = 0, vip = 0, driveThru = 0;
     double wallSeconds = 0;
 };
 
@@ -59,6 +60,9 @@ bool RunCarts(const std::string& args, long frames, Summary& s, std::string& fai
     s.coins = values["coins"];
     s.modelCoins = values["model_coins"];
     s.maxCustomers = static_cast<long>(values["max_customers"]);
+    s.buses = static_cast<long>(values["buses"]);
+    s.vip = static_cast<long>(values["vip"]);
+    s.driveThru = static_cast<long>(values["drive_thru"]);
     return true;
 }
 
@@ -112,5 +116,31 @@ TEST(StoreRunsTest, ShippedScenariosServeEarnAndFollowTheIncomeModel) {
         // drop well below that, or booking more than promised, is a fault.
         EXPECT_GT(steady, 0.6) << "the desks book far less than the income model predicts";
         EXPECT_LT(steady, c.steadyAbove) << "the desks book more than the income model predicts";
+    }
+}
+
+TEST(StoreRunsTest, VisitorsComeToAPlayedStore) {
+    struct Case {
+        const char* name;
+        const char* args;
+        long frames;  // at 0.05 s a frame
+        bool bus, vip, driveThru;
+    };
+    for (const Case& c : {
+             // The customers booster is offered while the small store's parking is rather empty.
+             Case{"starter", "--scenario starter --autoplay --dt 0.05 --seed 7", 8000, true, false, true},
+             // A rich store: the delivery boy comes, the autoplayer taps the car and watches the advert.
+             Case{"full", "--scenario full --autoplay --dt 0.05 --seed 3", 6000, false, true, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        Summary run;
+        std::string failure;
+        ASSERT_TRUE(RunCarts(c.args, c.frames, run, failure)) << failure;
+        std::printf("%-8s buses %ld, vip %ld, drive-thru %ld, served %ld\n", c.name, run.buses, run.vip,
+                    run.driveThru, run.served);
+        if (c.bus) EXPECT_GE(run.buses, 1);
+        if (c.vip) EXPECT_GE(run.vip, 1);
+        if (c.driveThru) EXPECT_GE(run.driveThru, 1);
+        EXPECT_GT(run.served, 0);
     }
 }

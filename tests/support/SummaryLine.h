@@ -18,6 +18,8 @@ inline std::optional<std::vector<std::pair<std::string, double>>> SummaryFigures
     for (std::string item; in >> item;) {
         const std::size_t eq = item.find('=');
         if (eq == std::string::npos || eq == 0) return std::nullopt;
+        // The tutorial's step may be a word ("done"); SummaryWord reads it.
+        if (item.compare(0, eq, "tutorial_step") == 0) continue;
         double value = 0;
         const char* end = item.data() + item.size();
         auto [ptr, ec] = std::from_chars(item.data() + eq + 1, end, value);
@@ -29,6 +31,15 @@ inline std::optional<std::vector<std::pair<std::string, double>>> SummaryFigures
 
 inline const std::vector<std::string> SummaryKeys = {"game_seconds", "served",      "angry",         "stuck",
                                                      "coins",        "model_coins", "max_customers", "purchases",
-                                                     "quests",       "money_box",   "boosters"};
+                                                     "quests",       "money_box",   "boosters",
+                                                     "buses",        "vip",         "drive_thru"};
+
+// The text after "key=" in a summary line; empty when the key is not there.
+inline std::string SummaryWord(const std::string& line, const std::string& key) {
+    std::istringstream in(line);
+    for (std::string item; in >> item;)
+        if (item.rfind(key + "=", 0) == 0) return item.substr(key.size() + 1);
+    return {};
+}
 
 }  // namespace TestSupport

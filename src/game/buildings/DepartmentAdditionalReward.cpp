@@ -46,6 +46,7 @@ void DepartmentAdditionalReward::Click() {
             popup->Show(reward.Value, CurrencySprite(Data::MoneyType::Coins), at);
         }
     Hide();
+    OnCollected.Invoke(*this);
 }
 
 }  // namespace Game

@@ -1,6 +1,7 @@
 #pragma once
 #include "data/catalog/Price.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Transform.h"
 #include "engine/resources/FieldReader.h"
 #include "game/world/WorldContracts.h"
@@ -18,6 +19,9 @@ public:
     ENGINE_SERIALIZED_REFERENCES
 
 public:
+    // A shown reward was tapped and paid.
+    static inline Engine::Event<DepartmentAdditionalReward&> OnCollected;
+
     void Show(const Data::Price& value);
     void Hide();
     void Click() override;

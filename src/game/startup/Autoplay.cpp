@@ -1,5 +1,9 @@
 #include "game/startup/Autoplay.h"
 
+#include "game/buildings/Department.h"
+#include "game/buildings/DepartmentAdditionalReward.h"
+#include "game/vehicles/DeliveryBoy.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -172,6 +176,7 @@ void Autoplay::Tick() {
     if (!buildings || !buildings->World()) return;
     PlayQuests(*world);
     PlayBoosters(*world);
+    PlayVisitors(*world);
     if (BuyCheapest(*buildings)) ++purchases;
 }
 
@@ -192,6 +197,19 @@ void Autoplay::PlayQuests(WorldController& shown) {
     }
     while (flow->CollectFirstReward()) {
     }
+}
+
+void Autoplay::PlayVisitors(WorldController&) {
+    if (DeliveryBoy* boy = DeliveryBoy::Current()) {
+        if (boy->CurrentOffer().open)
+            boy->Accept();
+        else if (boy->State() == BoyState::Wait)
+            boy->Click();
+    }
+    if (auto* buildings = dynamic_cast<BuildingsController*>(world ? world->BuildingsController() : nullptr))
+        for (Department* d : buildings->Departments())
+            if (DepartmentAdditionalReward* reward = d ? d->AdditionalReward() : nullptr; reward && reward->IsActive())
+                reward->Click();
 }
 
 void Autoplay::PlayBoosters(WorldController& shown) {

@@ -76,6 +76,8 @@ private:
     Engine::Loop::SystemId system = 0;
     void PlayQuests(WorldController& shown);
     void PlayBoosters(WorldController& shown);
+    // Taps a waiting VIP car and takes its offer; collects every drive-thru bonus shown.
+    void PlayVisitors(WorldController& shown);
 
     Engine::Ref<WorldController> world;
     double sinceCheck = 0;

@@ -3,6 +3,9 @@
 #include "game/progression/boosters/BoosterOffers.h"
 #include "game/progression/moneybox/MoneyBoxCollector.h"
 #include "game/progression/quests/QuestsFlow.h"
+#include "game/buildings/DepartmentAdditionalReward.h"
+#include "game/vehicles/Bus.h"
+#include "game/vehicles/DeliveryBoy.h"
 
 #include <fmt/format.h>
 
@@ -26,6 +29,9 @@ void RunSummary::Start() {
     questsId = QuestsFlow::OnRewardCollected.Add([this](const Data::QuestInfo&) { ++Quests; });
     moneyBoxId = MoneyBoxCollector::OnCollected.Add([this](const MoneyBoxCollection&) { ++MoneyBox; });
     boostersId = BoosterOffers::OnTaken.Add([this](BoosterOffer&) { ++Boosters; });
+    busesId = Bus::OnArrived.Add([this](Bus&) { ++Buses; });
+    vipId = DeliveryBoy::OnRewardPaid.Add([this](DeliveryBoy&, const Data::Price&) { ++Vip; });
+    driveThruId = DepartmentAdditionalReward::OnCollected.Add([this](DepartmentAdditionalReward&) { ++DriveThru; });
 }
 
 void RunSummary::Stop() {
@@ -33,7 +39,10 @@ void RunSummary::Stop() {
     QuestsFlow::OnRewardCollected.Remove(questsId);
     MoneyBoxCollector::OnCollected.Remove(moneyBoxId);
     BoosterOffers::OnTaken.Remove(boostersId);
-    questsId = moneyBoxId = boostersId = 0;
+    Bus::OnArrived.Remove(busesId);
+    DeliveryBoy::OnRewardPaid.Remove(vipId);
+    DepartmentAdditionalReward::OnCollected.Remove(driveThruId);
+    questsId = moneyBoxId = boostersId = busesId = vipId = driveThruId = 0;
     if (!system) return;
     Engine::Loop::RemoveSystem(system);
     system = 0;
@@ -42,8 +51,10 @@ void RunSummary::Stop() {
 std::string RunSummary::Line() const {
     return fmt::format(
         "summary: game_seconds={:.1f} served={} angry={} stuck={} coins={:.1f} model_coins={:.1f} "
-        "max_customers={} purchases={} quests={} money_box={} boosters={}",
-        GameSeconds, Served, Angry, Stuck, Coins, ModelCoins, MaxCustomers, Purchases, Quests, MoneyBox, Boosters);
+        "max_customers={} purchases={} quests={} money_box={} boosters={} buses={} vip={} drive_thru={} "
+        "tutorial_step={}",
+        GameSeconds, Served, Angry, Stuck, Coins, ModelCoins, MaxCustomers, Purchases, Quests, MoneyBox, Boosters,
+        Buses, Vip, DriveThru, TutorialStep ? TutorialStep() : std::string("none"));
 }
 
 void RunSummary::Hook(WorldController& shown) {

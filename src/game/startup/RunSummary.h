@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "engine/core/Event.h"
@@ -38,9 +39,14 @@ public:
     int Quests = 0;     // quest rewards collected
     int MoneyBox = 0;   // money-box collections that paid something
     int Boosters = 0;   // booster offers taken
+    int Buses = 0;      // buses that reached their stop
+    int Vip = 0;        // VIP visits accepted
+    int DriveThru = 0;  // drive-thru bonuses collected
+    // The tutorial's step at the end ("done" once completed); set by whoever runs the tutorial.
+    static inline std::function<std::string()> TutorialStep;
 
     // "summary: game_seconds=G served=S angry=A stuck=K coins=C model_coins=M max_customers=N purchases=P
-    // quests=Q money_box=B boosters=O"
+    // quests=Q money_box=B boosters=O buses=U vip=V drive_thru=D tutorial_step=T"
     std::string Line() const;
 
 private:
@@ -53,6 +59,7 @@ private:
     Engine::Ref<CustomersController> customers;
     Engine::ListenerId servicedId = 0, angryId = 0, stuckId = 0;
     Engine::ListenerId questsId = 0, moneyBoxId = 0, boostersId = 0;
+    Engine::ListenerId busesId = 0, vipId = 0, driveThruId = 0;
 };
 
 // The customers controller's overlay text on in the shown world; without a text in the scene one is

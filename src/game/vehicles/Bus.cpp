@@ -94,6 +94,7 @@ void Bus::Move(std::size_t step, std::function<void()> onArrive) {
 void Bus::OnStop() {
     if (Engine::Animator* a = Animator()) a->SetBool("Move", false);
     state = BusState::Unloading;
+    OnArrived.Invoke(*this);
     wait = Passengers > 0 ? Engine::Random::Range(MinStepOut, MaxStepOut) : 0.f;
     if (Passengers <= 0) {
         state = BusState::Pausing;

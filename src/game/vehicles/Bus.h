@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Transform.h"
 #include "game/vehicles/Car.h"
 
@@ -24,6 +25,9 @@ public:
     static constexpr float MinPause = 1.f, MaxPause = 2.f;
 
     int Passengers = 0;
+
+    // A bus reached its stop.
+    static inline Engine::Event<Bus&> OnArrived;
 
     Bus() = default;
     // A copy starts parked in the pool: the trip belongs to the original.

@@ -15,6 +15,7 @@
 #include "game/vehicles/Bus.h"
 #include "game/vehicles/Creatures.h"
 #include "game/vehicles/CustomerCar.h"
+#include "game/vehicles/VipCar.h"
 #include "game/world/ActiveVisualObject.h"
 #include "game/world/ObjectsController.h"
 #include "game/world/WorldController.h"
@@ -151,6 +152,19 @@ Bus* CarsController::LaunchBus(int passengers) {
         [this](const Engine::Vector3& position, const Engine::Vector3& angle) { BusSpawnCustomer(position, angle); },
         onRoad);
     return bus;
+}
+
+VipCar* CarsController::LaunchVipCar(std::function<void(VipCar*)> onArrive) {
+    const Data::World* world = worldController ? worldController->World().get() : nullptr;
+    const Data::Customers* set = world ? world->Customers.get() : nullptr;
+    VipCar* car = set ? Creatures::GetVipCar(*set) : nullptr;
+    if (!car) {
+        Engine::Debug::LogWarning(gameObject()->name + ": no VIP car to launch");
+        return nullptr;
+    }
+    car->onArrive = std::move(onArrive);
+    car->Init(this, nullptr);
+    return car;
 }
 
 void CarsController::BusSpawnCustomer(const Engine::Vector3& position, const Engine::Vector3& angle) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -13,6 +14,7 @@
 namespace Game {
 
 class Bus;
+class VipCar;
 class CustomerCar;
 class Parking;
 class WorldController;
@@ -55,6 +57,9 @@ public:
     // A customer on foot at that place: it walks to the world's customer exit when done.
     void BusSpawnCustomer(const Engine::Vector3& position, const Engine::Vector3& angle);
     int BusesLaunched() const { return busesLaunched; }
+    // A pooled VIP car of the world's customer set on a random road; `onArrive` once it waits at the VIP
+    // place. None without a VIP car.
+    VipCar* LaunchVipCar(std::function<void(VipCar*)> onArrive);
 
     Engine::Transform* ParkingEnter() const;
     Engine::Transform* ParkingExit() const;

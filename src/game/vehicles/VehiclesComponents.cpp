@@ -3,6 +3,8 @@
 #include "engine/resources/ComponentRegistry.h"
 #include "game/vehicles/Bus.h"
 #include "game/vehicles/Car.h"
+#include "game/vehicles/DeliveryBoy.h"
+#include "game/vehicles/DriveThru.h"
 #include "game/vehicles/CarsController.h"
 #include "game/vehicles/CustomerCar.h"
 #include "game/vehicles/Road.h"
@@ -18,6 +20,8 @@ void RegisterVehiclesComponents() {
     R::Register<CustomerCar>();
     R::Register<Bus>();
     R::Register<VipCar>();
+    R::Register<DeliveryBoy>();
+    R::Register<DriveThru>();
 }
 
 }  // namespace Game
