@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "engine/core/Strings.h"
+
 namespace Engine {
 
 namespace {
@@ -46,9 +48,7 @@ std::optional<Color> Colors::Parse(std::string_view text) {
                 return std::nullopt;
         }
     }
-    std::string name(text);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string name = Strings::ToLower(text);
     struct Named {
         const char* name;
         std::uint32_t rgb;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Strings.h"
 
 namespace Engine::UI {
 
@@ -76,9 +77,7 @@ bool ParseMarkupColor(std::string_view v, Color& out) {
         out = Color{ch[0], ch[1], ch[2], ch[3]};
         return true;
     }
-    std::string lower(v);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    const std::string lower = Strings::ToLower(v);
     for (const auto& n : kNamed) {
         if (lower == n.name) {
             out = Color{float((n.rgb >> 16) & 0xFF) / 255.0f, float((n.rgb >> 8) & 0xFF) / 255.0f,
