@@ -241,3 +241,61 @@ TEST_F(WalkingTest, ABodyWithoutAnAnimatorDoesNothing) {
     EXPECT_EQ(plain->State(), ActivityState::Init);
     EXPECT_FALSE(plain->Agent()->enabled());
 }
+
+// Customers bound for a department's entrance while others stand on it or cross it: at full speed a body
+// pushed about near its point never gets within its tolerance, and must still arrive rather than be stuck.
+TEST_F(WalkingTest, ABodyCrowdedOffItsPointArrivesNearItInsteadOfGettingStuck) {
+    const Vector3 entrance(0, 0, 0);
+    struct Case {
+        const char* name;
+        bool standing;  // someone stands on the point; otherwise one walks to it and on through it
+    };
+    for (const Case& c :
+         {Case{"one stands on the point", true}, Case{"one walks through the point", false}}) {
+        SCOPED_TRACE(c.name);
+        auto fast = [](WalkingObject* w) {
+            w->speed = 3.5f;
+            auto* agent = w->gameObject()->GetComponent<Engine::NavMeshAgent>();
+            agent->acceleration = 20.f;
+            agent->radius = 0.28f;
+            agent->obstacleAvoidanceType = Engine::ObstacleAvoidanceType::Low;
+        };
+        std::vector<std::string> stuck;
+        auto onStuck = [&](WalkingObject* w) { stuck.push_back(w->gameObject()->name); };
+        WalkingObject* other = MakeBody(std::string("Other ") + c.name);
+        WalkingObject* crosser = MakeBody(std::string("Crosser ") + c.name);
+        for (WalkingObject* w : {body, other, crosser}) fast(w);
+        // A third walker goes back and forth across the point all the time.
+        std::function<void(WalkingObject*)> across = [&](WalkingObject* w) {
+            const float z = w->transform().position().z > 0 ? -3.f : 3.f;
+            w->SetMoveActivity(Vector3(0, 0, z), across, 0.3f);
+        };
+        crosser->Init({0, 0, 3}, {0, 180, 0}, onStuck);
+        across(crosser);
+        if (c.standing) {
+            other->Init({-3, 0, 0}, {0, 90, 0}, onStuck);
+            other->SetMoveActivity(entrance, [](WalkingObject* w) {
+                Game::ActivityInfo wait;
+                wait.TargetPosition = w->transform().position();
+                wait.ActionTimer = 60;
+                w->SetActivity(wait);
+            });
+            ASSERT_TRUE(RunUntil([&] { return other->State() == ActivityState::Action; }, 10));
+        } else {
+            other->Init({-3, 0, 0.4f}, {0, 90, 0}, onStuck);
+            other->SetMoveActivity(
+                entrance, [](WalkingObject* w) { w->SetMoveActivity(Vector3(4, 0, 0), nullptr); }, 0.3f);
+        }
+        bool arrived = false;
+        body->Init({-3, 0, -0.4f}, {0, 90, 0}, onStuck);
+        body->SetMoveActivity(
+            entrance, [&](WalkingObject*) { arrived = true; }, 0.3f);
+        Engine::HeadlessRunner runner(0.05);
+        EXPECT_TRUE(runner.RunUntil([&] { return arrived; },
+                                    static_cast<std::uint64_t>(WalkingObject::StuckCheckSeconds / 0.05)));
+        EXPECT_EQ(stuck, std::vector<std::string>{});
+        EXPECT_LE(Flat(body->transform().position(), entrance), WalkingObject::CrowdedArrivalRadius + 0.05f);
+        other->Hide();
+        crosser->Hide();
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Const.h"
 #include "engine/core/GameObject.h"
@@ -14,6 +16,8 @@ namespace Game {
 namespace {
 
 constexpr float TurnSeconds = 1.f;
+// Getting closer to the target by less than this is jostling, not progress.
+constexpr float CrowdedProgress = 0.05f;
 
 }  // namespace
 
@@ -159,13 +163,25 @@ void WalkingObject::Step(ActivityInfo& activity) {
             }
             stuckTimer = 0;
             stuckPosition = position;
+            closestDistance = glm::length(Engine::Vector2(d.x, d.z));
+            noProgressTimer = 0;
             activityState = ActivityState::Move;
             break;
         }
         case ActivityState::Move: {
             const Engine::Vector2 flat(target.x - position.x, target.z - position.z);
-            if (glm::length(flat) > tolerance) {
-                stuckTimer += static_cast<float>(Engine::Time::deltaTime());
+            const float distance = glm::length(flat);
+            const float dt = static_cast<float>(Engine::Time::deltaTime());
+            if (distance < closestDistance - CrowdedProgress) {
+                closestDistance = distance;
+                noProgressTimer = 0;
+            } else {
+                noProgressTimer += dt;
+            }
+            const bool crowdedOff = distance <= std::max(CrowdedArrivalRadius, tolerance) &&
+                                    noProgressTimer >= CrowdedArrivalSeconds;
+            if (distance > tolerance && !crowdedOff) {
+                stuckTimer += dt;
                 if (stuckTimer > StuckCheckSeconds) {
                     const Engine::Vector3 moved = position - stuckPosition;
                     if (glm::dot(moved, moved) < StuckSquaredDistance) {

@@ -27,6 +27,10 @@ public:
     // progress.
     static constexpr float StuckCheckSeconds = 4.f;
     static constexpr float StuckSquaredDistance = 0.5f;
+    // Close to its target but crowded off it (others standing on the point or crossing it), a body that
+    // has come no closer for this long counts as arrived where it stands.
+    static constexpr float CrowdedArrivalRadius = 1.f;
+    static constexpr float CrowdedArrivalSeconds = 1.f;
 
     float speed = 0.8f;
     float positionAccuracy = 0.05f;
@@ -88,6 +92,9 @@ private:
     Engine::Tween rotateTween;
     float stuckTimer = 0;
     Engine::Vector3 stuckPosition{0, 0, 0};
+    // The closest the body has come to its target in this walk, and the seconds since it last got closer.
+    float closestDistance = 0;
+    float noProgressTimer = 0;
     // On the wall clock (real seconds since start-up): unaffected by the time scale.
     double activityTimer = 0;
     std::function<void(WalkingObject*)> onStuck;
