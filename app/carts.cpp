@@ -25,6 +25,7 @@
 #include "game/startup/Startup.h"
 #include "ui/camera/CameraComponents.h"
 #include "ui/hud/HudComponents.h"
+#include "ui/autoplay/UiAutoplay.h"
 #include "ui/windows/WindowsComponents.h"
 
 namespace {
@@ -236,7 +237,12 @@ int main(int argc, char** argv) {
     Game::RunSummary summary;
     summary.Start();
     Game::Autoplay autoplay;
-    if (cl.autoplay) autoplay.Start();
+    // "--autoplay ui" plays through the screen only; plain --autoplay buys through the game's offers.
+    Game::UiAutoplayer* uiAutoplay = nullptr;
+    if (cl.autoplay && cl.autoplayUi)
+        uiAutoplay = Game::UiAutoplayer::Create();
+    else if (cl.autoplay)
+        autoplay.Start();
     Game::DebugOverlay overlay;
     if (cl.debugOverlay) overlay.Start();
 
@@ -253,7 +259,7 @@ int main(int argc, char** argv) {
         io.record = nullptr;
     }
     if (cl.headless && rc == 0) {
-        summary.Purchases = autoplay.Purchases();
+        summary.Purchases = uiAutoplay ? uiAutoplay->Purchases() : autoplay.Purchases();
         std::printf("%s\n", summary.Line().c_str());
         std::fflush(stdout);
     }

@@ -1,0 +1,81 @@
+// The player who only taps (--autoplay ui) through the built game: a starter store for 30 game minutes
+// against the scripted player of the game's offers, and a rich store that buys the next world in its window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "support/GameRun.h"
+#include "support/SummaryLine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, double> Summary(const std::string& output) {
+    std::map<std::string, double> values;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (auto figures = TestSupport::SummaryFigures(line))
+            for (const auto& [key, value] : *figures) values[key] = value;
+    return values;
+}
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+fs::path Folder(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("carts-tap-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    return dir;
+}
+
+}  // namespace
+
+TEST(TapPlayer, PlaysTheStarterStoreByTapsAboutAsMuchAsTheScriptedPlayer) {
+    const std::string run = "--headless --scenario starter --frames 36000 --dt 0.05 --seed 7 --profile-dir ";
+    const fs::path tapsDir = Folder("ui"), scriptDir = Folder("script");
+    TestSupport::GameRun taps = TestSupport::RunGame(run + tapsDir.string() + " --autoplay ui");
+    TestSupport::GameRun script = TestSupport::RunGame(run + scriptDir.string() + " --autoplay");
+    ASSERT_EQ(taps.status, 0) << taps.output.substr(0, 2000);
+    ASSERT_EQ(script.status, 0);
+    std::map<std::string, double> byTaps = Summary(taps.output), byScript = Summary(script.output);
+    ASSERT_TRUE(byTaps.count("purchases") && byScript.count("purchases")) << taps.output.substr(0, 2000);
+    std::printf("purchases by taps %.0f, by the scripted player %.0f; coins booked %.0f and %.0f\n",
+                byTaps["purchases"], byScript["purchases"], byTaps["coins"], byScript["coins"]);
+    EXPECT_GE(byTaps["purchases"], byScript["purchases"] / 4) << "the same order as the scripted player";
+    EXPECT_LE(byTaps["purchases"], byScript["purchases"] * 4);
+    EXPECT_GT(byTaps["coins"], 4000) << "the store earns ten times its starting coins";
+
+    // Every purchase came from a tap on a window's button, in each kind of popup.
+    const std::string log = Slurp(tapsDir / "carts.log");
+    for (const char* popup : {"in the department popup", "in the cash popup", "in the parking popup"})
+        EXPECT_NE(log.find(popup), std::string::npos) << popup;
+    EXPECT_EQ(log.find("Autoplay: bought"), std::string::npos) << "the game's own offers were never used";
+    fs::remove_all(tapsDir);
+    fs::remove_all(scriptDir);
+}
+
+TEST(TapPlayer, BuysTheNextWorldInTheNewWorldWindowAndPlaysOnInIt) {
+    const fs::path dir = Folder("world");
+    TestSupport::GameRun run = TestSupport::RunGame(
+        "--headless --scenario world2_ready --autoplay ui --frames 2400 --dt 0.05 --seed 7 --profile-dir " + dir.string());
+    ASSERT_EQ(run.status, 0) << run.output.substr(0, 2000);
+    const std::string log = Slurp(dir / "carts.log");
+    const std::size_t tapped = log.find("UiAutoplay: tapped Window/BuyButton in the world popup");
+    const std::size_t bought = log.find("BuyWorld: bought \"world_2\"");
+    ASSERT_NE(tapped, std::string::npos) << log.substr(0, 3000);
+    ASSERT_NE(bought, std::string::npos);
+    // In the second world's own store: the first purchases there, from its popups.
+    EXPECT_NE(log.find("UiAutoplay: tapped", tapped + 1), std::string::npos) << "it plays on in the new world";
+    EXPECT_GE(Summary(run.output)["purchases"], 2);
+
+    fs::remove_all(dir);
+}
