@@ -1,0 +1,140 @@
+#include "game/tutorial/FirstTutorial.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/persistence/ProgressSections.h"
+#include "core/persistence/SavePrefs.h"
+#include "core/persistence/User.h"
+#include "core/persistence/UserInfo.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "game/world/WorldController.h"
+
+namespace Game {
+
+int FirstTutorial::CompletedQuests() {
+    Data::User* user = Data::User::Current;
+    return user && user->UserInfo && user->UserInfo->Quests ? user->UserInfo->Quests->CompletedQuestsCount() : 0;
+}
+
+void FirstTutorial::SetLight(Engine::GameObject* light, bool on) {
+    if (light) light->SetActive(on);
+}
+
+int FirstTutorial::FirstStep() const {
+    return CompletedQuests() + 1;
+}
+
+void FirstTutorial::StartTutorial() {
+    if (screen.tutorialLock) screen.tutorialLock(true);
+    if (screen.pointAt) screen.pointAt(nullptr);
+    if (screen.hidePopups) screen.hidePopups();
+    SetLight(parkingLight.get(), false);
+    SetLight(billboardLight.get(), false);
+    TutorialController::StartTutorial();
+    SetStep(0);
+}
+
+void FirstTutorial::SetStep(int value) {
+    if (value < 0 || value > LastStep) return;
+    step = value;
+    const std::string maxKey = tutorialKey + "_max_step";
+    if (Data::SavePrefs::GetInt(maxKey, -1) < value) Data::SavePrefs::SetInt(maxKey, value);
+    Act();
+}
+
+void FirstTutorial::Act() {
+    const auto now = std::chrono::system_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 86400000;
+    Engine::Debug::Log(fmt::format("{0} step {1} {2:02}:{3:02}:{4:02} {5:03}", tutorialKey, step, ms / 3600000,
+                                   ms / 60000 % 60, ms / 1000 % 60, ms % 1000));
+    if (!worldController) {
+        for (Engine::GameObject* root : Engine::SceneManager::ActiveScene().GetRootGameObjects())
+            if (auto* world = root->GetComponentInChildren<WorldController>(true)) {
+                worldController = world;
+                break;
+            }
+    }
+    auto fly = [](const Engine::Transform* at) {
+        if (at && screen.flyTo) screen.flyTo({at->position().x, 0, at->position().z});
+        if (screen.pointAt) screen.pointAt(at);
+    };
+    switch (step) {
+        case 0:
+            Unsubscribe();
+            if (WorldController* world = worldController.get())
+                refreshId = world->OnRefresh.Add([this](WorldController& w) { Refresh(w); });
+            if (Data::User* user = Data::User::Current; user && user->UserInfo && user->UserInfo->Quests) {
+                quests = user->UserInfo->Quests.get();
+                questsId = quests->OnChanged.Add([this](Data::StoredInfo&) { RefreshQuests(CompletedQuests()); });
+            }
+            break;
+        case 1:
+            SetLight(billboardLight.get(), true);
+            fly(billboardLight ? &billboardLight->transform() : nullptr);
+            if (screen.parkingTab) screen.parkingTab(1);
+            break;
+        case 2:
+            if (screen.hidePopups) screen.hidePopups();
+            SetLight(billboardLight.get(), false);
+            SetLight(parkingLight.get(), true);
+            fly(parkingLight ? &parkingLight->transform() : nullptr);
+            if (screen.parkingTab) screen.parkingTab(-1);
+            break;
+        case 3:
+            if (screen.hidePopups) screen.hidePopups();
+            SetLight(billboardLight.get(), false);
+            SetLight(parkingLight.get(), false);
+            fly(firstDepartmentPlatform);
+            break;
+        case 4:
+            fly(cashesPlatform);
+            break;
+        case 5:
+            break;
+        case 6:
+            Complete();
+            return;
+    }
+    OnStep.Invoke(*this, step);
+}
+
+void FirstTutorial::Refresh(WorldController& world) {
+    if (step != 0 || !world.BuildingsController() || !world.CustomersController()) return;
+    SetStep(std::max(FirstStep(), 1));
+}
+
+void FirstTutorial::RefreshQuests(int n) {
+    if (step >= 1 && step <= 5 && n >= step) SetStep(step + 1);
+}
+
+void FirstTutorial::Complete() {
+    Unsubscribe();
+    if (screen.tutorialLock) screen.tutorialLock(false);
+    if (screen.pointAt) screen.pointAt(nullptr);
+    SetLight(parkingLight.get(), false);
+    SetLight(billboardLight.get(), false);
+    if (screen.unlockUpgrades) screen.unlockUpgrades();
+    if (screen.parkingTab) screen.parkingTab(-1);
+    TutorialController::Complete();
+}
+
+void FirstTutorial::Unsubscribe() {
+    if (WorldController* world = worldController.get()) world->OnRefresh.Remove(refreshId);
+    if (quests && Data::User::Current && Data::User::Current->UserInfo &&
+        Data::User::Current->UserInfo->Quests.get() == quests)
+        quests->OnChanged.Remove(questsId);
+    refreshId = questsId = 0;
+    quests = nullptr;
+}
+
+void FirstTutorial::OnDestroy() {
+    Unsubscribe();
+    TutorialController::OnDestroy();
+}
+
+}  // namespace Game

@@ -1,0 +1,89 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "game/tutorial/TutorialController.h"
+
+namespace Data {
+class QuestsInfo;
+class StoredInfo;
+}
+
+namespace Game {
+
+class WorldController;
+
+// The first game: follows the first five quests, flying the camera to what each one is about and lighting it
+// up, with the parking popup kept on its billboard tab at the first step. Nothing blocks the game.
+class FirstTutorial : public TutorialController {
+    ENGINE_COMPONENT(FirstTutorial)
+public:
+    static constexpr int LastStep = 6;
+
+    Engine::Ref<Engine::GameObject> parkingLight;
+    Engine::Ref<Engine::GameObject> billboardLight;
+    Engine::Transform* firstDepartmentPlatform = nullptr;
+    Engine::Transform* cashesPlatform = nullptr;
+
+    void Serialize(Engine::FieldReader& f) {
+        TutorialController::Serialize(f);
+        f("parkingLight", parkingLight)("billboardLight", billboardLight)(
+            "firstDepartmentPlatform", firstDepartmentPlatform)("cashesPlatform", cashesPlatform);
+    }
+    ENGINE_SERIALIZED_REFERENCES
+public:
+    // What the interface does for the tutorial (each may be unset: headless runs, tests).
+    struct Screen {
+        std::function<void(bool)> tutorialLock;
+        // Hides the building upgrade window and the parking, department and cash desk popups.
+        std::function<void()> hidePopups;
+        // The parking popup opens on `tab` with the others locked; -1 unlocks every tab.
+        std::function<void(int tab)> parkingTab;
+        // The game camera flies over two seconds to (x, 0, z) keeping its angle.
+        std::function<void(const Engine::Vector3&)> flyTo;
+        // The waving hand points at this world point; none hides it.
+        std::function<void(const Engine::Transform*)> pointAt;
+        std::function<void()> unlockUpgrades;
+    };
+    static inline Screen screen;
+    static inline Engine::Event<FirstTutorial&, int> OnStep;
+
+    FirstTutorial() = default;
+    FirstTutorial(const FirstTutorial& other)
+        : TutorialController(other),
+          parkingLight(other.parkingLight),
+          billboardLight(other.billboardLight),
+          firstDepartmentPlatform(other.firstDepartmentPlatform),
+          cashesPlatform(other.cashesPlatform) {}
+
+    // The world whose refreshes and quests it follows; found in the scene when not given.
+    void Bind(WorldController* world) { worldController = world; }
+
+    void StartTutorial() override;
+    void Complete() override;
+    int GetStep() const { return step; }
+    void SetStep(int value);
+    // The world's refresh: at step 0 with a ready world, on to the step after the completed quests.
+    void Refresh(WorldController& world);
+    // The quests section changed: at most one step on.
+    void RefreshQuests(int completedQuests);
+    int FirstStep() const;
+
+    void OnDestroy() override;
+
+private:
+    void Act();
+    void Unsubscribe();
+    static int CompletedQuests();
+    static void SetLight(Engine::GameObject* light, bool on);
+
+    int step = 0;
+    Engine::Ref<WorldController> worldController;
+    Engine::ListenerId refreshId = 0, questsId = 0;
+    Data::StoredInfo* quests = nullptr;
+};
+
+}  // namespace Game
