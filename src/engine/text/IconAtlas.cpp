@@ -332,6 +332,9 @@ const std::vector<IconAtlas::Icon>& IconAtlas::DefaultIcons() {
         {"mall", 0x1F3EC},
         {"city", 0x1F3D9},
         {"worker", 0x1F9D1},
+        {"receipt", 0x1F9FE},
+        {"parking", 0x1F17F},
+        {"placard", 0x1FAA7},
     };
     return icons;
 }
