@@ -26,6 +26,7 @@
 #include "ui/camera/CameraComponents.h"
 #include "ui/hud/HudComponents.h"
 #include "ui/autoplay/UiAutoplay.h"
+#include "ui/progression/ProgressionHud.h"
 #include "ui/windows/WindowsComponents.h"
 
 namespace {
@@ -221,6 +222,7 @@ int main(int argc, char** argv) {
     Game::UI::RegisterUiComponents();
     Game::RegisterCameraComponents();
     Game::RegisterWindowsComponents();
+    Game::RegisterProgressionUi();
     if (!cl.record.empty()) {
         io.record = std::fopen(cl.record.c_str(), "w");
         if (!io.record) {

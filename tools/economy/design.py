@@ -382,6 +382,14 @@ UI_TEXTS = {
     "collect": ("Collect", "Забрать"),
     "talents": ("Talents", "Таланты"),
     "new_world": ("New store", "Новый магазин"),
+    "advert_break": ("Advert break", "Рекламная пауза"),
+    "advert_break_descr": ("Your reward comes when the break is over", "Награда будет, когда пауза закончится"),
+    "advert_break_left": ("{0} s", "{0} с"),
+    "close": ("Close", "Закрыть"),
+    "quest_reward": ("Quest complete!", "Задание выполнено!"),
+    "watch": ("Watch", "Смотреть"),
+    "money_box_x2": ("x2 for a video", "x2 за видео"),
+    "money_box_time": ("Time away", "Время отсутствия"),
 }
 
 QUEST_TEXTS = {

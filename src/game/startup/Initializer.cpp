@@ -53,6 +53,7 @@ Engine::Routine Initializer::Run() {
     if (ui.empty() && StartupHooks::SceneUI)
         if (IUIController* made = StartupHooks::SceneUI()) ui.push_back(made);
     if (!ui.empty()) ui.front()->Show(world);
+    if (StartupHooks::WorldShown) StartupHooks::WorldShown(world);
 
     PreInitializing();
 

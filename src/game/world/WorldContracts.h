@@ -2,6 +2,7 @@
 // What the world controller needs from the scene controllers and the money box. The buildings, customers
 // and cars controllers and the money box are built later; each of them implements the matching contract
 // here on its scene component, and the world controller finds it in the scene (or goes on without it).
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,8 @@ class IMoneyBox {
 public:
     virtual ~IMoneyBox() = default;
     virtual void Show(WorldController& worldController) = 0;
+    // Where the money box comes from when no loaded scene holds one (the interface loads its popup).
+    static inline std::function<IMoneyBox*()> Source;
 };
 
 }  // namespace Game

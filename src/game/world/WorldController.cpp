@@ -171,7 +171,9 @@ std::optional<std::vector<Data::Price>> WorldController::IPS() const {
 void WorldController::ShowMoneyBox() {
     Engine::Scene* scene = gameObject() ? gameObject()->scene() : nullptr;
     // The money box is a popup: closed, it sits inactive in the scene.
-    if (IMoneyBox* box = FindInScenes<IMoneyBox>(scene, true)) box->Show(*this);
+    IMoneyBox* box = FindInScenes<IMoneyBox>(scene, true);
+    if (!box && IMoneyBox::Source) box = IMoneyBox::Source();
+    if (box) box->Show(*this);
 }
 
 void WorldController::OnBuildingsRefresh(IBuildingsController&) {

@@ -139,9 +139,17 @@ void Analytics::Reset() {
 }
 
 namespace {
-IAdvertBreakView*& ViewSlot() {
+IAdvertBreakView*& ViewSet() {
     static IAdvertBreakView* view = nullptr;
     return view;
+}
+std::function<IAdvertBreakView*()>& ViewProvider() {
+    static auto* provider = new std::function<IAdvertBreakView*()>();
+    return *provider;
+}
+IAdvertBreakView* ViewSlot() {
+    if (IAdvertBreakView* v = ViewSet()) return v;
+    return ViewProvider() ? ViewProvider()() : nullptr;
 }
 }  // namespace
 
@@ -205,7 +213,8 @@ void LocalKelvara::Finish(bool completed) {
     if (closed) closed();
 }
 
-void LocalKelvara::SetView(IAdvertBreakView* view) { ViewSlot() = view; }
+void LocalKelvara::SetView(IAdvertBreakView* view) { ViewSet() = view; }
+void LocalKelvara::SetViewProvider(std::function<IAdvertBreakView*()> provider) { ViewProvider() = std::move(provider); }
 IAdvertBreakView* LocalKelvara::View() { return ViewSlot(); }
 LocalKelvara* LocalKelvara::Current() { return dynamic_cast<LocalKelvara*>(&KelvaraLocator::getPlugin()); }
 

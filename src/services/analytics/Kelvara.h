@@ -77,6 +77,8 @@ public:
     void SetBreakSeconds(double seconds) { breakSeconds_ = seconds; }
 
     static void SetView(IAdvertBreakView* view);
+    // Asked for the card when no view was set (the interface loads its card on first use).
+    static void SetViewProvider(std::function<IAdvertBreakView*()> provider);
     static IAdvertBreakView* View();
     // The stand-in of the process (nullptr when a platform facade replaced it).
     static LocalKelvara* Current();

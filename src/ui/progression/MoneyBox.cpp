@@ -1,0 +1,92 @@
+#include "ui/progression/MoneyBox.h"
+
+#include "data/localization/Localizator.h"
+#include "engine/core/Const.h"
+#include "game/effects/UIEffects.h"
+#include "game/world/WorldController.h"
+#include "services/analytics/Kelvara.h"
+#include "services/sound/SoundManager.h"
+#include "ui/popups/NotePopup.h"
+#include "ui/progression/FlyTargets.h"
+#include "ui/widgets/Icons.h"
+
+namespace Game {
+
+void MoneyBox::Awake() {
+    SingletonPopup::Awake();
+    if (isDuplicate()) return;
+    if (Engine::GameObject* ad = adButton.get())
+        if (auto* b = ad->GetComponent<Engine::UI::Button>()) b->onClick.Add([this] { ShowAd(); });
+    if (Engine::UI::Button* b = closeButton.get()) b->onClick.Add([this] { Hide(); });
+}
+
+void MoneyBox::Show(WorldController& world) {
+    worldController = &world;
+    const MoneyBoxCollection c = MoneyBoxCollector::Collect(world, minSecondsToReward);
+    if (isActive_) return;  // open already: collected, but the popup keeps what it shows
+    if (!c.worthShowing) {
+        InstantHide();
+        return;
+    }
+    rewardGained_ = c.incomes;
+    const Data::Price* coins = nullptr;
+    for (const Data::Price& p : rewardGained_)
+        if (p.Type == Data::MoneyType::Coins && p.Value > Engine::Const::Tiny) {
+            coins = &p;
+            break;
+        }
+    if (Default::PriceField* field = coinsField.get()) {
+        field->gameObject()->SetActive(coins != nullptr);
+        if (coins) field->Show(*coins);
+    }
+    if (Engine::UI::Text* t = timeRemain.get()) t->text = MoneyBoxCollector::MinutesText(c.seconds);
+    if (Engine::UI::Text* t = maxTimeBar.get()) t->text = MoneyBoxCollector::CapacityText(c.capacity);
+    if (Engine::UI::Image* bar = timeFillBar.get())
+        bar->fillAmount = c.capacity > 0 ? static_cast<float>(c.seconds / c.capacity) : 0.f;
+    Show();
+}
+
+void MoneyBox::Show() {
+    isActive_ = true;
+    SingletonPopup::Show();
+}
+
+void MoneyBox::ShowAd() {
+    Kelvara::IKelvara& ads = Kelvara::KelvaraLocator::getPlugin();
+    if (ads.IsRewardedVideoLoaded() && !ads.IsRewardedVideoShowing()) {
+        Engine::Ref<MoneyBox> self(this);
+        const std::vector<Data::Price> gained = rewardGained_;
+        ads.ShowRewardedVideoAd(
+            [gained] {
+                MoneyBoxCollector::PayAgain(gained);
+                if (auto* sound = Kelvara::SoundManager::Instance()) sound->Play(std::string("ShopBuy"));
+            },
+            [self] {
+                if (MoneyBox* box = self.get()) box->Hide();
+            });
+        return;
+    }
+    if (Default::NotePopup* note = Default::NotePopup::Instance()) {
+        Engine::Vector3 at = adButton ? adButton->transform().position() : Engine::Vector3(0);
+        note->Show(at, Engine::Vector3(0), Default::Allow::RightTop,
+                   Data::Localization::Localizator::localized("ad_not_ready"));
+    }
+}
+
+void MoneyBox::Hide() {
+    if (!isActive_) return;
+    Engine::Vector3 from(0);
+    if (Default::PriceField* field = coinsField.get()) from = field->transform().position();
+    ShowMoneyBurstFromScreen({from.x, from.y}, FlyTargets::To(Data::MoneyType::Coins),
+                             Default::Icons::Instance().Get(Data::MoneyType::Coins),
+                             50, 1.25f);
+    SingletonPopup::Hide();
+    isActive_ = false;
+}
+
+void MoneyBox::InstantHide() {
+    SingletonPopup::InstantHide();
+    isActive_ = false;
+}
+
+}  // namespace Game
