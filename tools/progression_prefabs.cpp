@@ -1,5 +1,4 @@
-// The screens that bring the player back: the quest panel, the booster offers and the talent shop's button
-// on the HUD, the quest reward, booster, money-box and talent-shop popups, and the advert break card.
+// The screens that bring the player back: the quest panel and the booster offers under the HUD, the quest reward, booster, money-box and talent-shop popups, and the advert break card.
 #include <string>
 
 #include "Generator.h"
@@ -206,7 +205,7 @@ J OfferButton(const std::string& name, V2 pos, const std::string& kind, const st
 J ProgressionHud() {
     J root = CanvasRoot("ProgressionHud", 10, "root");
     // The quest panel: below the top bar, on the left.
-    J panel = Node("QuestPanel", At({0, 1}, {24, -230}, {700, 170}, {0, 1}), "questPanel");
+    J panel = Node("QuestPanel", At({0, 1}, {24, -290}, {700, 170}, {0, 1}), "questPanel");
     Add(panel, Shadow(20, 8));
     Add(panel, Panel("Body", Fill(), Ink, "", false));
     Add(panel, Icon("Reward", At({0, 0.5}, {20, 0}, {100, 100}, {0, 0.5}), "icons/coin", "questCurrency"));
@@ -237,11 +236,7 @@ J ProgressionHud() {
     Add(offers, OfferButton("CustomersOffer", {0, -110}, "customers", "icons/bus", "customersOffer"));
     AddComponent(offers, "BoostersOffersController", J::object());
     Add(root, offers);
-    J talents = Button("TalentsButton", At({0, 0}, {24, 330}, {190, 190}, {0, 0}), "#FFFFFF", "talents", "ui/rounded");
-    Add(talents, Icon("Icon", Fill(24), "icons/gem"));
-    Add(talents, Localized(Label("Caption", At({0.5, 0}, {0, -50}, {260, 56}, {0.5, 0}), "", Style(36)), "talents"));
-    Add(root, talents);
-    AddComponent(root, "ProgressionHud", J{{"quests", Ref("questPanel")}, {"boosters", Ref("offers")}, {"talentsButton", Ref("talents")}});
+    AddComponent(root, "ProgressionHud", J{{"quests", Ref("questPanel")}, {"boosters", Ref("offers")}});
     return root;
 }
 

@@ -53,7 +53,6 @@ Engine::Routine Initializer::Run() {
     if (ui.empty() && StartupHooks::SceneUI)
         if (IUIController* made = StartupHooks::SceneUI()) ui.push_back(made);
     if (!ui.empty()) ui.front()->Show(world);
-    if (StartupHooks::WorldShown) StartupHooks::WorldShown(world);
 
     PreInitializing();
 

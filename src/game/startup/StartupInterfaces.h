@@ -33,8 +33,6 @@ struct StartupHooks {
     static constexpr int MoneyBurstPieces = 60;
     // The user interface of a world scene that holds none of its own (the HUD prefab).
     static inline std::function<IUIController*()> SceneUI;
-    // After the world and the scene's interface are shown: the interface's own parts that follow the world.
-    static inline std::function<void(WorldController* worldController)> WorldShown;
 };
 
 }  // namespace Game

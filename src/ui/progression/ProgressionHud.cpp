@@ -3,7 +3,8 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/resources/ComponentRegistry.h"
-#include "game/startup/StartupInterfaces.h"
+#include "ui/hud/TopBar.h"
+#include "ui/hud/UIController.h"
 #include "services/analytics/Kelvara.h"
 #include "ui/progression/AdvertBreakCard.h"
 #include "ui/progression/FlyTargets.h"
@@ -13,7 +14,8 @@
 namespace Game {
 
 Engine::Vector3 FlyTargets::Of(Data::MoneyType type) {
-    if (Find) return Find(type);
+    if (Find)
+        if (std::optional<Engine::Vector3> found = Find(type)) return *found;
     const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
     return type == Data::MoneyType::Hard ? Engine::Vector3(w * 0.8f, h * 0.96f, 0) : Engine::Vector3(w * 0.22f, h * 0.96f, 0);
 }
@@ -48,9 +50,19 @@ void RegisterProgressionUi() {
     R::Register<ProgressionHud>();
     Kelvara::LocalKelvara::SetViewProvider([]() -> Kelvara::IAdvertBreakView* { return AdvertBreakCard::Instance(); });
     IMoneyBox::Source = []() -> IMoneyBox* { return MoneyBox::Instance(); };
-    StartupHooks::WorldShown = [](WorldController* world) {
-        if (!world) return;
+    UI::UIController::InitQuests = [](Engine::GameObject*, WorldController* world) {
         if (ProgressionHud* hud = ProgressionHud::Instance()) hud->Show(world);
+    };
+    UI::UIController::OpenTalentsShop = [] {
+        if (HardUpgradesWindow* window = HardUpgradesWindow::Instance()) window->Show();
+    };
+    FlyTargets::Find = [](Data::MoneyType type) -> std::optional<Engine::Vector3> {
+        UI::TopBar* bar = UI::TopBar::ExistingInstance();
+        Engine::UI::RectTransform* point = !bar ? nullptr
+                                           : type == Data::MoneyType::Hard ? bar->HardMoneyTransform()
+                                                                           : bar->SoftMoneyTransform();
+        if (!point) return std::nullopt;
+        return point->transform().position();
     };
 }
 

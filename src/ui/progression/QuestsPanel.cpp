@@ -12,10 +12,6 @@
 namespace Game {
 
 namespace {
-std::string SpriteName(const std::string& icon) {
-    if (Engine::SpritePtr s = IconSprite(icon)) return s->name;
-    return icon;
-}
 std::string CurrencyIcon(Data::MoneyType type) { return Default::Icons::Instance().Get(type); }
 }  // namespace
 
