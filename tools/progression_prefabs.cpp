@@ -98,9 +98,9 @@ J MoneyBox() {
     Add(card, Localized(Label("Descr", At({0.5, 1}, {0, -270}, {820, 120}, {0.5, 1}), "", Style(44, "#64748B", true)),
                         "money_box_descr"));
     Add(card, PriceFieldNode("Coins", At({0.5, 1}, {-150, -420}, {560, 120}, {0.5, 1}), "coins", 110));
-    Add(card, Localized(Label("TimeTitle", At({0, 1}, {70, -600}, {500, 60}, {0, 1}), "", Style(40, "#64748B", false, "MiddleLeft")),
+    Add(card, Localized(Label("TimeTitle", At({0, 1}, {70, -550}, {500, 60}, {0, 1}), "", Style(40, "#64748B", false, "MiddleLeft")),
                         "money_box_time"));
-    J bar = Node("TimeBar", At({0.5, 1}, {0, -680}, {760, 70}, {0.5, 1}));
+    J bar = Node("TimeBar", At({0.5, 1}, {0, -620}, {760, 70}, {0.5, 1}));
     Add(bar, Panel("Track", Fill(), "#E2E8F0", "", false, "ui/pill"));
     J fill = Image("Fill", Fill(), "", Green, false, "timeFill");
     fill["components"].back()["fields"]["type"] = "Filled";
@@ -158,8 +158,8 @@ J TalentRow() {
     Add(row, Icon("Icon", At({0, 0.5}, {30, 10}, {150, 150}, {0, 0.5}), "icons/moneybag", "rowIcon"));
     Add(row, Label("Level", At({0, 0}, {30, 18}, {150, 50}, {0, 0}), "Lvl 0", Style(34, "#64748B"), "rowLevel"));
     Add(row, Label("Name", At({0, 1}, {210, -22}, {440, 60}, {0, 1}), "", Style(46, Dark, false, "MiddleLeft"), "rowName"));
-    Add(row, Label("Descr", At({0, 1}, {210, -82}, {440, 80}, {0, 1}), "", Style(32, "#64748B", true, "UpperLeft"), "rowDescr"));
-    Add(row, Label("Value", At({0, 0}, {210, 62}, {440, 50}, {0, 0}), "", Style(36, Green, false, "MiddleLeft"), "rowValue"));
+    Add(row, Label("Descr", At({0, 1}, {210, -84}, {440, 60}, {0, 1}), "", Style(28, "#64748B", true, "UpperLeft"), "rowDescr"));
+    Add(row, Label("Value", At({0, 0}, {210, 56}, {440, 44}, {0, 0}), "", Style(34, Green, false, "MiddleLeft"), "rowValue"));
     J bar = Node("Bar", At({0, 0}, {210, 26}, {440, 24}, {0, 0}));
     Add(bar, Panel("Track", Fill(), "#E2E8F0", "", false, "ui/pill"));
     J fill = Image("Fill", Fill(), "", Gold, false, "rowBar");

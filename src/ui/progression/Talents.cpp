@@ -19,8 +19,9 @@ void HardUpgradeRow::Show(Data::BaseTalent& t, int lvl, std::function<void(Data:
     gameObject()->SetActive(true);
     if (Engine::UI::Text* x = level.get()) x->text = Default::Format(Localizator::localized("lvl_habitat"), lvl);
     if (Engine::UI::Image* x = icon.get()) {
+        // An icon the atlas does not draw shows the shop's star rather than nothing.
         Engine::SpritePtr sprite = IconSprite(t.Icon);
-        x->sprite = sprite ? sprite->name : t.Icon;
+        x->sprite = sprite ? sprite->name : "icons/star";
     }
     WorldController* world = ShownWorld();
     BonusManager* bonuses = world ? world->BonusManager() : nullptr;

@@ -60,8 +60,8 @@ void MoneyBoxCollector::PayAgain(const std::vector<Data::Price>& gained, Data::W
     for (const Data::Price& price : gained) wallet.Add(price);
     if (statistics) statistics->Add(Data::ParamType::RewardVideoWatched, 1);
     AnalyticsManager::SetVideoAdsWatched(AnalyticsManager::VideoAdsWatched() + 1);
-    Engine::Debug::Log("Money box paid again for a watched advert.");
     Data::User::Save();
+    Engine::Debug::Log("Money box paid again for a watched advert.");
 }
 
 void MoneyBoxCollector::PayAgain(const std::vector<Data::Price>& gained) {

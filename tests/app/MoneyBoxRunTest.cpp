@@ -1,0 +1,289 @@
+// The built game paying the time away: a profile is played, then started again with a time service on
+// loopback that is 5 minutes or 3 hours ahead (the player's absence); the money box pays what the store
+// earned, capped at its two hours, and only the long absence opens its popup. A kill right after the
+// advert's second payment or a quest reward keeps the money on the next start.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string Shell(const std::string& cmd, int& status) {
+    std::string out;
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return status = -1, out;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int st = pclose(p);
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A loopback time service `ahead` seconds in front of the device clock.
+class TimeService {
+public:
+    explicit TimeService(double ahead) {
+        server.Get("/time", [ahead](const httplib::Request&, httplib::Response& res) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.3f", Now() + ahead);
+            res.set_content(buf, "text/plain");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~TimeService() {
+        server.stop();
+        thread.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/time"; }
+
+private:
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+};
+
+struct Payment {
+    double paid = 0, seconds = 0;
+};
+// The money box's payments in a log, in order.
+std::vector<Payment> Payments(const std::string& log) {
+    std::vector<Payment> out;
+    static const std::regex line(R"(Money box paid ([0-9.e+-]+) for ([0-9.e+-]+) s away\.)");
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+        out.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+    return out;
+}
+
+// The coins of the stored wallet.
+double StoredCoins(const fs::path& dir) {
+    int status = 0;
+    const std::string out = Shell(std::string(CARTS_BINARY_DIR) + "/app/carts-save show --profile-dir " + dir.string(), status);
+    const std::size_t at = out.find("wallet\t{\"values\":[");
+    if (status != 0 || at == std::string::npos) return -1;
+    return std::strtod(out.c_str() + at + std::string("wallet\t{\"values\":[").size(), nullptr);
+}
+
+class MoneyBoxRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("carts-moneybox-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        fs::create_directories(base);
+    }
+    void TearDown() override { fs::remove_all(base); }
+    // A new profile from the starter scenario, played briefly and saved.
+    fs::path NewProfile(const std::string& name) {
+        const fs::path dir = base / name;
+        int status = 0;
+        const std::string out = Shell(std::string(CARTS_EXE) + " --headless --scenario starter --frames 60 --dt 0.05 --profile-dir " +
+                                        dir.string(),
+                                    status);
+        EXPECT_EQ(status, 0) << out;
+        return dir;
+    }
+    fs::path base;
+};
+
+TEST_F(MoneyBoxRunTest, ThreeHoursAwayPayTheFullBoxAndOpenItFiveMinutesPaySilently) {
+    const fs::path shortAway = NewProfile("short");
+    const fs::path longAway = base / "long";
+    fs::copy(shortAway, longAway, fs::copy_options::recursive);
+    struct Case {
+        fs::path dir;
+        double ahead;
+        bool popup;
+    };
+    TimeService five(300), three(3 * 3600);
+    std::vector<Payment> paid;
+    for (const auto& [dir, service, popup] :
+         {std::tuple{shortAway, &five, false}, std::tuple{longAway, &three, true}}) {
+        int status = 0;
+        const fs::path dump = dir / "ui.json";
+        const std::string out = Shell("CARTS_TIME_URL='" + service->Url() + "' " + CARTS_EXE +
+                                        " --headless --frames 90 --dt 0.05 --ui-dump " + dump.string() +
+                                        " --at-frame 80 --profile-dir " + dir.string(),
+                                    status);
+        ASSERT_EQ(status, 0) << out;
+        const std::vector<Payment> payments = Payments(Slurp(dir / "carts.log"));
+        ASSERT_FALSE(payments.empty()) << Slurp(dir / "carts.log");
+        // the largest payment of the start is the time away (the others are the seconds of the run)
+        Payment big;
+        for (const Payment& p : payments)
+            if (p.paid > big.paid) big = p;
+        paid.push_back(big);
+        const std::string ui = Slurp(dump);
+        EXPECT_EQ(ui.find("\"parent\":\"MoneyBox\"") != std::string::npos, popup) << ui;
+        if (popup) {
+            EXPECT_NE(ui.find("\"text\":\"120 min\""), std::string::npos) << ui;
+            EXPECT_NE(ui.find("\"text\":\"120\""), std::string::npos) << ui;
+        }
+    }
+    ASSERT_EQ(paid.size(), 2u);
+    EXPECT_NEAR(paid[1].seconds, 7200, 1) << "capped at the box's two hours";
+    EXPECT_NEAR(paid[0].seconds, 300, 30);
+    // the same store earns the same per second: 7200 s pay 24 times what 300 s pay
+    EXPECT_NEAR(paid[1].paid / paid[0].paid, 7200 / paid[0].seconds, 0.05);
+    EXPECT_NEAR(paid[1].paid / paid[0].paid, 24, 2.5);
+}
+
+
+// The centre of the first element named `name` in a --ui-dump, in window points; none when absent.
+std::optional<std::pair<int, int>> Centre(const std::string& dump, const std::string& name) {
+    const std::size_t at = dump.find("{\"name\":\"" + name + "\"");
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t rect = dump.find("\"rect\":[", at);
+    if (rect == std::string::npos) return std::nullopt;
+    double v[4] = {0, 0, 0, 0};
+    const char* c = dump.c_str() + rect + 8;
+    for (double& x : v) {
+        char* end = nullptr;
+        x = std::strtod(c, &end);
+        c = end + 1;
+    }
+    return std::pair<int, int>{static_cast<int>(v[0] + v[2] / 2), static_cast<int>(v[1] + v[3] / 2)};
+}
+
+std::string Taps(const std::vector<std::pair<int, std::pair<int, int>>>& taps) {
+    std::string lines;
+    for (const auto& [frame, at] : taps)
+        lines += "{\"frame\": " + std::to_string(frame) + ", \"type\": \"tap\", \"x\": " + std::to_string(at.first) +
+                 ", \"y\": " + std::to_string(at.second) + "}\n";
+    return lines;
+}
+
+// Runs the game headless until a line of its output contains `until`, then kills it with SIGKILL. True
+// when the line came (and the kill was sent).
+bool RunUntilThenKill(const std::string& env, const std::string& args, const std::string& until, std::string& seen) {
+    int pipeFd[2];
+    if (::pipe(pipeFd) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFd[1], 1);
+        ::dup2(pipeFd[1], 2);
+        ::close(pipeFd[0]);
+        ::execl("/bin/sh", "sh", "-c", ("exec env " + env + " " + CARTS_EXE + " " + args).c_str(), nullptr);
+        ::_exit(127);
+    }
+    ::close(pipeFd[1]);
+    bool killed = false;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipeFd[0], buf, sizeof buf)) > 0;) {
+        seen.append(buf, static_cast<std::size_t>(n));
+        if (!killed && seen.find(until) != std::string::npos) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+        }
+    }
+    ::close(pipeFd[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+std::string Stored(const fs::path& dir) {
+    int status = 0;
+    return Shell(std::string(CARTS_BINARY_DIR) + "/app/carts-save show --profile-dir " + dir.string(), status);
+}
+
+TEST_F(MoneyBoxRunTest, AKillRightAfterTheAdvertsSecondPaymentOrAQuestRewardLosesNothing) {
+    const fs::path start = NewProfile("start");
+    TimeService three(3 * 3600);
+    const std::string env = "CARTS_TIME_URL='" + three.Url() + "' CARTS_ADS_BREAK_SECONDS=1";
+    const double before = StoredCoins(start);
+    ASSERT_GE(before, 0);
+
+    // where the buttons are: the money box opens at the start; its x2 button, the quest panel's reward
+    // button, and the reward popup's collect button once that is tapped
+    const fs::path look = base / "look";
+    fs::copy(start, look, fs::copy_options::recursive);
+    int status = 0;
+    Shell("env " + env + " " + CARTS_EXE + " --headless --frames 80 --dt 0.05 --ui-dump " + (look / "ui.json").string() +
+            " --at-frame 70 --profile-dir " + look.string(),
+        status);
+    const std::string ui = Slurp(look / "ui.json");
+    const auto adButton = Centre(ui, "AdButton");
+    const auto closeButton = Centre(ui, "CloseButton");
+    const auto rewardButton = Centre(ui, "RewardButton");
+    ASSERT_TRUE(adButton && closeButton && rewardButton) << ui;
+
+    {  // the advert watched to its end pays the box again; the kill comes right after
+        const fs::path dir = base / "advert";
+        fs::copy(start, dir, fs::copy_options::recursive);
+        std::ofstream(dir / "taps.jsonl") << Taps({{75, *adButton}});
+        std::string out;
+        ASSERT_TRUE(RunUntilThenKill(env, "--headless --frames 2000 --dt 0.05 --replay " + (dir / "taps.jsonl").string() +
+                                              " --profile-dir " + dir.string(),
+                                     "Money box paid again for a watched advert.", out))
+            << out;
+        const std::vector<Payment> payments = Payments(out);
+        Payment box;
+        for (const Payment& p : payments)
+            if (p.paid > box.paid) box = p;
+        ASSERT_GT(box.paid, 0) << out;
+        EXPECT_GE(StoredCoins(dir), before + 2 * box.paid - 0.01) << Stored(dir);
+    }
+    {  // a quest reward collected through its popup; the kill comes right after
+        const fs::path dir = base / "quest";
+        fs::copy(start, dir, fs::copy_options::recursive);
+        const fs::path tapped = base / "tapped";
+        fs::copy(start, tapped, fs::copy_options::recursive);
+        // close the money box, open the reward, then find the collect button
+        std::ofstream(tapped / "taps.jsonl") << Taps({{72, *closeButton}, {90, *rewardButton}});
+        Shell("env " + env + " " + CARTS_EXE + " --headless --frames 130 --dt 0.05 --replay " +
+                (tapped / "taps.jsonl").string() + " --ui-dump " + (tapped / "ui.json").string() +
+                " --at-frame 120 --profile-dir " + tapped.string(),
+            status);
+        const auto collect = Centre(Slurp(tapped / "ui.json"), "CollectButton");
+        ASSERT_TRUE(collect) << Slurp(tapped / "ui.json");
+        const std::string stored = Stored(dir);
+        ASSERT_NE(stored.find("\"rewardQueueData\":\"[1"), std::string::npos) << "quest 1 waits first: " << stored;
+
+        std::ofstream(dir / "taps.jsonl") << Taps({{72, *closeButton}, {90, *rewardButton}, {120, *collect}});
+        std::string out;
+        ASSERT_TRUE(RunUntilThenKill(env, "--headless --frames 2000 --dt 0.05 --replay " + (dir / "taps.jsonl").string() +
+                                              " --profile-dir " + dir.string(),
+                                     "reward collected.", out))
+            << out;
+        const std::string after = Stored(dir);
+        EXPECT_EQ(after.find("\"rewardQueueData\":\"[1"), std::string::npos) << "quest 1's reward is taken: " << after;
+        EXPECT_NE(after.find("\"completedQuestsData\":\"[1"), std::string::npos) << after;
+        // the first quest's reward and the money box's payment are both kept
+        const std::vector<Payment> payments = Payments(out);
+        double box = 0;
+        for (const Payment& p : payments) box = std::max(box, p.paid);
+        EXPECT_GE(StoredCoins(dir), before + box + 12) << "quest 1 pays 12 coins: " << after;
+        // and the next start goes on from there
+        const double kept = StoredCoins(dir);
+        Shell(std::string(CARTS_EXE) + " --headless --frames 30 --dt 0.05 --profile-dir " + dir.string(), status);
+        EXPECT_EQ(status, 0);
+        EXPECT_GE(StoredCoins(dir), kept - 0.01);
+    }
+}
+
+}  // namespace
