@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <regex>
 #include <string>
 
 #include "../support/Picture.h"
@@ -147,8 +148,14 @@ TEST_F(ScreenDriveTest, TheSameReplayAndSeedShowTheSameScreenHeadlessAndInTheWin
         EXPECT_EQ(r.status, 0) << mode << "\n" << r.output;
         return Slurp(file);
     };
-    const std::string headless = dump("--headless", "headless");
-    const std::string window = dump("", "window");
+    // The money box pays the real seconds between the profile's creation and the world's show, which the
+    // window's boot takes longer over: the coin counter is the one figure that follows the wall clock.
+    auto withoutCoins = [](std::string ui) {
+        static const std::regex coins(R"("text":"[0-9.,a-z]+","interactable":false,"parent":"Coins")");
+        return std::regex_replace(ui, coins, R"("text":"#","interactable":false,"parent":"Coins")");
+    };
+    const std::string headless = withoutCoins(dump("--headless", "headless"));
+    const std::string window = withoutCoins(dump("", "window"));
     EXPECT_NE(headless.find("\"name\":\"Income\""), std::string::npos) << headless;
     EXPECT_EQ(headless, window);
 }
