@@ -213,11 +213,10 @@ void Autoplay::PlayVisitors(WorldController&) {
 }
 
 void Autoplay::PlayBoosters(WorldController& shown) {
-    BoosterOffers* offers = BoosterOffers::Current();
-    if (offers && offers != ownBoosters.get()) {
-        ownBoosters.reset();
-        ownOffers.clear();
-    } else {
+    // Its own offers, on game time: the HUD's run on the device's clock, which a fast headless run hardly
+    // moves.
+    BoosterOffers* offers = nullptr;
+    {
         if (!ownBoosters) {
             ownBoosters = std::make_unique<BoosterOffers>();
             ownOffers = DefaultBoosterOffers();
@@ -240,7 +239,7 @@ void Autoplay::PlayBoosters(WorldController& shown) {
         const bool own = offers == ownBoosters.get();
         ads.ShowRewardedVideoAd(
             [this, offer, at, own] {
-                BoosterOffers* current = own ? ownBoosters.get() : BoosterOffers::Current();
+                BoosterOffers* current = own ? ownBoosters.get() : nullptr;
                 if (current && at) current->Take(*offer, *at.get(), own ? Engine::Time::time() : Data::Clock::DeviceTime());
             },
             [this] { watching = false; });
