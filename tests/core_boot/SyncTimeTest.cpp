@@ -238,9 +238,11 @@ TEST_F(SyncTimeTest, TheClockStartsInTheForegroundAndOutlivesSceneLoads) {
     EXPECT_EQ(SyncTime::Ensure(), clock);
     EXPECT_TRUE(clock->IsSyncing());
     // A second clock in a later scene gives way to the first.
+    Engine::LogCapture log;
     auto* second = Engine::GameObject::Create("Another")->AddComponent<SyncTime>();
-    Frame();
     EXPECT_TRUE(second->isDuplicate());
+    Frame();  // the duplicate destroys itself; only the first clock is left
+    EXPECT_EQ(log.Count("SyncTime instance duplication.", Engine::LogLevel::Warning), 1u);
     EXPECT_EQ(SyncTime::Ensure(), clock);
 }
 

@@ -47,9 +47,10 @@ protected:
     }
 
     void TearDown() override {
+        Engine::Transform* stop = cars->busStop;  // read before the controller is gone
         Engine::GameObject::DestroyImmediate(bus->gameObject());
         Engine::GameObject::DestroyImmediate(cars->gameObject());
-        Engine::GameObject::DestroyImmediate(cars->busStop->gameObject());
+        Engine::GameObject::DestroyImmediate(stop->gameObject());
         Engine::GameObject::DestroyImmediate(road->gameObject());
     }
 
