@@ -79,3 +79,22 @@ TEST(TapPlayer, BuysTheNextWorldInTheNewWorldWindowAndPlaysOnInIt) {
 
     fs::remove_all(dir);
 }
+
+// A new player has one coin and nothing else: only the first quests' rewards start the store. Following
+// the quest panel and collecting through its popup, the tap player drags the parking's sign into view
+// (it is off the first view), raises it, and goes on to the first department, desk and parking places.
+TEST(TapPlayer, StartsANewStoreFromItsFirstCoinThroughTheQuests) {
+    const fs::path dir = Folder("fresh");
+    TestSupport::GameRun run = TestSupport::RunGame("--headless --autoplay ui --frames 36000 --dt 0.05 --seed 3 --profile-dir " +
+                                                    dir.string());
+    ASSERT_EQ(run.status, 0) << run.output.substr(0, 2000);
+    std::map<std::string, double> summary = Summary(run.output);
+    EXPECT_GE(summary["quests"], 4) << run.output.substr(0, 2000);
+    EXPECT_GT(summary["served"], 0);
+    const std::string log = Slurp(dir / "carts.log");
+    for (const char* step : {"UiAutoplay: collected a quest reward", "tapped AdvertLine/Buy in the parking popup",
+                             "tapped ParkingLine/Buy in the parking popup", "tapped Window/BuyButton in the department popup",
+                             "in the cash popup"})
+        EXPECT_NE(log.find(step), std::string::npos) << step;
+    fs::remove_all(dir);
+}

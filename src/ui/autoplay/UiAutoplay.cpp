@@ -16,6 +16,8 @@
 #include "game/buildings/BuildingObject.h"
 #include "game/buildings/BuildingPlatform.h"
 #include "game/buildings/WalletLink.h"
+#include "game/progression/quests/QuestInfo.h"
+#include "game/progression/quests/QuestsFlow.h"
 #include "game/startup/Autoplay.h"
 
 namespace Game {
@@ -29,12 +31,6 @@ const char* const StationWindows[][2] = {{"department", "DepartmentsUpgradesPopu
                                          {"cash", "CashesUpgradesPopup"},
                                          {"parking", "ParkingUpgradesPopup"},
                                          {"world", "NewWorldWindow"}};
-
-std::string WindowOf(const std::string& station) {
-    for (const auto& [s, w] : StationWindows)
-        if (station == s) return w;
-    return {};
-}
 
 std::string StationOf(const std::string& key) {
     if (key.find("department") != std::string::npos) return "department";
@@ -119,6 +115,21 @@ Engine::Vector3 AimOf(Engine::GameObject* target, Engine::Vector3 fallback) {
     if (auto* sphere = target->GetComponent<Engine::SphereCollider>())
         return target->transform().TransformPoint(sphere->center);
     return fallback;
+}
+
+// Whether an offer works towards the quest the panel shows: a player follows the panel, and the first
+// quests' rewards are what a new store lives on (spending them elsewhere leaves it with no way to earn).
+// Quests the screens sell nothing for (serving customers) match nothing.
+bool ServesQuest(const Data::QuestInfo& quest, const UiAutoplayer::Offer& offer) {
+    const std::string station = StationOf(quest.BuildingName);
+    if (station.empty() || offer.station != station) return false;
+    if (quest.Type == Data::QuestType::Build) return offer.building || station == "cash";
+    if (quest.Type != Data::QuestType::Upgrade) return false;
+    if (station == "parking") {
+        const auto& upgrade = static_cast<const Data::UpgradeQuestInfo&>(quest);
+        return offer.tab == (upgrade.UpgradeIndex == 1 ? 1 : 0);
+    }
+    return !offer.building;
 }
 
 }  // namespace
@@ -241,6 +252,53 @@ Engine::Routine UiAutoplayer::PinchOut() {
     co_await Engine::WaitForSeconds{tapPause};
 }
 
+Engine::Routine UiAutoplayer::CollectQuestRewards() {
+    co_await CloseAll();  // a window may lie over the panel
+    for (int i = 0; i < 8; ++i) {
+        screen = Engine::UI::ReadUiTree();
+        if (!Element("Badge", "RewardButton") || !TapElement("RewardButton", "QuestPanel")) co_return;
+        co_await TapAt(pendingPoint);
+        if (!TapElement("CollectButton", "Card")) {
+            Engine::Debug::Log("UiAutoplay: a quest reward waits but its popup shows no collect button");
+            co_return;
+        }
+        co_await TapAt(pendingPoint);
+        Engine::Debug::Log("UiAutoplay: collected a quest reward");
+        co_await Engine::WaitForSeconds{1.f};  // the coins fly to the counter
+    }
+}
+
+Engine::Routine UiAutoplayer::DragTowards(Engine::Vector3 at) {
+    Engine::Camera* camera = Engine::Camera::main();
+    if (!camera) co_return;
+    const Engine::Vector3 s = camera->WorldToScreenPoint(at);
+    if (s.z <= 0) co_return;
+    const Engine::Vector2 target = Engine::Input::ToWindowPoint({s.x, s.y});
+    const Engine::Vector2 centre =
+        Engine::Input::ToWindowPoint({Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f});
+    // The view follows the finger: moving it by the target's distance from the middle brings the target there
+    // (the borders may stop it sooner). At most a third of the screen a drag, so both ends stay on it.
+    Engine::Vector2 delta{centre.x - target.x, centre.y - target.y};
+    const float limit = std::min(centre.x, centre.y) * 0.66f;
+    const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
+    if (length < 1.f) co_return;
+    if (length > limit) delta = {delta.x * limit / length, delta.y * limit / length};
+    const Engine::Vector2 from{centre.x - delta.x * 0.5f, centre.y - delta.y * 0.5f};
+    using T = Engine::InputEvent::Type;
+    constexpr int Steps = 10;
+    const std::uint64_t frame = Engine::Time::frameCount() + 1;
+    Engine::Input::Schedule(frame, Engine::InputEvent::Touch(T::TouchDown, 0, from), true);
+    for (int i = 1; i <= Steps; ++i) {
+        const float k = static_cast<float>(i) / Steps;
+        Engine::Input::Schedule(frame + i, Engine::InputEvent::Touch(T::TouchMove, 0, {from.x + delta.x * k, from.y + delta.y * k}),
+                                true);
+    }
+    Engine::Input::Schedule(frame + Steps + 1,
+                            Engine::InputEvent::Touch(T::TouchUp, 0, {from.x + delta.x, from.y + delta.y}), true);
+    co_await Engine::WaitUntil{[frame] { return Engine::Time::frameCount() > frame + Steps + 2; }};
+    co_await Engine::WaitForSeconds{tapPause};
+}
+
 Engine::Routine UiAutoplayer::Open(std::string station, bool& opened) {
     opened = false;
     co_await CloseAll();
@@ -262,14 +320,21 @@ Engine::Routine UiAutoplayer::Open(std::string station, bool& opened) {
                 targets.emplace_back(plate->gameObject(), plate->transform().position());
             if (b->gameObject()->activeInHierarchy()) targets.emplace_back(b->gameObject(), b->Center());
         }
-    for (const auto& [target, at] : targets) {
-        std::optional<Engine::Vector2> point = TapPoint(target, AimOf(target, at), screen);
-        if (!point) continue;
-        co_await TapAt(*point);
-        if (OpenWindow() == station) {
-            opened = true;
-            co_return;
+    // A target off the screen (the parking's sign on a new player's first view) is dragged into it, as a
+    // player would, before it is given up.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const auto& [target, at] : targets) {
+            std::optional<Engine::Vector2> point = TapPoint(target, AimOf(target, at), screen);
+            if (!point) continue;
+            co_await TapAt(*point);
+            if (OpenWindow() == station) {
+                opened = true;
+                co_return;
+            }
         }
+        if (targets.empty()) break;
+        co_await DragTowards(AimOf(targets.front().first, targets.front().second));
+        screen = Engine::UI::ReadUiTree();
     }
     const std::string complaint = "UiAutoplay: no " + station + " popup: looked for " + std::to_string(targets.size()) +
                                   " building(s) or sale plate(s) of that kind a tap reaches on the screen";
@@ -385,12 +450,22 @@ Engine::Routine UiAutoplayer::Play() {
             co_await Engine::WaitForSeconds{1.f};
             continue;
         }
+        screen = Engine::UI::ReadUiTree();
+        if (Element("Badge", "RewardButton")) co_await CollectQuestRewards();
         if (offers.empty() || Engine::Time::time() - lastSurvey > surveyInterval) co_await Survey();
-        // The cheapest it has seen and can pay (with a little room for the rounding of the shown amounts).
+        // The cheapest it has seen and can pay, with a little room for the rounding of shortened amounts
+        // ("1.5a"); amounts under a thousand are shown whole, so the last coin buys them (a new player's
+        // single coin pays the first billboard).
         const double coins = Coins();
+        auto canPay = [coins](double price) { return price * (price < 1000 ? 1.0 : 1.005) <= coins + 1e-9; };
+        std::shared_ptr<Data::QuestInfo> quest = QuestsFlow::Current() ? QuestsFlow::Current()->CurrentQuest() : nullptr;
+        const bool following = quest && std::any_of(offers.begin(), offers.end(),
+                                                     [&](const Offer& o) { return ServesQuest(*quest, o); });
         auto best = offers.end();
         for (auto it = offers.begin(); it != offers.end(); ++it)
-            if (it->price * 1.005 <= coins && (best == offers.end() || it->price < best->price)) best = it;
+            if ((!following || ServesQuest(*quest, *it)) && canPay(it->price) &&
+                (best == offers.end() || it->price < best->price))
+                best = it;
         if (best == offers.end()) {
             co_await CloseAll();
             co_await Engine::WaitForSeconds{2.f};

@@ -56,6 +56,10 @@ private:
     Engine::Routine Open(std::string station, bool& opened);
     Engine::Routine CloseAll();
     Engine::Routine PinchOut();
+    // A finished quest's reward waits behind the quest panel's button: open it and collect.
+    Engine::Routine CollectQuestRewards();
+    // One finger drags the view so that a world point off the screen comes towards its middle.
+    Engine::Routine DragTowards(Engine::Vector3 at);
     Engine::Routine GoToPage(int page);
     Engine::Routine GoToTab(int tab);
     Engine::Routine Buy(Offer offer, bool& bought);
