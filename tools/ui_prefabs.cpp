@@ -210,12 +210,14 @@ J Hud() {
     Add(root, PauseButton());
     Add(root, TimersGrid());
     Add(root, CornerButton("TalentsButton", {0, 0}, {40, 300}, "#A855F7", "icons/star", "talents", "talentsButton"));
+    Add(root, CornerButton("BuildingsButton", {0, 0}, {40, 560}, "#F97316", "icons/cart", "buildings", "buildingsButton"));
     Add(root, NewWorld());
     Add(root, PausePopup());
     J f;
     f["timersGrid"] = Ref("timers");
     f["pauseButton"] = Ref("pauseButton");
     f["talentsButton"] = Ref("talentsButton");
+    f["buildingsButton"] = Ref("buildingsButton");
     AddComponent(root, "UIController", f);
     return root;
 }

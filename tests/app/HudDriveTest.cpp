@@ -121,3 +121,19 @@ TEST_F(HudDriveTest, TheHudStaysAnchoredAtOtherSizes) {
         EXPECT_LT(coins->at("rect")[0].get<double>(), 0.05 * w) << size;
     }
 }
+
+// The HUD's buildings button opens the list of every department the world sells, with its prices.
+TEST_F(HudDriveTest, TheBuildingsButtonOpensTheBuildingList) {
+    const nlohmann::json hud = Dump(90, {});
+    const std::optional<nlohmann::json> button = Find(hud, "BuildingsButton");
+    ASSERT_TRUE(button) << hud.dump();
+    EXPECT_TRUE((*button)["interactable"].get<bool>());
+    const auto [x, y] = Centre(*button);
+    for (const auto& [lang, title] : {std::pair{"C", "Departments 0/8"}, std::pair{"ru_RU.UTF-8", "Отделы 0/8"}}) {
+        const nlohmann::json ui = Dump(150, {{{100, x, y}}}, lang);
+        bool titled = false;
+        for (const auto& e : ui)
+            if (e["text"].is_string() && e["text"].get<std::string>() == title) titled = true;
+        EXPECT_TRUE(titled) << lang << ": " << ui.dump().substr(0, 3000);
+    }
+}

@@ -38,6 +38,10 @@ void UIController::Awake() {
         b->onClick.Add([self] {
             if (self) self->ShowTalentsShop();
         });
+    if (auto* b = buildingsButton.get())
+        b->onClick.Add([self] {
+            if (self) self->ShowBuildingsList();
+        });
 }
 
 void UIController::CollectTimers() {
@@ -105,6 +109,11 @@ void UIController::ShowTalentsShop() {
     Engine::Preferences::SetInt(UpgradesOpenedKey, 1);
     if (auto* sound = Kelvara::SoundManager::ExistingInstance()) sound->PlayClick();
     if (OpenTalentsShop) OpenTalentsShop();
+}
+
+void UIController::ShowBuildingsList() {
+    if (auto* sound = Kelvara::SoundManager::ExistingInstance()) sound->PlayClick();
+    if (OpenBuildingsList) OpenBuildingsList();
 }
 
 void UIController::ShowPause() {

@@ -29,12 +29,12 @@ public:
     static constexpr const char* UpgradesOpenedKey = "UpgradesOpened";
 
     Engine::Ref<Engine::GameObject> timersGrid;
-    Engine::Ref<Engine::UI::Button> pauseButton, talentsButton;
+    Engine::Ref<Engine::UI::Button> pauseButton, talentsButton, buildingsButton;
     Kelvara::SoundName music{"Music"};
     Kelvara::SoundName paymentSound{"CashRegister"};
 
     void Serialize(Engine::FieldReader& f) {
-        f("timersGrid", timersGrid)("pauseButton", pauseButton)("talentsButton", talentsButton);
+        f("timersGrid", timersGrid)("pauseButton", pauseButton)("talentsButton", talentsButton)("buildingsButton", buildingsButton);
         f("music", music)("paymentSound", paymentSound);
     }
     ENGINE_SERIALIZED_REFERENCES
@@ -43,10 +43,12 @@ public:
     UIController() = default;
     UIController(const UIController& o)
         : SingletonBehaviour(o), timersGrid(o.timersGrid), pauseButton(o.pauseButton), talentsButton(o.talentsButton),
+          buildingsButton(o.buildingsButton),
           music(o.music), paymentSound(o.paymentSound) {}
 
     // Windows of other screens open through these, set by their owners.
     static inline std::function<void()> OpenTalentsShop;
+    static inline std::function<void()> OpenBuildingsList;
     // The quests panel below the HUD is handed each world too.
     static inline std::function<void(Engine::GameObject* hud, WorldController*)> InitQuests;
 
@@ -56,6 +58,7 @@ public:
     void ReturnTimer(IHudTimer* timer) override;
     void TutorialLock(bool locked) {}
     void ShowTalentsShop();
+    void ShowBuildingsList();
     void ShowPause();
 
     WorldController* worldController() const { return worldController_.get(); }

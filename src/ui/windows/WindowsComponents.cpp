@@ -3,7 +3,10 @@
 #include "data/catalog/BuildingInfo.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "game/buildings/BuildingPopups.h"
+#include "game/buildings/BuildingsController.h"
+#include "game/world/WorldController.h"
 #include "ui/hud/NewWorldButton.h"
+#include "ui/hud/UIController.h"
 #include "ui/windows/BuildingPopupWindows.h"
 #include "ui/windows/PurchaseWindows.h"
 #include "ui/windows/UpgradeLine.h"
@@ -49,6 +52,12 @@ void RegisterWindowsComponents() {
     };
     BuildingPopups::CashesUpgradesPopup() = [] {
         if (auto* w = CashesUpgradesPopup::Instance()) w->Show();
+    };
+    UI::UIController::OpenBuildingsList = [] {
+        UI::UIController* hud = UI::UIController::ExistingInstance();
+        WorldController* world = hud ? hud->worldController() : nullptr;
+        auto* buildings = world ? dynamic_cast<BuildingsController*>(world->BuildingsController()) : nullptr;
+        if (auto* w = buildings ? BuildingsBuyWindow::Instance() : nullptr) w->Show(buildings);
     };
     UI::NewWorldButton::OpenNewWorldWindow = [] {
         if (auto* w = NewWorldWindow::Instance()) w->Show();
