@@ -37,7 +37,7 @@ void CustomerCar::SetIsActive(bool value) {
 }
 
 CarsController* CustomerCar::Controller() const {
-    return dynamic_cast<CarsController*>(carsController);
+    return controller.get();
 }
 
 void CustomerCar::ClearPlace() {
@@ -46,9 +46,10 @@ void CustomerCar::ClearPlace() {
     way.clear();
 }
 
-void CustomerCar::Init(IRoadsSource* controller, Road* roadToUse) {
+void CustomerCar::Init(IRoadsSource* source, Road* roadToUse) {
     ClearPlace();
-    Car::Init(controller, roadToUse);
+    controller = dynamic_cast<CarsController*>(source);
+    Car::Init(source, roadToUse);
     state = CarState::Start;
     Road* r = road.get();
     if (!r || !r->ParkingEnter) {

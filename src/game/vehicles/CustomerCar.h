@@ -62,6 +62,9 @@ private:
     Engine::Transform* lineExit = nullptr;
     std::vector<WayPoint> way;
     bool undergroundParking = false;
+    // The controller that launched this trip; it goes with its scene while the pool keeps the car, so it is
+    // held by a reference that turns null rather than by the raw road source.
+    Engine::Ref<CarsController> controller;
 };
 
 }  // namespace Game
