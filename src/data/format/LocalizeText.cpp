@@ -26,11 +26,6 @@ std::string Translated(const std::string& id) {
     std::string text = Localizator::Get(id, std::nullopt);
     return text.empty() ? "Undefined!" : text;
 }
-
-// A text of one character is upper-cased whole, which is the same as capitalising it.
-std::string CapitalizeFirst(const std::string& text) {
-    return Engine::Strings::Capitalize(text);
-}
 }  // namespace
 
 void LabelFinders::Add(Finder finder) {
@@ -109,7 +104,7 @@ void LocalizeText::UpdateText() {
             text = Engine::Strings::ToUpper(text);
             break;
         case CaseType::Capitalize:
-            text = CapitalizeFirst(text);
+            text = Engine::Strings::Capitalize(text);
             break;
         case CaseType::LowerCase:
             text = Engine::Strings::ToLower(text);
@@ -164,7 +159,7 @@ void LocalizeTextMesh::UpdateText() {
             text = Engine::Strings::ToUpper(text);
             break;
         case CaseType::Capitalize:
-            text = CapitalizeFirst(text);
+            text = Engine::Strings::Capitalize(text);
             break;
         case CaseType::Lowercase:
             text = Engine::Strings::ToLower(text);

@@ -20,7 +20,7 @@
 #include "game/effects/Icons.h"
 #include "data/format/Extensions.h"
 #include "data/format/NumberFormat.h"
-#include "data/format/TextCase.h"
+#include "engine/core/Strings.h"
 #include "ui/windows/PurchaseWindows.h"
 #include "ui/windows/WindowCamera.h"
 
@@ -40,7 +40,7 @@ void SetActive(Engine::Component* c, bool active) {
     if (c) SetActive(c->gameObject(), active);
 }
 bool NameHas(const Data::BuildingInfo& info, const char* word) {
-    return Default::ToLowerInvariant(info.Name()).find(word) != std::string::npos;
+    return Engine::Strings::ToLower(info.Name()).find(word) != std::string::npos;
 }
 BuildingRow RowOf(BuildingsController& controller, const Data::BuildingInfo* info) {
     for (const BuildingRow& row : controller.AllBuildings())
@@ -51,7 +51,7 @@ std::string FirstOf(const std::vector<std::string>& data) {
     return data.empty() ? std::string() : data.front();
 }
 bool Is(const std::string& data, const char* word) {
-    return Default::ToLowerInvariant(data) == word;
+    return Engine::Strings::ToLower(data) == word;
 }
 // Income of the entry at one level of its first upgrade.
 double IncomeAt(const Data::BuildingInfo& info, int level) {
@@ -361,7 +361,7 @@ void DepartmentsUpgradesPopup::Refresh() {
     currentBuildingRow = controller ? RowOf(*controller, entry.get()) : BuildingRow{};
 
     const std::string name = Localizator::localized(entry->Name());
-    SetText(topTitle, Default::ToUpperInvariant(name));
+    SetText(topTitle, Engine::Strings::ToUpper(name));
     SetText(bottomTitle, Default::TryFormat("{0} {1}/{2}", std::vector<Default::FormatArg>{
                                                                name, currentIndex + 1,
                                                                static_cast<int>(allDepartmentsInfo.size())})
@@ -381,7 +381,7 @@ void DepartmentsUpgradesPopup::Refresh() {
         const double income = ips.Value * 60 * building->Loading;
         if (auto* bar = incomeBar.get()) {
             const std::string incomeKey = "total_income_" + entry->Name();
-            bar->Show(Default::ToUpperInvariant(Localizator::localized(incomeKey)),
+            bar->Show(Engine::Strings::ToUpper(Localizator::localized(incomeKey)),
                       IconSpriteName(CurrencyIcon(ips.Type)),
                       Default::Extensions::ToPostfixNotation(income, false) + "/" + Localizator::localized("min"));
             SetActive(bar, true);
@@ -413,7 +413,7 @@ void DepartmentsUpgradesPopup::Refresh() {
         }
     } else {
         if (auto* t = buildingBuyRequest.get()) {
-            t->text = Default::ToUpperInvariant(entry->Requirement ? Localizator::localized(entry->Requirement->ToString()) : "");
+            t->text = Engine::Strings::ToUpper(entry->Requirement ? Localizator::localized(entry->Requirement->ToString()) : "");
             SetActive(t, true);
         }
         if (auto* b = buildingBuyButton.get()) b->Hide();
@@ -481,7 +481,7 @@ void CashierField::ShowUpgrade(const BuildingRow& row, std::function<void(const 
     const double rate = UpgradeTexts::PerMinute(buildingInfo->GetInterval(row.Building->Levels()));
     SetText(speedText, UpgradeTexts::Rate(rate) + " " + Localizator::localized("customers/min"));
     SetActive(speedField.get(), true);
-    SetText(buttonText, Default::ToUpperInvariant(Localizator::localized("upgrade")));
+    SetText(buttonText, Engine::Strings::ToUpper(Localizator::localized("upgrade")));
     const std::optional<Data::Price> price = NextUpgradePrice(*buildingInfo, 0, lvl);
     std::shared_ptr<Data::BuildingInfo> info = buildingInfo;
     if (auto* b = button.get())
@@ -498,7 +498,7 @@ void CashierField::ShowBuy(const std::shared_ptr<Data::BuildingInfo>& entry,
     SetActive(levelField.get(), false);
     SetActive(speedField.get(), false);
     if (auto* b = button.get()) b->Show(entry->Cost, [entry, onBuy] { if (onBuy) onBuy(entry); }, false, false);
-    SetText(buttonText, Default::ToUpperInvariant(Localizator::localized("hire")));
+    SetText(buttonText, Engine::Strings::ToUpper(Localizator::localized("hire")));
     if (gameObject()) gameObject()->SetActive(true);
 }
 
@@ -563,7 +563,7 @@ void CashesUpgradesPopup::Refresh() {
         for (std::size_t i = static_cast<std::size_t>(used); i < cashierFields->size(); ++i)
             SetActive((*cashierFields)[i], false);
     SetText(title, Default::TryFormat("{0} {1}/{2}", std::vector<Default::FormatArg>{
-                                                         Default::ToUpperInvariant(Localizator::localized("cashes")),
+                                                         Engine::Strings::ToUpper(Localizator::localized("cashes")),
                                                          static_cast<int>(owned), total})
                        .value_or(""));
 }

@@ -19,7 +19,7 @@
 #include "game/startup/WorldPurchase.h"
 #include "game/world/WorldController.h"
 #include "data/format/NumberFormat.h"
-#include "data/format/TextCase.h"
+#include "engine/core/Strings.h"
 #include "ui/popups/NotePopup.h"
 #include "ui/windows/UpgradeLine.h"
 
@@ -36,7 +36,7 @@ void SetActive(Engine::GameObject* go, bool active) {
     if (go) go->SetActive(active);
 }
 bool NameHas(const Data::BuildingInfo& info, const char* word) {
-    return Default::ToLowerInvariant(info.Name()).find(word) != std::string::npos;
+    return Engine::Strings::ToLower(info.Name()).find(word) != std::string::npos;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "game/effects/Icons.h"
 #include "data/format/Extensions.h"
 #include "data/format/NumberFormat.h"
-#include "data/format/TextCase.h"
+#include "engine/core/Strings.h"
 
 namespace Game {
 
@@ -165,7 +165,7 @@ void UpgradeLine::Show(const BuildingRow& row, int type, UpgradeBuyAction onBuy)
         if (p) {
             SetActive(p->Image(), false);
             if (auto* t = p->Text()) {
-                t->text = Default::ToUpperInvariant(Localizator::localized("max"));
+                t->text = Engine::Strings::ToUpper(Localizator::localized("max"));
                 SetActive(t, true);
             }
         }

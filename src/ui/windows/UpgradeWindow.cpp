@@ -12,7 +12,7 @@
 #include "game/buildings/Department.h"
 #include "game/buildings/Parking.h"
 #include "data/format/NumberFormat.h"
-#include "data/format/TextCase.h"
+#include "engine/core/Strings.h"
 #include "ui/windows/PurchaseWindows.h"
 
 namespace Game {
@@ -28,7 +28,7 @@ BuildingRow RowOf(BuildingsController& controller, const Building* building) {
 }
 
 bool NameHas(const Data::BuildingInfo& info, const char* word) {
-    return Default::ToLowerInvariant(info.Name()).find(word) != std::string::npos;
+    return Engine::Strings::ToLower(info.Name()).find(word) != std::string::npos;
 }
 
 std::string Counter(const std::string& name, int index, int count) {
@@ -75,7 +75,7 @@ void DepartamentsScroll::RefreshTop() {
     std::string name;
     if (currentBuildingRow.Building && currentBuildingRow.Building->Info())
         name = Localizator::localized(currentBuildingRow.Building->Info()->Name());
-    if (auto* t = topTitle.get()) t->text = Default::ToUpperInvariant(name);
+    if (auto* t = topTitle.get()) t->text = Engine::Strings::ToUpper(name);
     if (auto* t = bottomTitle.get()) t->text = Counter(name, currentIndex + 1, count);
     if (auto* b = prevBuildingButton.get()) b->interactable = currentIndex > 0;
     if (auto* b = nextBuildingButton.get()) b->interactable = currentIndex < count - 1;
@@ -130,7 +130,7 @@ void CashesScroll::RefreshTop() {
     int total = 0;
     for (const auto& info : Data::Buildings::Instance().AllBuildings())
         if (info && NameHas(*info, "cashier")) ++total;
-    if (auto* t = topName.get()) t->text = Counter(Default::ToUpperInvariant(Localizator::localized("cashes")), owned, total);
+    if (auto* t = topName.get()) t->text = Counter(Engine::Strings::ToUpper(Localizator::localized("cashes")), owned, total);
     if (auto* bar = topParamBar.get()) bar->ShowRight(UpgradeTexts::Rate(rate) + "/" + Localizator::localized("min"), false);
 }
 
@@ -251,14 +251,14 @@ void BuildingsUpgradesWindow::ShowRows(ScrollTypes type, Building* currentBuildi
             hide(departamentsScroll.get());
             hide(othersScroll.get());
             if (auto* s = cashesScroll.get()) s->Show(controller);
-            if (auto* t = title.get()) t->text = Default::ToUpperInvariant(Localizator::localized("cashes"));
+            if (auto* t = title.get()) t->text = Engine::Strings::ToUpper(Localizator::localized("cashes"));
             break;
         case ScrollTypes::Parking:
             mode = type;
             hide(departamentsScroll.get());
             hide(cashesScroll.get());
             if (auto* s = othersScroll.get()) s->Show(controller);
-            if (auto* t = title.get()) t->text = Default::ToUpperInvariant(Localizator::localized("parking"));
+            if (auto* t = title.get()) t->text = Engine::Strings::ToUpper(Localizator::localized("parking"));
             break;
     }
 }
