@@ -3,7 +3,6 @@
 // earned, capped at its two hours, and only the long absence opens its popup. A kill right after the
 // advert's second payment or a quest reward keeps the money on the next start.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,54 +17,20 @@
 #include <string>
 #include <thread>
 
+#include "support/GameRun.h"
+#include "support/TimeService.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-std::string Shell(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return status = -1, out;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    const int st = pclose(p);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
+using TestSupport::RunCommand;
+using TestSupport::TimeService;
 
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// A loopback time service `ahead` seconds in front of the device clock.
-class TimeService {
-public:
-    explicit TimeService(double ahead) {
-        server.Get("/time", [ahead](const httplib::Request&, httplib::Response& res) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.3f", Now() + ahead);
-            res.set_content(buf, "text/plain");
-        });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~TimeService() {
-        server.stop();
-        thread.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/time"; }
-
-private:
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
-};
 
 struct Payment {
     double paid = 0, seconds = 0;
@@ -81,11 +46,10 @@ std::vector<Payment> Payments(const std::string& log) {
 
 // The coins of the stored wallet.
 double StoredCoins(const fs::path& dir) {
-    int status = 0;
-    const std::string out = Shell(std::string(CARTS_BINARY_DIR) + "/app/carts-save show --profile-dir " + dir.string(), status);
-    const std::size_t at = out.find("wallet\t{\"values\":[");
-    if (status != 0 || at == std::string::npos) return -1;
-    return std::strtod(out.c_str() + at + std::string("wallet\t{\"values\":[").size(), nullptr);
+    const auto run = RunCommand(std::string(CARTS_BINARY_DIR) + "/app/carts-save show --profile-dir " + dir.string());
+    const std::size_t at = run.output.find("wallet\t{\"values\":[");
+    if (run.status != 0 || at == std::string::npos) return -1;
+    return std::strtod(run.output.c_str() + at + std::string("wallet\t{\"values\":[").size(), nullptr);
 }
 
 class MoneyBoxRunTest : public ::testing::Test {
@@ -100,11 +64,9 @@ protected:
     // A new profile from the starter scenario, played briefly and saved.
     fs::path NewProfile(const std::string& name) {
         const fs::path dir = base / name;
-        int status = 0;
-        const std::string out = Shell(std::string(CARTS_EXE) + " --headless --scenario starter --frames 60 --dt 0.05 --profile-dir " +
-                                        dir.string(),
-                                    status);
-        EXPECT_EQ(status, 0) << out;
+        const auto run = RunCommand(std::string(CARTS_EXE) +
+                                    " --headless --scenario starter --frames 60 --dt 0.05 --profile-dir " + dir.string());
+        EXPECT_EQ(run.status, 0) << run.output;
         return dir;
     }
     fs::path base;
@@ -123,13 +85,11 @@ TEST_F(MoneyBoxRunTest, ThreeHoursAwayPayTheFullBoxAndOpenItFiveMinutesPaySilent
     std::vector<Payment> paid;
     for (const auto& [dir, service, popup] :
          {std::tuple{shortAway, &five, false}, std::tuple{longAway, &three, true}}) {
-        int status = 0;
         const fs::path dump = dir / "ui.json";
-        const std::string out = Shell("CARTS_TIME_URL='" + service->Url() + "' " + CARTS_EXE +
-                                        " --headless --frames 90 --dt 0.05 --ui-dump " + dump.string() +
-                                        " --at-frame 80 --profile-dir " + dir.string(),
-                                    status);
-        ASSERT_EQ(status, 0) << out;
+        const auto run = RunCommand("CARTS_TIME_URL='" + service->Url() + "' " + CARTS_EXE +
+                                    " --headless --frames 90 --dt 0.05 --ui-dump " + dump.string() +
+                                    " --at-frame 80 --profile-dir " + dir.string());
+        ASSERT_EQ(run.status, 0) << run.output;
         const std::vector<Payment> payments = Payments(Slurp(dir / "carts.log"));
         ASSERT_FALSE(payments.empty()) << Slurp(dir / "carts.log");
         // the largest payment of the start is the time away (the others are the seconds of the run)
@@ -207,8 +167,7 @@ bool RunUntilThenKill(const std::string& env, const std::string& args, const std
 }
 
 std::string Stored(const fs::path& dir) {
-    int status = 0;
-    return Shell(std::string(CARTS_BINARY_DIR) + "/app/carts-save show --profile-dir " + dir.string(), status);
+    return RunCommand(std::string(CARTS_BINARY_DIR) + "/app/carts-save show --profile-dir " + dir.string()).output;
 }
 
 TEST_F(MoneyBoxRunTest, AKillRightAfterTheAdvertsSecondPaymentOrAQuestRewardLosesNothing) {
@@ -222,10 +181,8 @@ TEST_F(MoneyBoxRunTest, AKillRightAfterTheAdvertsSecondPaymentOrAQuestRewardLose
     // button, and the reward popup's collect button once that is tapped
     const fs::path look = base / "look";
     fs::copy(start, look, fs::copy_options::recursive);
-    int status = 0;
-    Shell("env " + env + " " + CARTS_EXE + " --headless --frames 80 --dt 0.05 --ui-dump " + (look / "ui.json").string() +
-            " --at-frame 70 --profile-dir " + look.string(),
-        status);
+    RunCommand("env " + env + " " + CARTS_EXE + " --headless --frames 80 --dt 0.05 --ui-dump " + (look / "ui.json").string() +
+               " --at-frame 70 --profile-dir " + look.string());
     const std::string ui = Slurp(look / "ui.json");
     const auto adButton = Centre(ui, "AdButton");
     const auto closeButton = Centre(ui, "CloseButton");
@@ -255,10 +212,9 @@ TEST_F(MoneyBoxRunTest, AKillRightAfterTheAdvertsSecondPaymentOrAQuestRewardLose
         fs::copy(start, tapped, fs::copy_options::recursive);
         // close the money box, open the reward, then find the collect button
         std::ofstream(tapped / "taps.jsonl") << Taps({{72, *closeButton}, {90, *rewardButton}});
-        Shell("env " + env + " " + CARTS_EXE + " --headless --frames 130 --dt 0.05 --replay " +
-                (tapped / "taps.jsonl").string() + " --ui-dump " + (tapped / "ui.json").string() +
-                " --at-frame 120 --profile-dir " + tapped.string(),
-            status);
+        RunCommand("env " + env + " " + CARTS_EXE + " --headless --frames 130 --dt 0.05 --replay " +
+                   (tapped / "taps.jsonl").string() + " --ui-dump " + (tapped / "ui.json").string() +
+                   " --at-frame 120 --profile-dir " + tapped.string());
         const auto collect = Centre(Slurp(tapped / "ui.json"), "CollectButton");
         ASSERT_TRUE(collect) << Slurp(tapped / "ui.json");
         const std::string stored = Stored(dir);
@@ -280,8 +236,7 @@ TEST_F(MoneyBoxRunTest, AKillRightAfterTheAdvertsSecondPaymentOrAQuestRewardLose
         EXPECT_GE(StoredCoins(dir), before + box + 12) << "quest 1 pays 12 coins: " << after;
         // and the next start goes on from there
         const double kept = StoredCoins(dir);
-        Shell(std::string(CARTS_EXE) + " --headless --frames 30 --dt 0.05 --profile-dir " + dir.string(), status);
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(RunCommand(std::string(CARTS_EXE) + " --headless --frames 30 --dt 0.05 --profile-dir " + dir.string()).status, 0);
         EXPECT_GE(StoredCoins(dir), kept - 0.01);
     }
 }

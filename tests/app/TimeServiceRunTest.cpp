@@ -1,7 +1,6 @@
 // The built game with a time service on loopback (CARTS_TIME_URL): a service ahead of the device moves the
 // game's clock, and one that answers garbage or never answers leaves the device clock and the game playing.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -15,50 +14,17 @@
 #include <string>
 #include <thread>
 
-#include "../support/SummaryLine.h"
+#include "support/GameRun.h"
+#include "support/SummaryLine.h"
+#include "support/TimeService.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-std::string Run(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return status = -1, out;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    const int st = pclose(p);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
-
-// A loopback HTTP service answering every GET with `body(now)`.
-class TimeService {
-public:
-    explicit TimeService(std::function<std::string()> body) {
-        server.Get("/time", [body](const httplib::Request&, httplib::Response& res) {
-            res.set_content(body(), "text/plain");
-        });
-        server.set_keep_alive_max_count(1);
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~TimeService() {
-        server.stop();
-        thread.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/time"; }
-
-private:
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
-};
+using TestSupport::Now;
+using TestSupport::RunCommand;
+using TestSupport::TimeService;
 
 // A port that takes connections into its backlog and never reads or answers them.
 class SilentService {
@@ -83,22 +49,14 @@ private:
     int fd = -1;
 };
 
-std::string Seconds(double t) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", t);
-    return buf;
-}
-
 // The LastMoneyGain of the first world in `carts-save show`.
 std::optional<double> LastMoneyGain(const fs::path& dir) {
-    int status = 0;
-    const std::string out =
-        Run(std::string(CARTS_BINARY_DIR) + "/app/carts-save show --profile-dir " + dir.string(), status);
-    const std::size_t at = out.find("LastMoneyGain");
-    if (status != 0 || at == std::string::npos) return std::nullopt;
-    const std::size_t digits = out.find_first_of("0123456789", at);
+    const auto run = RunCommand(std::string(CARTS_BINARY_DIR) + "/app/carts-save show --profile-dir " + dir.string());
+    const std::size_t at = run.output.find("LastMoneyGain");
+    if (run.status != 0 || at == std::string::npos) return std::nullopt;
+    const std::size_t digits = run.output.find_first_of("0123456789", at);
     if (digits == std::string::npos) return std::nullopt;
-    return std::strtod(out.c_str() + digits, nullptr);
+    return std::strtod(run.output.c_str() + digits, nullptr);
 }
 
 struct Outcome {
@@ -114,9 +72,10 @@ Outcome Play(const std::string& name, const std::string& url) {
     fs::remove_all(dir);
     Outcome o;
     o.started = Now();
-    o.output = Run("CARTS_TIME_URL='" + url + "' " + CARTS_EXE +
-                       " --headless --frames 2400 --dt 0.05 --seed 3 --profile-dir " + dir.string(),
-                   o.status);
+    const auto run = RunCommand("CARTS_TIME_URL='" + url + "' " + CARTS_EXE +
+                                " --headless --frames 2400 --dt 0.05 --seed 3 --profile-dir " + dir.string());
+    o.status = run.status;
+    o.output = run.output;
     o.lastMoneyGain = LastMoneyGain(dir);
     fs::remove_all(dir);
     return o;
@@ -134,7 +93,7 @@ double GameSeconds(const Outcome& o) {
 
 TEST(TimeServiceRunTest, TheGameKeepsTheServicesClockAndPlaysOnWhenItFails) {
     const double day = 86400.0;
-    TimeService ahead([day] { return Seconds(Now() + day); });
+    TimeService ahead([day] { return TestSupport::TimeText(Now() + day); });
     TimeService garbage([] { return std::string("half past nine"); });
     SilentService silent;
     ASSERT_NE(silent.port, 0);
