@@ -132,14 +132,25 @@ std::size_t BalanceTableCommonValues::UsableLevels(const KeyRow& row) const {
     return std::min(row.Cost.size(), Values.size());
 }
 
-void BalanceTableCommonValues::OnData(const TSVTable& table) {
-    const LevelRows levels = FindLevelRows(table);
+std::optional<std::vector<KeyRow>> BalanceTable::ReadCostColumns(const TSVTable& table, LevelRows& levels) {
+    levels = FindLevelRows(table);
     Log(fmt::format("levelCount {}", levels.last - levels.first));
-    if (levels.last == levels.first) return;
+    if (levels.last == levels.first) return std::nullopt;
 
     const auto keys = ConsecutiveKeys(table);
     Log(fmt::format("keysCount {}", static_cast<long>(keys.size()) - 1));
-    if (keys.size() < 2) return;
+    if (keys.size() < 2) return std::nullopt;
+
+    std::vector<KeyRow> parsed;
+    parsed.reserve(keys.size());
+    for (auto& [column, key] : keys) parsed.push_back({key, ReadColumn(table, levels, column), {}});
+    return parsed;
+}
+
+void BalanceTableCommonValues::OnData(const TSVTable& table) {
+    LevelRows levels;
+    auto parsed = ReadCostColumns(table, levels);
+    if (!parsed) return;
 
     int valueColumn = -1;
     for (std::size_t r = 0; r < 2 && r < table.size() && valueColumn < 0; ++r) {
@@ -154,10 +165,6 @@ void BalanceTableCommonValues::OnData(const TSVTable& table) {
     Log(fmt::format("valueColumnIndex {}", valueColumn));
     if (valueColumn < 0) return;
 
-    std::vector<KeyRow> parsed;
-    parsed.reserve(keys.size());
-    for (auto& [column, key] : keys) parsed.push_back({key, ReadColumn(table, levels, column), {}});
-
     std::vector<double> values(levels.Count(), 0.0);
     for (int r = levels.first; r <= levels.last; ++r) {
         double v =
@@ -169,22 +176,12 @@ void BalanceTableCommonValues::OnData(const TSVTable& table) {
         values[static_cast<std::size_t>(r - levels.first)] = v;
     }
     Values = std::move(values);
-    SetRows(std::move(parsed));
+    SetRows(std::move(*parsed));
 }
 
 void BalanceTableOneValues::OnData(const TSVTable& table) {
-    const LevelRows levels = FindLevelRows(table);
-    Log(fmt::format("levelCount {}", levels.last - levels.first));
-    if (levels.last == levels.first) return;
-
-    const auto keys = ConsecutiveKeys(table);
-    Log(fmt::format("keysCount {}", static_cast<long>(keys.size()) - 1));
-    if (keys.size() < 2) return;
-
-    std::vector<KeyRow> parsed;
-    parsed.reserve(keys.size());
-    for (auto& [column, key] : keys) parsed.push_back({key, ReadColumn(table, levels, column), {}});
-    SetRows(std::move(parsed));
+    LevelRows levels;
+    if (auto parsed = ReadCostColumns(table, levels)) SetRows(std::move(*parsed));
 }
 
 }  // namespace Data::BalanceTables

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,9 @@ protected:
     LevelRows FindLevelRows(const TSVTable& table) const;
     // Costs (or values) of one column over the level rows, cut at the first negative or unreadable cell.
     static std::vector<double> ReadColumn(const TSVTable& table, const LevelRows& levels, std::size_t column);
+    // One cost column a key, read over `levels` (found and logged here), for the layouts whose keys stand
+    // side by side in the first line; none when the table has no level rows or fewer than two keys.
+    std::optional<std::vector<KeyRow>> ReadCostColumns(const TSVTable& table, LevelRows& levels);
 
     std::vector<KeyRow> rows;
     std::unordered_map<std::string, std::size_t> rowsDictionary;

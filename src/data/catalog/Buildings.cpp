@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Strings.h"
 #include "engine/resources/Resources.h"
+#include "data/remote/ShippedInstance.h"
 
 namespace Data {
 
@@ -20,11 +21,6 @@ namespace {
 constexpr std::array<const char*, 3> UpgradeGroups = {"firstupgrades", "secondupgrades", "thirdupgrades"};
 constexpr std::array<const char*, 7> UpgradeColumns = {
     "tablename", "tablekey", "currency", "valuetype", "valuetarget", "stageiterator", "autogenerate"};
-
-std::shared_ptr<Buildings>& Override() {
-    static std::shared_ptr<Buildings> catalogue;
-    return catalogue;
-}
 
 struct Header {
     std::map<std::string, std::size_t> columns;
@@ -224,19 +220,14 @@ void BuildingsInfos::ReadAsset(const nlohmann::json& asset) {
 }
 
 Buildings& Buildings::Instance() {
-    if (auto& o = Override()) return *o;
-    static std::shared_ptr<Buildings> shipped;
-    if (!shipped) {
-        auto table = std::make_shared<BuildingsInfos>();
-        if (!table->LoadFromResources(AssetPath))
-            Engine::Debug::LogError("Data.World.Buildings cannot be instanced.");
-        shipped = std::make_shared<Buildings>(table);
-    }
-    return *shipped;
+    return ShippedInstance<Buildings>::Get([] {
+        return std::make_shared<Buildings>(
+            LoadShippedTable<BuildingsInfos>(AssetPath, "Data.World.Buildings cannot be instanced."));
+    });
 }
 
 void Buildings::SetInstance(std::shared_ptr<Buildings> catalogue) {
-    Override() = std::move(catalogue);
+    ShippedInstance<Buildings>::Set(std::move(catalogue));
 }
 
 void Buildings::Init() {

@@ -6,6 +6,7 @@
 #include "data/catalog/World.h"
 #include "engine/core/Log.h"
 #include "engine/core/Strings.h"
+#include "data/remote/ShippedInstance.h"
 
 namespace Data {
 
@@ -13,10 +14,6 @@ using Engine::Strings::IsBlank;
 using Engine::Strings::ToLower;
 
 namespace {
-std::shared_ptr<Creatures>& Override() {
-    static std::shared_ptr<Creatures> catalogue;
-    return catalogue;
-}
 std::string Text(const nlohmann::json& asset, const char* key) {
     return asset.contains(key) && asset[key].is_string() ? asset[key].get<std::string>() : std::string();
 }
@@ -111,19 +108,14 @@ void CreaturesInfos::OnData(const TSVTable& table) {
 }
 
 Creatures& Creatures::Instance() {
-    if (auto& o = Override()) return *o;
-    static std::shared_ptr<Creatures> shipped;
-    if (!shipped) {
-        auto table = std::make_shared<CreaturesInfos>();
-        if (!table->LoadFromResources(AssetPath))
-            Engine::Debug::LogError("Data.World.Creatures cannot be instanced.");
-        shipped = std::make_shared<Creatures>(table);
-    }
-    return *shipped;
+    return ShippedInstance<Creatures>::Get([] {
+        return std::make_shared<Creatures>(
+            LoadShippedTable<CreaturesInfos>(AssetPath, "Data.World.Creatures cannot be instanced."));
+    });
 }
 
 void Creatures::SetInstance(std::shared_ptr<Creatures> catalogue) {
-    Override() = std::move(catalogue);
+    ShippedInstance<Creatures>::Set(std::move(catalogue));
 }
 
 void Creatures::Init() {

@@ -5,15 +5,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Strings.h"
+#include "data/remote/ShippedInstance.h"
 
 namespace Data {
 
 namespace {
-
-std::shared_ptr<CustomersTimings>& Override() {
-    static std::shared_ptr<CustomersTimings> timings;
-    return timings;
-}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -43,18 +39,13 @@ float ReadFloat(const std::string& cell) {
 }  // namespace
 
 CustomersTimings& CustomersTimings::Instance() {
-    if (auto& o = Override()) return *o;
-    static std::shared_ptr<CustomersTimings> shipped;
-    if (!shipped) {
-        shipped = std::make_shared<CustomersTimings>();
-        if (!shipped->LoadFromResources(AssetPath))
-            Engine::Debug::LogError("Data.World.CustomersTimings cannot be instanced.");
-    }
-    return *shipped;
+    return ShippedInstance<CustomersTimings>::Get([] {
+        return LoadShippedTable<CustomersTimings>(AssetPath, "Data.World.CustomersTimings cannot be instanced.");
+    });
 }
 
 void CustomersTimings::SetInstance(std::shared_ptr<CustomersTimings> timings) {
-    Override() = std::move(timings);
+    ShippedInstance<CustomersTimings>::Set(std::move(timings));
 }
 
 float CustomersTimings::Draw(const std::pair<float, float>& r) {

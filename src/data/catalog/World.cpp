@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Strings.h"
 #include "engine/resources/Resources.h"
+#include "data/remote/ShippedInstance.h"
 
 namespace Data {
 
@@ -29,11 +30,6 @@ std::vector<std::string> Texts(const nlohmann::json& asset, const char* key) {
 float Number(const nlohmann::json& asset, const char* key, float fallback) {
     return asset.is_object() && asset.contains(key) && asset[key].is_number() ? asset[key].get<float>()
                                                                               : fallback;
-}
-
-std::shared_ptr<Worlds>& Override() {
-    static std::shared_ptr<Worlds> catalogue;
-    return catalogue;
 }
 
 // Customer sets and VIP lists are shared by the worlds that name the same asset.
@@ -131,22 +127,15 @@ std::shared_ptr<World> World::FromJson(const std::string& name, const nlohmann::
 }
 
 Worlds& Worlds::Instance() {
-    if (auto& o = Override()) return *o;
-    static std::shared_ptr<Worlds> shipped;
-    if (!shipped) {
-        auto json = Engine::Resources::LoadJson(AssetPath);
-        if (json) {
-            shipped = FromJson(*json);
-        } else {
-            Engine::Debug::LogError("Data.World.Worlds cannot be instanced.");
-            shipped = std::make_shared<Worlds>();
-        }
-    }
-    return *shipped;
+    return ShippedInstance<Worlds>::Get([] {
+        if (auto json = Engine::Resources::LoadJson(AssetPath)) return FromJson(*json);
+        Engine::Debug::LogError("Data.World.Worlds cannot be instanced.");
+        return std::make_shared<Worlds>();
+    });
 }
 
 void Worlds::SetInstance(std::shared_ptr<Worlds> catalogue) {
-    Override() = std::move(catalogue);
+    ShippedInstance<Worlds>::Set(std::move(catalogue));
 }
 
 std::shared_ptr<World> Worlds::Get(const std::string& name) const {

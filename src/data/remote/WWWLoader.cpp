@@ -4,28 +4,13 @@
 
 #include <chrono>
 
-#include "engine/core/GameObject.h"
+#include "data/remote/PersistentComponent.h"
 #include "engine/core/Log.h"
 #include "engine/web/WebRequest.h"
 
 namespace Data {
 
 namespace {
-Engine::Ref<WWWLoader>& Current() {
-    static Engine::Ref<WWWLoader> current;
-    return current;
-}
-
-WWWLoader* Instance() {
-    auto& current = Current();
-    if (!current || current->IsDestroying()) {
-        auto* go = Engine::GameObject::Create("WWWLoader");
-        Engine::GameObject::DontDestroyOnLoad(go);
-        current = go->AddComponent<WWWLoader>();
-    }
-    return current.get();
-}
-
 Engine::Routine LoadRoutine(std::string link, double breakTime, WWWLoader::Callback callback,
                             std::optional<WWWLoader::Form> postData) {
     WWWResult result;
@@ -69,7 +54,7 @@ bool IsWebAddress(const std::string& url) {
 
 void WWWLoader::Load(const std::string& link, double breakTime, Callback callback,
                      std::optional<Form> postData) {
-    Instance()->StartRoutine(LoadRoutine(link, breakTime, std::move(callback), std::move(postData)));
+    PersistentComponent<WWWLoader>("WWWLoader")->StartRoutine(LoadRoutine(link, breakTime, std::move(callback), std::move(postData)));
 }
 
 std::string WWWLoader::UrlEncode(const std::string& s) {

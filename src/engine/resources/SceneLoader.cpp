@@ -126,8 +126,9 @@ std::shared_ptr<SceneLoadOperation> SceneLoader::LoadSceneAsync(const std::strin
     return op;
 }
 
-bool SceneLoader::LoadScene(const std::string& name) {
-    auto build = StartBuild(name);
+namespace {
+// Builds a started scene within this call and makes it the active one.
+bool BuildAtOnce(const std::string& name, std::unique_ptr<detail::SceneBuild> build) {
     if (!build) {
         Debug::LogError("SceneLoader: scene '" + name + "' was not loaded; the active scene stays");
         return false;
@@ -138,21 +139,18 @@ bool SceneLoader::LoadScene(const std::string& name) {
     build->Activate();
     return true;
 }
+}  // namespace
+
+bool SceneLoader::LoadScene(const std::string& name) {
+    return BuildAtOnce(name, StartBuild(name));
+}
 
 bool SceneLoader::LoadSceneFromText(const std::string& name, std::string_view text) {
     const std::string file = name + ".json";
     auto doc = Resources::ParseJson(text, file);
     std::unique_ptr<detail::SceneBuild> build;
     if (doc) build = detail::SceneBuild::Start(name, file, std::move(*doc));
-    if (!build) {
-        Debug::LogError("SceneLoader: scene '" + name + "' was not loaded; the active scene stays");
-        return false;
-    }
-    while (!build->Step(1024)) {
-    }
-    build->Resolve();
-    build->Activate();
-    return true;
+    return BuildAtOnce(name, std::move(build));
 }
 
 int SceneLoader::objectsPerFrame() {

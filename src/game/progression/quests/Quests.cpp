@@ -6,6 +6,7 @@
 #include "data/catalog/Buildings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Strings.h"
+#include "data/remote/ShippedInstance.h"
 
 namespace Data {
 
@@ -13,10 +14,6 @@ using Engine::Strings::IsBlank;
 using Engine::Strings::ToLower;
 
 namespace {
-std::shared_ptr<Quests>& Override() {
-    static std::shared_ptr<Quests> catalogue;
-    return catalogue;
-}
 
 bool ReadId(const std::string& cell, int& out) {
     int v = RemoteData::TryGetInt(cell);
@@ -140,18 +137,13 @@ void QuestsInfos::Read(const TSVTable& table) {
 }
 
 Quests& Quests::Instance() {
-    if (auto& o = Override()) return *o;
-    static std::shared_ptr<Quests> shipped;
-    if (!shipped) {
-        auto table = std::make_shared<QuestsInfos>();
-        if (!table->LoadFromResources(AssetPath)) Engine::Debug::LogError("Data.Quests cannot be instanced.");
-        shipped = std::make_shared<Quests>(table);
-    }
-    return *shipped;
+    return ShippedInstance<Quests>::Get([] {
+        return std::make_shared<Quests>(LoadShippedTable<QuestsInfos>(AssetPath, "Data.Quests cannot be instanced."));
+    });
 }
 
 void Quests::SetInstance(std::shared_ptr<Quests> catalogue) {
-    Override() = std::move(catalogue);
+    ShippedInstance<Quests>::Set(std::move(catalogue));
 }
 
 void Quests::Init() {
