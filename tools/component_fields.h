@@ -38,6 +38,13 @@ public:
         C* c = go->GetComponent<C>();
         return Engine::Ref<C>(c ? c : go->AddComponent<C>());
     }
+    // The same for the object of the file with id `id`, written as {"ref": id} (prefabs name their parts so).
+    Engine::GameObject* ObjectWithId(const std::string& id) { return Object(IdMark + id); }
+    Engine::Transform* PointWithId(const std::string& id) { return Point(IdMark + id); }
+    template <class C>
+    Engine::Ref<C> ComponentWithId(const std::string& id) {
+        return Component<C>(IdMark + id);
+    }
 
     // `component` added to `o` with the fields that differ from a new one's; references as {"path": ..}.
     template <class C>
@@ -46,22 +53,28 @@ public:
     }
     template <class C>
     static SceneJson::J Fields(C& component) {
-        const Engine::FieldReader::ReferenceNamer namer = [](const Engine::GameObject* go) {
-            return go ? nlohmann::json{{"path", go->name}} : nlohmann::json();
-        };
-        nlohmann::json mine = nlohmann::json::object(), fresh = nlohmann::json::object();
-        Engine::FieldReader write(mine, namer);
-        component.Serialize(write);
-        C blank;
-        Engine::FieldReader writeBlank(fresh, namer);
-        blank.Serialize(writeBlank);
         SceneJson::J out = SceneJson::J::object();
-        for (auto& [key, value] : mine.items())
-            if (!fresh.contains(key) || fresh[key] != value) out[key] = SceneJson::J::parse(value.dump());
+        if constexpr (Engine::detail::HasSerialize<C>) {  // else it has no fields of its own
+            const Engine::FieldReader::ReferenceNamer namer = [](const Engine::GameObject* go) {
+                if (!go) return nlohmann::json();
+                if (go->name.rfind(IdMark, 0) == 0) return nlohmann::json{{"ref", go->name.substr(IdMark.size())}};
+                return nlohmann::json{{"path", go->name}};
+            };
+            nlohmann::json mine = nlohmann::json::object(), fresh = nlohmann::json::object();
+            Engine::FieldReader write(mine, namer);
+            component.Serialize(write);
+            C blank;
+            Engine::FieldReader writeBlank(fresh, namer);
+            blank.Serialize(writeBlank);
+            for (auto& [key, value] : mine.items())
+                if (!fresh.contains(key) || fresh[key] != value) out[key] = SceneJson::J::parse(value.dump());
+        }
         return out;
     }
 
 private:
+    // Marks a stand-in that names an id rather than a path; ids hold no "/", paths never start so.
+    static inline const std::string IdMark = "/#";
     std::map<std::string, Engine::GameObject*> stands_;
 };
 

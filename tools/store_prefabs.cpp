@@ -6,6 +6,16 @@
 #include <fstream>
 #include <vector>
 
+#include "component_fields.h"
+#include "engine/anim/Animator.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "game/customers/Bubbles.h"
+#include "game/customers/CustomerVisualObject.h"
+#include "game/customers/LookToCamera.h"
+#include "game/customers/WalkingObject.h"
+#include "game/effects/MoneyIncomeObject.h"
+#include "game/vehicles/CustomerCar.h"
+#include "game/world/ActiveVisualObject.h"
 #include "scene_json.h"
 
 namespace StoreScenes {
@@ -22,8 +32,11 @@ J WithId(J o, const std::string& id) {
     return out;
 }
 
-J Ref(const std::string& id) {
-    return J{{"ref", id}};
+// A look's animator with its controller asset.
+void AttachAnimator(J& o, const char* controller) {
+    Engine::Animator animator;
+    animator.controllerPath = controller;
+    Wiring::Attach(o, animator);
 }
 
 std::string FileText(const J& root) {
@@ -44,16 +57,21 @@ const Look Detail{false, false, 1, 6};
 // The walking body: the navigation agent and the walker; the look is attached under it by the pool.
 J CustomerBase() {
     J o = Obj("Customer");
+    Wiring w;
     // Walks at about the pace the customer timings announce for the lot and the store.
-    AddComponent(o, "NavMeshAgent",
-                 J{{"speed", 2.2},
-                   {"angularSpeed", 540},
-                   {"acceleration", 20},
-                   {"radius", 0.28},
-                   {"height", 1.5},
-                   {"obstacleAvoidanceType", "Low"}});
-    AddComponent(o, "WalkingObject",
-                 J{{"speed", 3.5}, {"positionAccuracy", 0.25}, {"bubblePoint", Ref("bubblePoint")}});
+    Engine::NavMeshAgent agent;
+    agent.speed = 2.2f;
+    agent.angularSpeed = 540;
+    agent.acceleration = 20;
+    agent.radius = 0.28f;
+    agent.height = 1.5f;
+    agent.obstacleAvoidanceType = Engine::ObstacleAvoidanceType::Low;
+    Wiring::Attach(o, agent);
+    Game::WalkingObject walker;
+    walker.speed = 3.5f;
+    walker.positionAccuracy = 0.25f;
+    walker.bubblePoint = w.PointWithId("bubblePoint");
+    Wiring::Attach(o, walker);
     Add(o, WithId(Point("BubblePoint", {0, 2.4, 0}), "bubblePoint"));
     return o;
 }
@@ -82,9 +100,10 @@ J CustomerVisual(size_t index) {
     const Person& p = People()[index % People().size()];
     const double k = p.height;
     J o = Obj("Customer Look " + std::to_string(index + 1));
-    J parts = J::array();
-    auto part = [&](const char* place, const std::string& id) {
-        parts.push_back({{"Place", place}, {"Effect", Ref(id)}});
+    Wiring w;
+    Game::CustomerVisualObject look;
+    auto part = [&](Game::PartPlace place, const std::string& id) {
+        look.partsVisual.push_back({place, Engine::Ref<Engine::GameObject>(w.ObjectWithId(id))});
     };
 
     for (int side = -1; side <= 1; side += 2) {
@@ -134,7 +153,7 @@ J CustomerVisual(size_t index) {
             Mesh("Ear", Shape::Cylinder, {-0.19, 0, 0}, {0.12, 0.06, 0.12}, "#222222", 0, {0, 0, 90}));
         Add(phones, Mesh("Ear", Shape::Cylinder, {0.19, 0, 0}, {0.12, 0.06, 0.12}, "#222222", 0, {0, 0, 90}));
         Add(head, std::move(phones));
-        part("Head", "fxHead");
+        part(Game::PartPlace::Head, "fxHead");
     }
     // Bought sweets: a candy bow in the hair.
     {
@@ -142,7 +161,7 @@ J CustomerVisual(size_t index) {
         Add(bow, Mesh("Left", Shape::Cone, {-0.05, 0, 0}, {0.08, 0.1, 0.08}, "#FF4D9D", 0, {0, 0, 90}));
         Add(bow, Mesh("Right", Shape::Cone, {0.05, 0, 0}, {0.08, 0.1, 0.08}, "#FF4D9D", 0, {0, 0, -90}));
         Add(head, std::move(bow));
-        part("Hair", "fxHair");
+        part(Game::PartPlace::Hair, "fxHair");
     }
     Add(body, std::move(head));
 
@@ -158,7 +177,7 @@ J CustomerVisual(size_t index) {
             Add(bag, Mesh("Bag", Shape::RoundedBox, {0, 0, 0}, {0.1, 0.26, 0.24}, "#F4A261"));
             Add(bag, Mesh("Greens", Shape::Sphere, {0, 0.14, 0.03}, {0.09, 0.09, 0.09}, "#6BCB77"));
             Add(arm, std::move(bag));
-            part("Arms", "fxArms");
+            part(Game::PartPlace::Arms, "fxArms");
         }
         Add(body, std::move(arm));
     }
@@ -168,12 +187,12 @@ J CustomerVisual(size_t index) {
         Add(box, Mesh("Box", Shape::Box, {0, 0, 0}, {0.36, 0.24, 0.22}, "#D4A373"));
         Add(box, Mesh("Tape", Shape::Box, {0, 0.121, 0}, {0.37, 0.01, 0.05}, "#E9EDC9"));
         Add(body, std::move(box));
-        part("Chest", "fxChest");
+        part(Game::PartPlace::Chest, "fxChest");
     }
     Add(o, std::move(body));
 
-    AddComponent(o, "CustomerVisualObject", J{{"partsVisual", parts}});
-    AddComponent(o, "Animator", J{{"controller", "Animators/Customer"}});
+    Wiring::Attach(o, look);
+    AttachAnimator(o, "Animators/Customer");
     return o;
 }
 
@@ -181,7 +200,10 @@ J CustomerVisual(size_t index) {
 
 J CustomerCarBase() {
     J o = Obj("Customer Car");
-    AddComponent(o, "CustomerCar", J{{"speed", 5}, {"rotateRadius", 1}});
+    Game::CustomerCar car;
+    car.speed = 5;
+    car.rotateRadius = 1;
+    Wiring::Attach(o, car);
     return o;
 }
 
@@ -258,12 +280,18 @@ J CarVisual(size_t index) {
         Add(wheels, std::move(w));
     }
     Add(o, std::move(wheels));
-    AddComponent(o, "ActiveVisualObject", J::object());
-    AddComponent(o, "Animator", J{{"controller", "Animators/Car"}});
+    Game::ActiveVisualObject visual;
+    Wiring::Attach(o, visual);
+    AttachAnimator(o, "Animators/Car");
     return o;
 }
 
 // ---------------------------------------------------------------- bubbles
+
+void AttachLookToCamera(J& o) {
+    Game::LookToCamera look;
+    Wiring::Attach(o, look);
+}
 
 // The bubble above a customer: a white disc facing the camera with an icon and an emotion on it; the sprites
 // are set by the bubble when it is shown.
@@ -283,9 +311,12 @@ J CreaturesBubble() {
     AddComponent(emotion, "SpriteRenderer",
                  J{{"size", J::array({1.0, 1.0})}, {"sortingOrder", 2}, {"material", sprite}});
     Add(o, std::move(emotion));
-    AddComponent(o, "WorldBubbleWithEmotion",
-                 J{{"iconSpriteRenderer", Ref("icon")}, {"emotionSpriteRenderer", Ref("emotion")}});
-    AddComponent(o, "LookToCamera", J::object());
+    Wiring w;
+    Game::WorldBubbleWithEmotion bubble;
+    bubble.iconSpriteRenderer = w.ComponentWithId<Engine::SpriteRenderer>("icon");
+    bubble.emotionSpriteRenderer = w.ComponentWithId<Engine::SpriteRenderer>("emotion");
+    Wiring::Attach(o, bubble);
+    AttachLookToCamera(o);
     return o;
 }
 
@@ -307,9 +338,12 @@ J WorkerBubble() {
     AddComponent(icon, "SpriteRenderer",
                  J{{"size", J::array({0.75, 0.75})}, {"sortingOrder", 2}, {"material", sprite}});
     Add(o, std::move(icon));
-    AddComponent(o, "WorldBubbleWithProgress",
-                 J{{"iconSpriteRenderer", Ref("icon")}, {"shadowSpriteRenderer", Ref("shadow")}});
-    AddComponent(o, "LookToCamera", J::object());
+    Wiring w;
+    Game::WorldBubbleWithProgress bubble;
+    bubble.iconSpriteRenderer = w.ComponentWithId<Engine::SpriteRenderer>("icon");
+    bubble.shadowSpriteRenderer = w.ComponentWithId<Engine::SpriteRenderer>("shadow");
+    Wiring::Attach(o, bubble);
+    AttachLookToCamera(o);
     return o;
 }
 
@@ -331,13 +365,15 @@ J MoneyIncomeObject() {
         icon, "SpriteRenderer",
         J{{"size", J::array({0.75, 0.75})}, {"material", J{{"shader", "Sprite"}, {"transparent", true}}}});
     Add(o, std::move(icon));
-    AddComponent(o, "MoneyIncomeObject",
-                 J{{"showTime", 0.25},
-                   {"holdTime", 0.55},
-                   {"hideTime", 0.4},
-                   {"distance", 1.6},
-                   {"text", Ref("text")},
-                   {"icon", Ref("icon")}});
+    Wiring w;
+    Game::MoneyIncomeObject income;
+    income.showTime = 0.25f;
+    income.holdTime = 0.55f;
+    income.hideTime = 0.4f;
+    income.distance = 1.6f;
+    income.text = w.ComponentWithId<Engine::TextMesh>("text");
+    income.icon = w.ComponentWithId<Engine::SpriteRenderer>("icon");
+    Wiring::Attach(o, income);
     return Inactive(o);
 }
 

@@ -20,6 +20,7 @@
 #include "engine/resources/Resources.h"
 #include "game/buildings/BuildingObject.h"
 #include "game/buildings/BuildingPlatform.h"
+#include "game/buildings/DepartmentAdditionalReward.h"
 #include "game/buildings/ParkingObject.h"
 #include "game/buildings/Queue.h"
 #include "game/buildings/Waypoints.h"
@@ -32,6 +33,9 @@
 #include "game/vehicles/Road.h"
 #include "game/world/WorldController.h"
 #include "game/world/WorldObjectInfo.h"
+#include "ui/camera/ClickRaycaster.h"
+#include "ui/camera/GameCamera.h"
+#include "ui/camera/InputCanvas.h"
 
 namespace StoreScenes {
 
@@ -452,7 +456,11 @@ J DepartmentObject(const CatalogueBuilding& b, V3 pos, double yaw, const Palette
         f["radius"] = 0.6;
         AddComponent(reward, "SphereCollider", f);
     }
-    AddComponent(reward, "DepartmentAdditionalReward", J{{"moneyPoint", J{{"path", at + "/AdditionalReward/MoneyPoint"}}}});
+    {
+        Game::DepartmentAdditionalReward drive;
+        drive.moneyPoint = w.Point(at + "/AdditionalReward/MoneyPoint");
+        Wiring::Attach(reward, drive);
+    }
     Add(o, Inactive(std::move(reward)));
     object.Platform = w.Component<Game::BuildingPlatform>(at + " Platform");
     object.CustomerEffectPart = CustomerEffectPart(b.name);
@@ -926,11 +934,6 @@ J NavMeshFloor(const WorldLayout& w, const Frame& f) {
 }
 
 
-// --- The game's building components, attached by the object names above -----------------------------
-
-
-J PathRef(const std::string& path) { return J{{"path", path}}; }
-
 J BusStop(const Frame& f, const Palette& c) {
     J bus = Obj("Bus");
     double stopX = (f.entryX + f.exitX) / 2;
@@ -956,16 +959,18 @@ J BusStop(const Frame& f, const Palette& c) {
 // a pinch zooms between a close look at one department and the whole lot.
 J CameraRig(const WorldLayout& w, const Frame& f, V3 focus, J camera, double fov, double halfWidth) {
     J rig = Obj("Camera Rig", focus);
-    AddComponent(rig, "GameCamera",
-                 J{{"rotatePoint", PathRef("Camera Rig")},
-                   {"rotateSensitive", 1},
-                   {"anglesBorder", J::array({-35, 35})},
-                   {"zoomSensitive", -60},
-                   {"zoomBorder", J::array({R3(fov * 0.6), R3(fov * 1.3)})},
-                   // A drag across the screen moves the ground about one picture width.
-                   {"dragSensitive", R3(2 * halfWidth / fov)},
-                   {"positionBorderX", J::array({R3(-w.storeWidth / 2), R3(w.storeWidth / 2)})},
-                   {"positionBorderZ", J::array({R3(StreetZ), R3(std::max(focus.z, f.storeBack - 4))})}});
+    Wiring stands;
+    Game::GameCamera cam;
+    cam.rotatePoint = stands.Point("Camera Rig");
+    cam.rotateSensitive = 1;
+    cam.anglesBorder = {-35, 35};
+    cam.zoomSensitive = -60;
+    cam.zoomBorder = {float(R3(fov * 0.6)), float(R3(fov * 1.3))};
+    // A drag across the screen moves the ground about one picture width.
+    cam.dragSensitive = float(R3(2 * halfWidth / fov));
+    cam.positionBorderX = {float(R3(-w.storeWidth / 2)), float(R3(w.storeWidth / 2))};
+    cam.positionBorderZ = {float(R3(StreetZ)), float(R3(std::max(focus.z, f.storeBack - 4)))};
+    Wiring::Attach(rig, cam);
     Add(rig, std::move(camera));
     return rig;
 }
@@ -976,13 +981,23 @@ std::vector<J> InputSurface() {
     AddComponent(canvas, "RectTransform", J::object());
     AddComponent(canvas, "Canvas", J{{"sortingOrder", -100}});
     AddComponent(canvas, "CanvasScaler", J{{"referenceResolution", J::array({1080, 1920})}});
-    AddComponent(canvas, "ClickRaycaster", J{{"maxDistance", 250}, {"usePriority", true}});
+    Wiring stands;
+    {
+        Game::ClickRaycaster raycaster;
+        raycaster.maxDistance = 250;
+        raycaster.usePriority = true;
+        Wiring::Attach(canvas, raycaster);
+    }
     J surface = Obj("InputCanvas");
     AddComponent(surface, "RectTransform",
                  J{{"anchorMin", J::array({0, 0})}, {"anchorMax", J::array({1, 1})}, {"sizeDelta", J::array({0, 0})}});
     AddComponent(surface, "Image", J{{"color", J::array({1, 1, 1, 0})}});
-    AddComponent(surface, "InputCanvas",
-                 J{{"gameCamera", PathRef("Camera Rig")}, {"clickRaycaster", PathRef("Input")}});
+    {
+        Game::InputCanvas input;
+        input.gameCamera = stands.Component<Game::GameCamera>("Camera Rig");
+        input.clickRaycaster = stands.Component<Game::ClickRaycaster>("Input");
+        Wiring::Attach(surface, input);
+    }
     Add(canvas, std::move(surface));
     J events = Obj("EventSystem");
     AddComponent(events, "EventSystem", J::object());
