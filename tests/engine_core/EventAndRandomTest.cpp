@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -99,4 +100,18 @@ TEST(LogTest, CaptureSeesLinesByLevel) {
     EXPECT_EQ(cap.Texts(LogLevel::Warning), (std::vector<std::string>{"careful", "broken"}));
     EXPECT_TRUE(cap.Contains("plain"));
     EXPECT_FALSE(cap.Contains("plain", LogLevel::Error));
+}
+
+// A seed gives the same draws with every standard library: the engine draws on its own from the 64-bit
+// Mersenne Twister (whose output the language fixes), so these figures hold on every build.
+TEST(RandomTest, ASeedGivesTheSameDrawsEverywhere) {
+    Random::Seed(7);
+    std::vector<int> dice;
+    for (int i = 0; i < 10; ++i) dice.push_back(Random::RangeInclusive(1, 6));
+    std::vector<double> values;
+    for (int i = 0; i < 3; ++i) values.push_back(Random::Range(0.0, 1.0));
+    int wide = Random::RangeInclusive(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    EXPECT_EQ(dice, (std::vector<int>{4, 1, 1, 1, 2, 1, 4, 5, 4, 3}));
+    EXPECT_EQ(values, (std::vector<double>{0.76583114771805183, 0.99462303423110188, 0.96829064342296811}));
+    EXPECT_EQ(wide, 1253495294);
 }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/FloatChars.h"
+
 namespace TestSupport {
 
 // The figures of a summary line in their order, or none when the line is not one.
@@ -22,7 +24,7 @@ inline std::optional<std::vector<std::pair<std::string, double>>> SummaryFigures
         if (item.compare(0, eq, "tutorial_step") == 0) continue;
         double value = 0;
         const char* end = item.data() + item.size();
-        auto [ptr, ec] = std::from_chars(item.data() + eq + 1, end, value);
+        auto [ptr, ec] = Engine::FloatFromChars(item.data() + eq + 1, end, value);
         if (ec != std::errc() || ptr != end || eq + 1 == item.size()) return std::nullopt;
         figures.emplace_back(item.substr(0, eq), value);
     }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/core/FloatChars.h"
+
 namespace Data {
 
 DateTime DateTime::Now() {
@@ -210,7 +212,7 @@ std::optional<double> ParseDouble(std::string_view s) {
     if (s.empty()) return std::nullopt;
     if (s.front() == '+') s.remove_prefix(1);
     double v{};
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto r = Engine::FloatFromChars(s.data(), s.data() + s.size(), v);
     if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }

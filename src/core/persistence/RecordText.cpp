@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/persistence/Crypto.h"
+#include "engine/core/FloatChars.h"
 
 namespace Data::RecordText {
 
@@ -67,7 +68,7 @@ std::string FloatText(float f) {
     if (std::isnan(f)) return "NaN";
     if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    auto r = Engine::FloatToChars(buf, buf + sizeof buf, f);
     return std::string(buf, r.ptr);
 }
 
@@ -105,7 +106,7 @@ float Float(std::string_view s) {
     if (s == "Infinity") return std::numeric_limits<float>::infinity();
     if (s == "-Infinity") return -std::numeric_limits<float>::infinity();
     float v{};
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto r = Engine::FloatFromChars(s.data(), s.data() + s.size(), v);
     if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
         throw Nrbf::Error("\"" + std::string(s) + "\" is not a System.Single");
     return v;

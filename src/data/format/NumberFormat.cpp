@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/FloatChars.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Strings.h"
 
@@ -41,13 +42,13 @@ Decimal FromScientific(const char* begin, const char* end, bool negative) {
 
 Decimal FromDouble(double v) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    auto r = Engine::FloatToChars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
     return FromScientific(buf, r.ptr, std::signbit(v) && v != 0);
 }
 
 Decimal FromFloat(float v) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    auto r = Engine::FloatToChars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
     return FromScientific(buf, r.ptr, std::signbit(v) && v != 0);
 }
 

@@ -10,6 +10,7 @@
 
 #include "data/remote/RoutineRunner.h"
 #include "data/remote/WWWLoader.h"
+#include "engine/core/FloatChars.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Strings.h"
@@ -84,7 +85,7 @@ bool ParseDecimal(std::string_view s, bool allowGroups, double& out) {
         }
     }
     if (!seenDigit) return false;
-    auto res = std::from_chars(clean.data(), clean.data() + clean.size(), out);
+    auto res = Engine::FloatFromChars(clean.data(), clean.data() + clean.size(), out);
     if (res.ec == std::errc::result_out_of_range) return false;
     return res.ec == std::errc() && res.ptr == clean.data() + clean.size();
 }

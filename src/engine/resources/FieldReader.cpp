@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/core/FloatChars.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -68,7 +69,7 @@ nlohmann::json FieldReader::WriteFloat(float v) {
     // The shortest text that reads back as the same float, so 0.1f is written 0.1.
     if (v == 0) v = 0;  // no "-0.0"
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    auto [end, ec] = Engine::FloatToChars(buf, buf + sizeof buf, v);
     if (ec != std::errc() || !std::isfinite(v)) return nlohmann::json(static_cast<double>(v));
     return nlohmann::json(std::strtod(std::string(buf, end).c_str(), nullptr));
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/FloatChars.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Strings.h"
 
@@ -122,7 +123,7 @@ bool ReadTag(std::string_view s, size_t i, Token& t, size_t& end) {
             if (!ParseMarkupColor(t.value, c)) return false;
         } else {
             float v = 0;
-            auto [p, ec] = std::from_chars(t.value.data(), t.value.data() + t.value.size(), v);
+            auto [p, ec] = Engine::FloatFromChars(t.value.data(), t.value.data() + t.value.size(), v);
             if (ec != std::errc() || p != t.value.data() + t.value.size() || !(v > 0) || v > 10000)
                 return false;
         }

@@ -106,9 +106,9 @@ void Analytics::SendEvent(const std::string& name, const AnalyticsValues* values
     nlohmann::json props = nlohmann::json::object();
     for (auto& [k, v] : S().properties) props[k] = ToJson(v);
     line["user_properties"] = props;
-    double unix = 0;
-    line["time"] = IsoNow(unix);
-    line["unix_time"] = unix;
+    double unixTime = 0;  // not "unix": some compilers predefine that name as a macro
+    line["time"] = IsoNow(unixTime);
+    line["unix_time"] = unixTime;
     const std::string path = SinkPath();
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
     BoundSink(path, text.size());

@@ -8,6 +8,7 @@
 #include "data/catalog/MoneyTypeNames.h"
 #include "data/format/NumberFormat.h"
 #include "data/localization/Localizator.h"
+#include "engine/core/FloatChars.h"
 #include "engine/core/Log.h"
 #include "engine/core/Strings.h"
 #include "engine/resources/Resources.h"
@@ -43,7 +44,7 @@ bool ParseNumber(std::string_view text, double& out) {
     const char* b = s.data() + start;
     const char* e = s.data() + s.size();
     if (b == e) return false;
-    auto r = std::from_chars(b, e, out);
+    auto r = Engine::FloatFromChars(b, e, out);
     return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }
 
