@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tools {
@@ -19,6 +20,14 @@ using Files = std::map<std::string, std::string>;
 
 // Fills `out` from the content folder's tables; false with `error` set when they are missing or broken.
 using BuildFiles = std::function<bool(const std::string& contentDir, Files& out, std::string& error)>;
+
+// A generator that reads no tables: its files come from code alone.
+inline BuildFiles FromCode(std::function<Files()> make) {
+    return [make = std::move(make)](const std::string&, Files& out, std::string&) {
+        out = make();
+        return true;
+    };
+}
 
 struct Generator {
     std::string name;  // "store_scenes": what make_content is asked for

@@ -92,8 +92,4 @@ Tools::Files EffectPrefabs() {
 
 }  // namespace StoreScenes
 
-CARTS_GENERATOR(effect_prefabs, "the interface effects the pool copies (Prefabs/Effects/)",
-                [](const std::string&, Tools::Files& out, std::string&) {
-                    out = StoreScenes::EffectPrefabs();
-                    return true;
-                });
+CARTS_GENERATOR(effect_prefabs, "the interface effects the pool copies (Prefabs/Effects/)", Tools::FromCode(StoreScenes::EffectPrefabs));

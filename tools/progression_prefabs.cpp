@@ -13,23 +13,7 @@ namespace {
 constexpr const char* Ink = "#1F2937F2";
 constexpr const char* Card = "#FFF8E7";
 constexpr const char* Gold = "#F59E0B";
-constexpr const char* Green = "#22C55E";
-constexpr const char* Blue = "#3B82F6";
 constexpr const char* Dark = "#334155";
-
-J Localized(J o, const std::string& key) {
-    AddComponent(o, "LocalizeText", J{{"Id", key}});
-    return o;
-}
-
-TextStyle Style(double size, const std::string& color = "#FFFFFF", bool wrap = false, const std::string& align = "MiddleCenter") {
-    TextStyle s;
-    s.size = size;
-    s.color = color;
-    s.wrap = wrap;
-    s.alignment = align;
-    return s;
-}
 
 // A button with a localized caption.
 J CaptionButton(const std::string& name, const Place& p, const std::string& color, const std::string& key,
@@ -45,7 +29,7 @@ J PriceFieldNode(const std::string& name, const Place& p, const std::string& id,
     J o = Node(name, p, id);
     Add(o, Icon("Icon", At({0, 0.5}, {0, 0}, {size, size}, {0, 0.5}), "icons/coin", id + "Icon"));
     Add(o, Label("Value", At({0, 0.5}, {size + 16, 0}, {p.size.x - size - 16, size}, {0, 0.5}), "0",
-                 Style(size * 0.8, Dark, false, "MiddleLeft"), id + "Value"));
+                 Style(size * 0.8, Dark, "MiddleLeft"), id + "Value"));
     AddComponent(o, "PriceField", J{{"icon", Ref(id + "Icon")}, {"value", Ref(id + "Value")}});
     return o;
 }
@@ -73,7 +57,7 @@ J AdvertBreakCard() {
     J card = Node("Card", At({0.5, 0.5}, {0, 80}, {900, 900}));
     Add(card, Icon("Screen", At({0.5, 1}, {0, -40}, {320, 320}, {0.5, 1}), "icons/ad"));
     Add(card, Localized(Label("Title", At({0.5, 1}, {0, -400}, {860, 90}, {0.5, 1}), "", Style(72)), "advert_break"));
-    Add(card, Localized(Label("Descr", At({0.5, 1}, {0, -500}, {820, 120}, {0.5, 1}), "", Style(44, "#CBD5E1", true)),
+    Add(card, Localized(Label("Descr", At({0.5, 1}, {0, -500}, {820, 120}, {0.5, 1}), "", Style(44, "#CBD5E1", "MiddleCenter", true, true)),
                         "advert_break_descr"));
     J bar = Node("Bar", At({0.5, 1}, {0, -680}, {760, 44}, {0.5, 1}));
     Add(bar, Panel("Track", Fill(), "#334155", "", false, "ui/pill"));
@@ -95,10 +79,10 @@ J MoneyBox() {
     J root = PopupRoot("MoneyBox", 60, 1100, card);
     Add(card, Icon("Piggy", At({0.5, 1}, {0, 110}, {260, 260}, {0.5, 1}), "icons/moneybag"));
     Add(card, Localized(Label("Title", At({0.5, 1}, {0, -170}, {820, 90}, {0.5, 1}), "", Style(72, Dark)), "money_box"));
-    Add(card, Localized(Label("Descr", At({0.5, 1}, {0, -270}, {820, 120}, {0.5, 1}), "", Style(44, "#64748B", true)),
+    Add(card, Localized(Label("Descr", At({0.5, 1}, {0, -270}, {820, 120}, {0.5, 1}), "", Style(44, "#64748B", "MiddleCenter", true, true)),
                         "money_box_descr"));
     Add(card, PriceFieldNode("Coins", At({0.5, 1}, {-150, -420}, {560, 120}, {0.5, 1}), "coins", 110));
-    Add(card, Localized(Label("TimeTitle", At({0, 1}, {70, -550}, {500, 60}, {0, 1}), "", Style(40, "#64748B", false, "MiddleLeft")),
+    Add(card, Localized(Label("TimeTitle", At({0, 1}, {70, -550}, {500, 60}, {0, 1}), "", Style(40, "#64748B", "MiddleLeft")),
                         "money_box_time"));
     J bar = Node("TimeBar", At({0.5, 1}, {0, -620}, {760, 70}, {0.5, 1}));
     Add(bar, Panel("Track", Fill(), "#E2E8F0", "", false, "ui/pill"));
@@ -106,8 +90,8 @@ J MoneyBox() {
     fill["components"].back()["fields"]["type"] = "Filled";
     fill["components"].back()["fields"]["fillMethod"] = "Horizontal";
     Add(bar, fill);
-    Add(bar, Label("Remain", At({0, 0.5}, {24, 0}, {360, 60}, {0, 0.5}), "0 min", Style(40, Dark, false, "MiddleLeft"), "timeRemain"));
-    Add(bar, Label("Max", At({1, 0.5}, {-24, 0}, {200, 60}, {1, 0.5}), "120", Style(40, Dark, false, "MiddleRight"), "maxTime"));
+    Add(bar, Label("Remain", At({0, 0.5}, {24, 0}, {360, 60}, {0, 0.5}), "0 min", Style(40, Dark, "MiddleLeft"), "timeRemain"));
+    Add(bar, Label("Max", At({1, 0.5}, {-24, 0}, {200, 60}, {1, 0.5}), "120", Style(40, Dark, "MiddleRight"), "maxTime"));
     Add(card, bar);
     J ad = CaptionButton("AdButton", At({0.5, 0}, {0, 220}, {640, 140}, {0.5, 0}), Blue, "money_box_x2", "adButton");
     Add(ad, Icon("AdIcon", At({0, 0.5}, {24, 0}, {90, 90}, {0, 0.5}), "icons/ad"));
@@ -124,7 +108,7 @@ J QuestRewardPopup() {
     J root = PopupRoot("QuestRewardPopup", 60, 860, card);
     Add(card, Icon("TopIcon", At({0.5, 1}, {0, 120}, {260, 260}, {0.5, 1}), "icons/coin", "topIcon"));
     Add(card, Localized(Label("Title", At({0.5, 1}, {0, -170}, {820, 90}, {0.5, 1}), "", Style(68, Dark)), "quest_reward"));
-    Add(card, Label("Descr", At({0.5, 1}, {0, -280}, {820, 130}, {0.5, 1}), "", Style(48, "#475569", true), "descr"));
+    Add(card, Label("Descr", At({0.5, 1}, {0, -280}, {820, 130}, {0.5, 1}), "", Style(48, "#475569", "MiddleCenter", true, true), "descr"));
     Add(card, PriceFieldNode("Reward", At({0.5, 1}, {-130, -450}, {520, 120}, {0.5, 1}), "reward", 110));
     Add(card, CaptionButton("CollectButton", At({0.5, 0}, {0, 70}, {640, 140}, {0.5, 0}), Green, "collect", "collect"));
     FinishPopup(root, card, "QuestRewardPopup",
@@ -138,7 +122,7 @@ J BoosterPopup() {
     J root = PopupRoot("BoosterPopup", 60, 900, card);
     Add(card, Icon("TopIcon", At({0.5, 1}, {0, 120}, {240, 240}, {0.5, 1}), "icons/ad"));
     Add(card, Label("Title", At({0.5, 1}, {0, -150}, {820, 90}, {0.5, 1}), "", Style(68, Dark), "title"));
-    Add(card, Label("Message", At({0.5, 1}, {0, -260}, {820, 180}, {0.5, 1}), "", Style(44, "#475569", true), "message"));
+    Add(card, Label("Message", At({0.5, 1}, {0, -260}, {820, 180}, {0.5, 1}), "", Style(44, "#475569", "MiddleCenter", true, true), "message"));
     Add(card, Label("Reward", At({0.5, 1}, {0, -470}, {820, 90}, {0.5, 1}), "", Style(56, Gold), "reward"));
     J accept = Button("AcceptButton", At({0.5, 0}, {0, 200}, {640, 140}, {0.5, 0}), Blue, "accept");
     Add(accept, Icon("AdIcon", At({0, 0.5}, {24, 0}, {90, 90}, {0, 0.5}), "icons/ad"));
@@ -157,9 +141,9 @@ J TalentRow() {
     Add(row, Panel("Body", Fill(), "#FFFFFF", "", false));
     Add(row, Icon("Icon", At({0, 0.5}, {30, 10}, {150, 150}, {0, 0.5}), "icons/moneybag", "rowIcon"));
     Add(row, Label("Level", At({0, 0}, {30, 18}, {150, 50}, {0, 0}), "Lvl 0", Style(34, "#64748B"), "rowLevel"));
-    Add(row, Label("Name", At({0, 1}, {210, -22}, {440, 60}, {0, 1}), "", Style(46, Dark, false, "MiddleLeft"), "rowName"));
-    Add(row, Label("Descr", At({0, 1}, {210, -84}, {440, 60}, {0, 1}), "", Style(28, "#64748B", true, "UpperLeft"), "rowDescr"));
-    Add(row, Label("Value", At({0, 0}, {210, 56}, {440, 44}, {0, 0}), "", Style(34, Green, false, "MiddleLeft"), "rowValue"));
+    Add(row, Label("Name", At({0, 1}, {210, -22}, {440, 60}, {0, 1}), "", Style(46, Dark, "MiddleLeft"), "rowName"));
+    Add(row, Label("Descr", At({0, 1}, {210, -84}, {440, 60}, {0, 1}), "", Style(28, "#64748B", "UpperLeft", true, true), "rowDescr"));
+    Add(row, Label("Value", At({0, 0}, {210, 56}, {440, 44}, {0, 0}), "", Style(34, Green, "MiddleLeft"), "rowValue"));
     J bar = Node("Bar", At({0, 0}, {210, 26}, {440, 24}, {0, 0}));
     Add(bar, Panel("Track", Fill(), "#E2E8F0", "", false, "ui/pill"));
     J fill = Image("Fill", Fill(), "", Gold, false, "rowBar");
@@ -184,9 +168,7 @@ J HardUpgradesWindow() {
     J root = PopupRoot("HardUpgradesWindow", 55, 1500, card);
     Add(card, Localized(Label("Title", At({0.5, 1}, {0, -40}, {820, 100}, {0.5, 1}), "", Style(76, Dark)), "talents"));
     J rows = Node("Rows", At({0.5, 1}, {0, -170}, {960, 1150}, {0.5, 1}), "rows");
-    AddComponent(rows, "VerticalLayoutGroup", J{{"spacing", 24}, {"childControlHeight", false}, {"childControlWidth", false},
-                                               {"childForceExpandHeight", false}, {"childForceExpandWidth", false},
-                                               {"childAlignment", "UpperCenter"}});
+    AddLayoutGroup(rows, "VerticalLayoutGroup", 24, "UpperCenter");
     Add(rows, TalentRow());
     Add(card, rows);
     Add(card, CaptionButton("CloseButton", At({0.5, 0}, {0, 50}, {560, 130}, {0.5, 0}), "#94A3B8", "close", "close"));
@@ -209,7 +191,7 @@ J ProgressionHud() {
     Add(panel, Shadow(20, 8));
     Add(panel, Panel("Body", Fill(), Ink, "", false));
     Add(panel, Icon("Reward", At({0, 0.5}, {20, 0}, {100, 100}, {0, 0.5}), "icons/coin", "questCurrency"));
-    Add(panel, Label("Description", At({0, 1}, {140, -18}, {520, 80}, {0, 1}), "", Style(38, "#FFFFFF", true, "MiddleLeft"), "questDescr"));
+    Add(panel, Label("Description", At({0, 1}, {140, -18}, {520, 80}, {0, 1}), "", Style(38, "#FFFFFF", "MiddleLeft", true, true), "questDescr"));
     J bar = Node("Bar", At({0, 0}, {140, 22}, {420, 36}, {0, 0}));
     Add(bar, Panel("Track", Fill(), "#475569", "", false, "ui/pill"));
     J fill = Image("Fill", Fill(), "", Green, false, "questBar");
@@ -253,8 +235,4 @@ Tools::Files Build() {
 
 }  // namespace ProgressionPrefabs
 
-CARTS_GENERATOR(progression_prefabs, "the quest, booster, money-box, talent and advert screens (Game/)",
-                [](const std::string&, Tools::Files& out, std::string&) {
-                    out = ProgressionPrefabs::Build();
-                    return true;
-                });
+CARTS_GENERATOR(progression_prefabs, "the quest, booster, money-box, talent and advert screens (Game/)", Tools::FromCode(ProgressionPrefabs::Build));

@@ -2,8 +2,6 @@
 
 #include "Generator.h"
 
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "component_fields.h"
@@ -23,7 +21,6 @@ namespace StoreScenes {
 namespace {
 
 using namespace SceneJson;
-namespace fs = std::filesystem;
 
 J WithId(J o, const std::string& id) {
     J out;
@@ -397,25 +394,6 @@ std::map<std::string, std::string> BuildPrefabs() {
     return files;
 }
 
-bool WritePrefabs(const std::string& contentDir, std::string& error) {
-    for (const auto& [path, text] : BuildPrefabs()) {
-        const fs::path file = fs::path(contentDir) / path;
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
-        std::ofstream out(file, std::ios::binary);
-        out << text;
-        if (!out) {
-            error = "cannot write " + file.string();
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace StoreScenes
 
-CARTS_GENERATOR(store_prefabs, "the pooled people, cars, bubbles and effects (Prefabs/)",
-                [](const std::string&, Tools::Files& out, std::string&) {
-                    out = StoreScenes::BuildPrefabs();
-                    return true;
-                });
+CARTS_GENERATOR(store_prefabs, "the pooled people, cars, bubbles and effects (Prefabs/)", Tools::FromCode(StoreScenes::BuildPrefabs));

@@ -12,7 +12,4 @@ std::string CustomerLookText(size_t index);
 // Path below content/ ("Prefabs/Customers/Visual_1.json") → file text.
 std::map<std::string, std::string> BuildPrefabs();
 
-// BuildPrefabs written below contentDir. False with `error` set when a file cannot be written.
-bool WritePrefabs(const std::string& contentDir, std::string& error);
-
 }  // namespace StoreScenes

@@ -11,6 +11,10 @@ using J = StoreScenes::SceneJson::J;
 using StoreScenes::SceneJson::Add;
 using StoreScenes::SceneJson::AddComponent;
 
+// The colours every screen shares: green for buying, blue for the other actions.
+constexpr const char* Green = "#22C55E";
+constexpr const char* Blue = "#3B82F6";
+
 struct V2 {
     double x = 0, y = 0;
 };
@@ -122,6 +126,17 @@ struct TextStyle {
     bool wrap = false;
 };
 
+inline TextStyle Style(double size, const std::string& color = "#FFFFFF", const std::string& align = "MiddleCenter",
+                       bool bold = true, bool wrap = false) {
+    TextStyle s;
+    s.size = size;
+    s.color = color;
+    s.alignment = align;
+    s.bold = bold;
+    s.wrap = wrap;
+    return s;
+}
+
 inline J Label(const std::string& name, const Place& p, const std::string& text, const TextStyle& s = {},
                const std::string& id = "") {
     J o = Node(name, p, id);
@@ -177,11 +192,27 @@ inline J Button(const std::string& name, const Place& p, const std::string& colo
 }
 
 // The label's text follows the language: a translation key, optionally upper-cased.
-inline void Localized(J& label, const std::string& key, bool upper = false) {
+inline J Localized(J label, const std::string& key, bool upper = false) {
     J f;
     f["Id"] = key;
     if (upper) f["letters"] = 1;
     AddComponent(label, "LocalizeText", f);
+    return label;
+}
+
+// A layout group (`kind` "VerticalLayoutGroup" or "HorizontalLayoutGroup") lining its children up
+// `spacing` apart; `alignment` empty keeps the group's default, `controlSize` sizes the children and
+// `expandWidth` stretches them across. Children never stretch along the group.
+inline void AddLayoutGroup(J& o, const std::string& kind, double spacing, const std::string& alignment = "",
+                           bool controlSize = false, bool expandWidth = false) {
+    J f;
+    f["spacing"] = spacing;
+    if (!alignment.empty()) f["childAlignment"] = alignment;
+    f["childControlWidth"] = controlSize;
+    f["childControlHeight"] = controlSize;
+    f["childForceExpandWidth"] = expandWidth;
+    f["childForceExpandHeight"] = false;
+    AddComponent(o, kind, f);
 }
 
 // Buttons play the click of the sound list.

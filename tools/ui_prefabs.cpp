@@ -17,10 +17,7 @@ J NotePopup() {
     J field = Node("Field", At({0.5, 0.5}, {0, 0}, {640, 150}), "field");
     Add(field, Shadow(22, 8));
     Add(field, Panel("Body", Fill(), Ink, "", false));
-    TextStyle s;
-    s.size = 44;
-    s.wrap = true;
-    Add(field, Label("Message", Fill(24), "", s, "message"));
+    Add(field, Label("Message", Fill(24), "", Style(44, "#FFFFFF", "MiddleCenter", true, true), "message"));
     Add(root, field);
     J f;
     f["canvas"] = Ref("root");
@@ -31,8 +28,6 @@ J NotePopup() {
 }
 
 constexpr const char* Gold = "#FFD34D";
-constexpr const char* Green = "#22C55E";
-constexpr const char* Blue = "#3B82F6";
 constexpr const char* Pill = "#111827B3";
 
 // A wallet counter: a dark pill, the currency's icon on its left end, the balance in big figures.
@@ -41,10 +36,8 @@ J Counter(const std::string& name, V2 pos, double width, const std::string& icon
     Add(o, Shadow(18, 6));
     Add(o, Panel("Body", Fill(), Pill, "", false, "ui/pill"));
     Add(o, Icon("Icon", At({0, 0.5}, {6, 0}, {104, 104}), icon, id + "Icon"));
-    TextStyle s;
-    s.size = 62;
-    s.alignment = "MiddleLeft";
-    Add(o, Label("Value", Place{{0, 0}, {1, 1}, {0.5, 0.5}, {62, 0}, {-148, 0}}, "0", s, id + "Value"));
+    Add(o, Label("Value", Place{{0, 0}, {1, 1}, {0.5, 0.5}, {62, 0}, {-148, 0}}, "0", Style(62, "#FFFFFF", "MiddleLeft"),
+                 id + "Value"));
     J f;
     f["text"] = Ref(id + "Value");
     f["moneyType"] = moneyType;
@@ -63,11 +56,8 @@ J TopBar() {
     J bar = Node("TopBar", p, "topBar");
     Add(bar, Counter("Coins", {36, -44}, 470, "icons/coin", "coins", 0));
     Add(bar, Counter("Gems", {530, -44}, 290, "icons/gem", "gems", 3));
-    TextStyle s;
-    s.size = 46;
-    s.color = Gold;
     J line = Panel("IncomeLine", At({0, 1}, {44, -172}, {360, 78}), Pill, "", false, "ui/pill");
-    Add(line, Label("Income", Fill(), "+0/min", s, "income"));
+    Add(line, Label("Income", Fill(), "+0/min", Style(46, Gold), "income"));
     Add(bar, line);
     J f;
     f["incomeText"] = Ref("income");
@@ -87,21 +77,13 @@ J PauseButton() {
 // One row of the buff timers: a pill with the buff's icon and its countdown. The grid clones it.
 J TimersGrid() {
     J grid = Node("Timers", At({0, 1}, {36, -300}, {300, 640}), "timers");
-    J layout;
-    layout["spacing"] = 16;
-    layout["childForceExpandWidth"] = false;
-    layout["childForceExpandHeight"] = false;
-    layout["childControlWidth"] = false;
-    layout["childControlHeight"] = false;
-    AddComponent(grid, "VerticalLayoutGroup", layout);
+    AddLayoutGroup(grid, "VerticalLayoutGroup", 16);
     J row = Node("Timer", At({0, 1}, {0, 0}, {270, 96}), "timerRow");
     row["active"] = false;
     Add(row, Panel("Body", Fill(), Pill, "", false, "ui/pill"));
     Add(row, Icon("Icon", At({0, 0.5}, {8, 0}, {80, 80}), "icons/clock", "timerIcon"));
-    TextStyle s;
-    s.size = 44;
-    s.alignment = "MiddleLeft";
-    Add(row, Label("Time", Place{{0, 0}, {1, 1}, {0.5, 0.5}, {50, 0}, {-116, 0}}, "0:00", s, "timerText"));
+    Add(row, Label("Time", Place{{0, 0}, {1, 1}, {0.5, 0.5}, {50, 0}, {-116, 0}}, "0:00", Style(44, "#FFFFFF", "MiddleLeft"),
+                   "timerText"));
     J f;
     f["icon"] = Ref("timerIcon");
     f["textField"] = Ref("timerText");
@@ -116,12 +98,8 @@ J CornerButton(const std::string& name, V2 anchor, V2 pos, const std::string& co
     J b = Button(name, At(anchor, pos, {176, 176}), color, id, "ui/circle");
     Clicks(b);
     Add(b, Icon("Icon", At({0.5, 0.5}, {0, 14}, {104, 104}), icon));
-    TextStyle s;
-    s.size = 34;
     J tag = Panel("Tag", At({0.5, 0}, {0, -36}, {230, 60}), Pill, "", false, "ui/pill");
-    J label = Label("Label", Fill(), "", s);
-    Localized(label, key);
-    Add(tag, label);
+    Add(tag, Localized(Label("Label", Fill(), "", Style(34)), key));
     Add(b, tag);
     return b;
 }
@@ -149,10 +127,7 @@ J Toggle(const std::string& name, const std::string& labelName, double y, const 
     J b = Button(name, At({0.5, 1}, {0, y}, {660, 150}), Green, id);
     Clicks(b);
     Add(b, Icon("Icon", At({0, 0.5}, {28, 0}, {96, 96}), icon));
-    TextStyle s;
-    s.size = 52;
-    s.color = "#0B3B1E";
-    Add(b, Label(labelName, Place{{0, 0}, {1, 1}, {0.5, 0.5}, {50, 0}, {-150, 0}}, "", s, id + "Text"));
+    Add(b, Label(labelName, Place{{0, 0}, {1, 1}, {0.5, 0.5}, {50, 0}, {-150, 0}}, "", Style(52, "#0B3B1E"), id + "Text"));
     return b;
 }
 
@@ -165,11 +140,7 @@ J PausePopup() {
     Add(window, Shadow(30, 14));
     Add(window, Panel("Body", Fill(), "#FFFFFF", "", true));
     Add(window, Panel("Header", Place{{0, 1}, {1, 1}, {0.5, 1}, {0, 0}, {0, 170}}, "#F59E0B", "", false));
-    TextStyle title;
-    title.size = 72;
-    J t = Label("Title", Place{{0, 1}, {1, 1}, {0.5, 1}, {0, -20}, {-200, 130}}, "", title);
-    Localized(t, "pause", true);
-    Add(window, t);
+    Add(window, Localized(Label("Title", Place{{0, 1}, {1, 1}, {0.5, 1}, {0, -20}, {-200, 130}}, "", Style(72)), "pause", true));
     J close = Button("CloseButton", At({1, 1}, {-22, -22}, {124, 124}), "#FFFFFF", "pauseClose", "ui/circle");
     Clicks(close);
     Add(close, Icon("Icon", Fill(26), "icons/cross"));
@@ -247,8 +218,4 @@ std::map<std::string, std::string> BuildUiPrefabs() {
 
 }  // namespace UiPrefabs
 
-CARTS_GENERATOR(ui_prefabs, "the HUD, the popups, the note and the Icons asset (Default/, Game/UI/)",
-                [](const std::string&, Tools::Files& out, std::string&) {
-                    out = UiPrefabs::BuildUiPrefabs();
-                    return true;
-                });
+CARTS_GENERATOR(ui_prefabs, "the HUD, the popups, the note and the Icons asset (Default/, Game/UI/)", Tools::FromCode(UiPrefabs::BuildUiPrefabs));

@@ -16,33 +16,11 @@ constexpr const char* Paper = "#F8FAFC";
 constexpr const char* Card = "#FFFFFF";
 constexpr const char* InkText = "#1F2937";
 constexpr const char* Muted = "#64748B";
-constexpr const char* Green = "#22C55E";
-constexpr const char* Blue = "#3B82F6";
 constexpr const char* Header = "#2563EB";
 constexpr const char* Gold = "#F59E0B";
 constexpr const char* Red = "#EF4444";
 
 constexpr double WindowWidth = 1000;
-
-TextStyle Style(double size, const std::string& color = InkText, const std::string& align = "MiddleLeft",
-                bool bold = false, bool wrap = false) {
-    TextStyle s;
-    s.size = size;
-    s.color = color;
-    s.alignment = align;
-    s.bold = bold;
-    s.wrap = wrap;
-    return s;
-}
-
-// A fixed text translated by key.
-J Localized(J label, const std::string& key, bool upper = false) {
-    J f;
-    f["Id"] = key;
-    if (upper) f["letters"] = 1;  // upper case
-    AddComponent(label, "LocalizeText", f);
-    return label;
-}
 
 // A price as icon and amount; its refs are "<id>/Icon" and "<id>/Value".
 J PriceNode(const std::string& name, const Place& p, const std::string& id, double size = 40,
@@ -54,7 +32,7 @@ J PriceNode(const std::string& name, const Place& p, const std::string& id, doub
     v.anchorMax = {1, 1};
     v.size = {-size * 1.5, 0};
     v.pos = {size * 0.75, 0};
-    Add(o, Label("Value", v, "0", Style(size, color, "MiddleCenter", true)));
+    Add(o, Label("Value", v, "0", Style(size, color)));
     J f;
     f["icon"] = Ref(id + "/Icon");
     f["value"] = Ref(id + "/Value");
@@ -91,7 +69,7 @@ J HoldButton(const std::string& name, const Place& p, const std::string& id) {
 J TextButton(const std::string& name, const Place& p, const std::string& text, const std::string& id,
              const std::string& color = Blue) {
     J b = Button(name, p, color, id);
-    Add(b, Label("Label", Fill(8), text, Style(52, "#FFFFFF", "MiddleCenter", true)));
+    Add(b, Label("Label", Fill(8), text, Style(52)));
     return b;
 }
 
@@ -108,7 +86,7 @@ J ParamBarNode(const std::string& name, const Place& p, const std::string& id, c
         left.anchorMax = {split, 1};
         left.size = {-24, 0};
         left.pos = {12, 0};
-        J label = Label("Left", left, "", Style(textSize, InkText, "MiddleLeft", true));
+        J label = Label("Left", left, "", Style(textSize, InkText, "MiddleLeft"));
         Add(o, leftKey.empty() ? label : Localized(label, leftKey));
     }
     Place right = Fill();
@@ -147,14 +125,7 @@ J Column(const std::string& name, double top, double bottom, const std::string& 
     p.size = {-40, -(top + bottom)};
     p.pos = {0, (bottom - top) / 2};
     J o = Node(name, p, id);
-    J f;
-    f["spacing"] = spacing;
-    f["childControlWidth"] = true;
-    f["childControlHeight"] = true;
-    f["childForceExpandWidth"] = true;
-    f["childForceExpandHeight"] = false;
-    f["childAlignment"] = "UpperCenter";
-    AddComponent(o, "VerticalLayoutGroup", f);
+    AddLayoutGroup(o, "VerticalLayoutGroup", spacing, "UpperCenter", true, true);
     return o;
 }
 
@@ -165,9 +136,9 @@ J LineNode(const std::string& kind, const std::string& name, const std::string& 
     J o = Node(name, At({0.5, 0.5}, {0, 0}, {920, height}), id);
     AddImage(o, "ui/rounded", Card, false);
     Add(o, Icon("Icon", At({0, 0.5}, {24, 0}, {120, 120}), "icons/coin"));
-    Add(o, Label("Name", At({0, 1}, {164, -14}, {450, 56}), "", Style(34, InkText, "MiddleLeft", true)));
-    Add(o, Label("Level", At({0, 1}, {164, -72}, {200, 46}), "", Style(30, Muted, "MiddleLeft", true)));
-    Add(o, Label("Delta", At({0, 1}, {370, -72}, {244, 46}), "", Style(30, "#16A34A", "MiddleLeft", true)));
+    Add(o, Label("Name", At({0, 1}, {164, -14}, {450, 56}), "", Style(34, InkText, "MiddleLeft")));
+    Add(o, Label("Level", At({0, 1}, {164, -72}, {200, 46}), "", Style(30, Muted, "MiddleLeft")));
+    Add(o, Label("Delta", At({0, 1}, {370, -72}, {244, 46}), "", Style(30, "#16A34A", "MiddleLeft")));
     Add(o, Label("Description", At({0, 1}, {164, -120}, {450, 72}), "", Style(26, Muted, "UpperLeft", false, true)));
     Add(o, HoldButton("Buy", At({1, 0.5}, {-24, 0}, {270, 130}), id + "/Buy"));
     J f = extra;
@@ -202,11 +173,11 @@ Shell MakeShell(const std::string& name, double height, int sortingOrder = 40, c
     header.pivot = {0.5, 1};
     header.size = {0, 140};
     Add(s.window, Panel("Header", header, Header, "", false));
-    J title = Label("Title", At({0.5, 1}, {0, -70}, {760, 100}, {0.5, 0.5}), "", Style(52, "#FFFFFF", "MiddleCenter", true), "title");
+    J title = Label("Title", At({0.5, 1}, {0, -70}, {760, 100}, {0.5, 0.5}), "", Style(52), "title");
     if (!titleKey.empty()) title = Localized(title, titleKey, true);
     Add(s.window, title);
     J close = Button("CloseButton", At({1, 1}, {-20, -20}, {110, 110}), Red, "close");
-    Add(close, Label("X", Fill(), "X", Style(56, "#FFFFFF", "MiddleCenter", true)));
+    Add(close, Label("X", Fill(), "X", Style(56)));
     Add(s.window, close);
     return s;
 }
@@ -241,7 +212,7 @@ J Tabs(const std::string& id, double top, const std::string& data0, const std::s
         const std::string tabId = id + "/Tab" + std::to_string(i);
         J tab = Button("Tab" + std::to_string(i), At({i == 0 ? 0.25 : 0.75, 0.5}, {0, 0}, {450, 110}, {0.5, 0.5}),
                        "#FFFFFF", tabId, "ui/rounded");
-        Add(tab, Localized(Label("Label", Fill(10), "", Style(42, "#FFFFFF", "MiddleCenter", true)), tabs[i].second, true));
+        Add(tab, Localized(Label("Label", Fill(10), "", Style(42)), tabs[i].second, true));
         J f;
         f["Data"] = J::array({tabs[i].first});
         f["textField"] = Ref(tabId + "/Label");
@@ -276,7 +247,7 @@ J Page(const std::string& name, double top, double bottom, const std::string& id
 void Stepper(J& parent, const std::string& prevId, const std::string& nextId, const std::string& counterId) {
     Add(parent, TextButton("PrevButton", At({0, 0}, {30, 30}, {150, 120}), "<", prevId));
     Add(parent, TextButton("NextButton", At({1, 0}, {-30, 30}, {150, 120}), ">", nextId));
-    Add(parent, Label("Counter", At({0.5, 0}, {0, 90}, {620, 80}, {0.5, 0.5}), "", Style(40, InkText, "MiddleCenter", true), counterId));
+    Add(parent, Label("Counter", At({0.5, 0}, {0, 90}, {620, 80}, {0.5, 0.5}), "", Style(40, InkText), counterId));
 }
 
 // ---------------------------------------------------------------- the upgrade window
@@ -289,7 +260,7 @@ J UpgradesWindow() {
     {
         J field = Node("Field", Fill(), "depField");
         Add(field, Icon("Icon", At({0, 1}, {40, -170}, {130, 130}), "icons/coin"));
-        Add(field, Label("Name", At({0, 1}, {190, -190}, {460, 70}), "", Style(44, InkText, "MiddleLeft", true)));
+        Add(field, Label("Name", At({0, 1}, {190, -190}, {460, 70}), "", Style(44, InkText, "MiddleLeft")));
         Add(field, ParamBarNode("Capacity", At({1, 1}, {-40, -195}, {330, 80}), "depField/Capacity", "capacity", "", 28));
         J lines = Column("Lines", 330, 190, "depLines");
         for (int i = 0; i < 3; ++i) Add(lines, LineNode("UpgradeLine", "Line" + std::to_string(i), "depLine" + std::to_string(i)));
@@ -314,7 +285,7 @@ J UpgradesWindow() {
     // Cash desks: every desk's line, then the row that hires the next.
     J cashes = Node("Cashes", Fill(), "cashes");
     {
-        Add(cashes, Label("TopName", At({0, 1}, {40, -200}, {520, 70}, {0, 0.5}), "", Style(42, InkText, "MiddleLeft", true), "cashTop"));
+        Add(cashes, Label("TopName", At({0, 1}, {40, -200}, {520, 70}, {0, 0.5}), "", Style(42, InkText, "MiddleLeft"), "cashTop"));
         Add(cashes, ParamBarNode("Rate", At({1, 1}, {-40, -200}, {330, 80}, {1, 0.5}), "cashRate", "capacity", "", 28));
         J lines = Column("Lines", 270, 40, "cashLines", 12);
         J extra;
@@ -323,7 +294,7 @@ J UpgradesWindow() {
         extra["circleText"] = Ref("cashLine/Circle/Number");
         J line = LineNode("CashUpgradeLine", "CashLine", "cashLine", extra, 190);
         J circle = Image("Circle", At({0, 1}, {10, -10}, {64, 64}, {0, 1}), "ui/circle", Gold);
-        Add(circle, Label("Number", Fill(), "1", Style(36, "#FFFFFF", "MiddleCenter", true)));
+        Add(circle, Label("Number", Fill(), "1", Style(36)));
         Add(line, circle);
         Add(line, ParamBarNode("Speed", At({0, 0}, {164, 10}, {250, 52}, {0, 0}), "cashLine/Speed", "-", "icons/rocket", 28));
         Add(line, ParamBarNode("Queue", At({0, 0}, {430, 10}, {170, 52}, {0, 0}), "cashLine/Queue", "-", "icons/cart", 28));
@@ -332,7 +303,7 @@ J UpgradesWindow() {
         Add(lines, line);
         J buy = Node("HireRow", At({0.5, 0.5}, {0, 0}, {920, 170}), "hireRow");
         AddImage(buy, "ui/rounded", "#DCFCE7", false);
-        Add(buy, Label("Title", At({0, 1}, {30, -20}, {560, 56}, {0, 1}), "", Style(40, InkText, "MiddleLeft", true), "hireTitle"));
+        Add(buy, Label("Title", At({0, 1}, {30, -20}, {560, 56}, {0, 1}), "", Style(40, InkText, "MiddleLeft"), "hireTitle"));
         Add(buy, Label("Description", At({0, 1}, {30, -80}, {560, 80}, {0, 1}), "", Style(26, Muted, "UpperLeft", false, true), "hireDescr"));
         Add(buy, AutoButton("Buy", At({1, 0.5}, {-24, 0}, {270, 130}, {1, 0.5}), "hireBuy"));
         J bf;
@@ -358,7 +329,7 @@ J UpgradesWindow() {
         Add(field, Icon("Icon", At({0, 1}, {40, -170}, {130, 130}), "icons/coin"));
         Add(field, ParamBarNode("Rate", At({1, 1}, {-40, -170}, {330, 80}), "parkField/Rate", "cars_rate", "", 28));
         Add(field, ParamBarNode("Occupied", At({1, 1}, {-40, -260}, {330, 80}), "parkField/Occupied", "occupied", "", 28));
-        Add(field, Label("Name", At({0, 1}, {190, -190}, {300, 70}), "", Style(44, InkText, "MiddleLeft", true)));
+        Add(field, Label("Name", At({0, 1}, {190, -190}, {300, 70}), "", Style(44, InkText, "MiddleLeft")));
         J lines = Column("Lines", 380, 40, "parkLines");
         for (int i = 0; i < 2; ++i) {
             J extra;
@@ -395,9 +366,9 @@ J ProductCard(const std::string& name, const std::string& id) {
     AddImage(card, "ui/rounded", Card, true);
     Add(card, Icon("Icon", At({0, 0.5}, {30, 20}, {170, 170}, {0, 0.5}), "icons/coin"));
     Add(card, Image("Hidden", At({0, 0.5}, {30, 20}, {170, 170}, {0, 0.5}), "ui/circle", "#94A3B8CC"));
-    Add(card, Label("Name", At({0, 1}, {230, -24}, {440, 60}, {0, 1}), "", Style(42, InkText, "MiddleLeft", true)));
+    Add(card, Label("Name", At({0, 1}, {230, -24}, {440, 60}, {0, 1}), "", Style(42, InkText, "MiddleLeft")));
     Add(card, Label("Description", At({0, 1}, {230, -90}, {440, 80}, {0, 1}), "", Style(26, Muted, "UpperLeft", false, true)));
-    Add(card, Label("Level", At({0, 0}, {230, 100}, {200, 44}, {0, 0.5}), "", Style(32, Muted, "MiddleLeft", true)));
+    Add(card, Label("Level", At({0, 0}, {230, 100}, {200, 44}, {0, 0.5}), "", Style(32, Muted, "MiddleLeft")));
     Add(card, PriceNode("Multiplier", At({1, 0}, {-30, 100}, {200, 50}, {1, 0.5}), id + "/Multiplier", 34, Gold));
     J bar = Image("Progress", At({0.5, 0}, {40, 40}, {420, 28}, {0.5, 0.5}), "ui/pill", "#E2E8F0");
     J fill = Image("Fill", Fill(), "ui/pill", Green);
@@ -405,10 +376,10 @@ J ProductCard(const std::string& name, const std::string& id) {
     fill["components"][1]["fields"]["fillMethod"] = "Horizontal";
     Add(bar, fill);
     Add(card, bar);
-    Add(card, Label("NextLevel", At({1, 0}, {-30, 40}, {170, 44}, {1, 0.5}), "", Style(30, Muted, "MiddleRight", true)));
-    Add(card, Localized(Label("Done", At({0, 1}, {30, -20}, {170, 40}, {0, 1}), "", Style(28, "#16A34A", "MiddleCenter", true)), "product_done", true));
-    Add(card, Localized(Label("Future", At({0, 1}, {30, -20}, {170, 40}, {0, 1}), "", Style(28, Muted, "MiddleCenter", true)), "product_future", true));
-    Add(card, Localized(Label("Current", At({0, 1}, {30, -20}, {170, 40}, {0, 1}), "", Style(28, Blue, "MiddleCenter", true)), "product_current", true));
+    Add(card, Label("NextLevel", At({1, 0}, {-30, 40}, {170, 44}, {1, 0.5}), "", Style(30, Muted, "MiddleRight")));
+    Add(card, Localized(Label("Done", At({0, 1}, {30, -20}, {170, 40}, {0, 1}), "", Style(28, "#16A34A")), "product_done", true));
+    Add(card, Localized(Label("Future", At({0, 1}, {30, -20}, {170, 40}, {0, 1}), "", Style(28, Muted)), "product_future", true));
+    Add(card, Localized(Label("Current", At({0, 1}, {30, -20}, {170, 40}, {0, 1}), "", Style(28, Blue)), "product_current", true));
     J f;
     f["icon"] = Ref(id + "/Icon");
     f["level"] = Ref(id + "/Level");
@@ -451,7 +422,7 @@ J DepartmentPopup() {
     J line = LineNode("DepartmentUpgradeLine", "ServiceLine", "serviceLine", extra, 230);
     line["components"][0]["fields"]["anchoredPosition"] = J::array({0, -60});
     Add(line, PriceNode("Income", At({0, 0}, {164, 10}, {170, 44}, {0, 0}), "serviceLine/Income", 28, Gold));
-    Add(line, Label("Capacity", At({0, 0}, {340, 10}, {280, 44}, {0, 0}), "", Style(22, Muted, "MiddleLeft", true)));
+    Add(line, Label("Capacity", At({0, 0}, {340, 10}, {280, 44}, {0, 0}), "", Style(22, Muted, "MiddleLeft")));
     line["children"][4]["components"][0]["fields"]["sizeDelta"] = J::array({450, 70});
     line["children"][4]["components"][1]["fields"]["fontSize"] = 24;
     Add(service, line);
@@ -461,14 +432,7 @@ J DepartmentPopup() {
     J list = Node("WorkersList", At({0.5, 1}, {0, -120}, {920, 200}, {0.5, 0.5}), "workersList");
     AddImage(list, "ui/rounded", Card, false);
     J icons = Node("Icons", Fill(20), "workerIcons");
-    J h;
-    h["spacing"] = 10;
-    h["childAlignment"] = "MiddleLeft";
-    h["childControlWidth"] = false;
-    h["childControlHeight"] = false;
-    h["childForceExpandWidth"] = false;
-    h["childForceExpandHeight"] = false;
-    AddComponent(icons, "HorizontalLayoutGroup", h);
+    AddLayoutGroup(icons, "HorizontalLayoutGroup", 10, "MiddleLeft");
     J worker = Node("Worker", At({0.5, 0.5}, {0, 0}, {110, 110}), "worker");
     Add(worker, Icon("Icon", Fill(), "icons/worker"));
     J wf;
@@ -523,16 +487,16 @@ J CashPopup() {
     Add(field, Icon("Icon", At({0, 0.5}, {24, 0}, {130, 130}, {0, 0.5}), "icons/coin"));
     Add(field, Image("Hidden", At({0, 0.5}, {24, 0}, {130, 130}, {0, 0.5}), "ui/circle", "#94A3B8CC"));
     J levelField = Node("LevelField", At({0, 1}, {180, -24}, {380, 56}, {0, 1}), "cashier/LevelField");
-    Add(levelField, Label("Text", Fill(), "", Style(40, InkText, "MiddleLeft", true)));
+    Add(levelField, Label("Text", Fill(), "", Style(40, InkText, "MiddleLeft")));
     Add(field, levelField);
     J speedField = Node("SpeedField", At({0, 0}, {180, 24}, {380, 56}, {0, 0}), "cashier/SpeedField");
-    Add(speedField, Label("Text", Fill(), "", Style(30, Muted, "MiddleLeft", true)));
+    Add(speedField, Label("Text", Fill(), "", Style(30, Muted, "MiddleLeft")));
     Add(field, speedField);
     J button = AutoButton("Button", At({1, 0.5}, {-24, 0}, {300, 140}, {1, 0.5}), "cashier/Button");
     // The price sits below the word on the button.
     button["children"][0]["components"][0]["fields"] = Rect(At({0.5, 0}, {0, 10}, {290, 60}, {0.5, 0}));
     button["children"][0]["children"][1]["components"][1]["fields"]["fontSize"] = 30;
-    Add(button, Label("Word", At({0.5, 1}, {0, -10}, {280, 56}, {0.5, 1}), "", Style(34, "#FFFFFF", "MiddleCenter", true)));
+    Add(button, Label("Word", At({0.5, 1}, {0, -10}, {280, 56}, {0.5, 1}), "", Style(34)));
     Add(field, button);
     J cf;
     cf["icon"] = Ref("cashier/Icon");
@@ -564,16 +528,16 @@ J ParkingPopup() {
     pextra["showIncome"] = false;
     J pline = LineNode("ParkingUpgradeLine", "ParkingLine", "parkingLine", pextra, 230);
     pline["components"][0]["fields"]["anchoredPosition"] = J::array({0, 160});
-    Add(pline, Label("Info", At({0, 0}, {164, 8}, {440, 44}, {0, 0}), "", Style(28, Blue, "MiddleLeft", true)));
+    Add(pline, Label("Info", At({0, 0}, {164, 8}, {440, 44}, {0, 0}), "", Style(28, Blue, "MiddleLeft")));
     Add(parking, pline);
     Add(s.window, parking);
     J advert = Page("AdvertPage", 300, 40, "advertPage");
     J title = Node("Billboard", At({0.5, 0.5}, {0, 220}, {920, 200}), "billboard");
     AddImage(title, "ui/rounded", Card, false);
     Add(title, Icon("Icon", At({0, 0.5}, {24, 0}, {140, 140}, {0, 0.5}), "icons/coin"));
-    Add(title, Label("Name", At({0, 1}, {190, -20}, {500, 60}, {0, 1}), "", Style(42, InkText, "MiddleLeft", true)));
+    Add(title, Label("Name", At({0, 1}, {190, -20}, {500, 60}, {0, 1}), "", Style(42, InkText, "MiddleLeft")));
     Add(title, Label("Description", At({0, 1}, {190, -86}, {500, 90}, {0, 1}), "", Style(28, Muted, "UpperLeft", false, true)));
-    Add(title, Label("Level", At({1, 0.5}, {-30, 0}, {180, 50}, {1, 0.5}), "", Style(36, Muted, "MiddleRight", true)));
+    Add(title, Label("Level", At({1, 0.5}, {-30, 0}, {180, 50}, {1, 0.5}), "", Style(36, Muted, "MiddleRight")));
     J tf;
     tf["icon"] = Ref("billboard/Icon");
     tf["level"] = Ref("billboard/Level");
@@ -587,7 +551,7 @@ J ParkingPopup() {
     aextra["showIncome"] = true;
     J aline = LineNode("ParkingUpgradeLine", "AdvertLine", "advertLine", aextra, 230);
     aline["components"][0]["fields"]["anchoredPosition"] = J::array({0, -40});
-    Add(aline, Label("Info", At({0, 0}, {164, 8}, {440, 44}, {0, 0}), "", Style(28, Blue, "MiddleLeft", true)));
+    Add(aline, Label("Info", At({0, 0}, {164, 8}, {440, 44}, {0, 0}), "", Style(28, Blue, "MiddleLeft")));
     Add(advert, aline);
     Add(s.window, advert);
     J f;
@@ -608,12 +572,12 @@ J BuildingList() {
     J row = Node("Department", At({0.5, 0.5}, {0, 0}, {920, 170}), "row");
     AddImage(row, "ui/rounded", Card, false);
     Add(row, Icon("Icon", At({0, 0.5}, {24, 0}, {120, 120}, {0, 0.5}), "icons/coin"));
-    Add(row, Label("Name", At({0, 1}, {170, -18}, {440, 56}, {0, 1}), "", Style(40, InkText, "MiddleLeft", true)));
+    Add(row, Label("Name", At({0, 1}, {170, -18}, {440, 56}, {0, 1}), "", Style(40, InkText, "MiddleLeft")));
     Add(row, Label("Description", At({0, 1}, {170, -78}, {440, 80}, {0, 1}), "", Style(26, Muted, "UpperLeft", false, true)));
     Add(row, AutoButton("Buy", At({1, 0.5}, {-24, 0}, {270, 120}, {1, 0.5}), "row/Buy"));
     J bought = Node("Bought", At({1, 0.5}, {-24, 0}, {270, 120}, {1, 0.5}), "row/Bought");
     AddImage(bought, "ui/pill", "#DCFCE7", false);
-    Add(bought, Localized(Label("Label", Fill(6), "", Style(38, "#16A34A", "MiddleCenter", true)), "bought", true));
+    Add(bought, Localized(Label("Label", Fill(6), "", Style(38, "#16A34A")), "bought", true));
     Add(row, bought);
     J colors;
     colors["graphicsGroups"] = J::array({J{{"Graphics", J::array({Ref("row")})}}, J{{"Graphics", J::array({Ref("row/Name")})}}});
@@ -641,18 +605,18 @@ J BuildingList() {
 J NewWorld() {
     Shell s = MakeShell("NewWorldWindow", 1300, 40, "new_world_title");
     Add(s.window, Icon("Icon", At({0.5, 1}, {0, -200}, {260, 260}, {0.5, 1}), "icons/coin", "icon"));
-    Add(s.window, Label("Name", At({0.5, 1}, {0, -500}, {900, 80}, {0.5, 0.5}), "", Style(56, InkText, "MiddleCenter", true), "name"));
+    Add(s.window, Label("Name", At({0.5, 1}, {0, -500}, {900, 80}, {0.5, 0.5}), "", Style(56, InkText), "name"));
     Add(s.window, Label("Description", At({0.5, 1}, {0, -590}, {860, 90}, {0.5, 0.5}), "", Style(34, Muted, "MiddleCenter", false, true), "descr"));
     Add(s.window, ParamBarNode("Multiplier", At({0.5, 1}, {0, -700}, {600, 80}, {0.5, 0.5}), "multiplier", "income_multiplier"));
     Add(s.window, PriceNode("Price", At({0.5, 1}, {0, -800}, {500, 80}, {0.5, 0.5}), "price", 50, Gold));
     Add(s.window, AutoButton("BuyButton", At({0.5, 0}, {0, 200}, {480, 150}, {0.5, 0}), "buy"));
     J bought = Node("Bought", At({0.5, 0}, {0, 200}, {480, 150}, {0.5, 0}), "bought");
     AddImage(bought, "ui/pill", "#DCFCE7", false);
-    Add(bought, Localized(Label("Label", Fill(6), "", Style(44, "#16A34A", "MiddleCenter", true)), "bought", true));
+    Add(bought, Localized(Label("Label", Fill(6), "", Style(44, "#16A34A")), "bought", true));
     Add(s.window, bought);
     J here = Node("YouAreHere", At({0.5, 0}, {0, 200}, {480, 150}, {0.5, 0}), "here");
     AddImage(here, "ui/pill", "#DBEAFE", false);
-    Add(here, Localized(Label("Label", Fill(6), "", Style(44, Blue, "MiddleCenter", true)), "you_are_here", true));
+    Add(here, Localized(Label("Label", Fill(6), "", Style(44, Blue)), "you_are_here", true));
     Add(s.window, here);
     Stepper(s.window, "prev", "next", "number");
     J f;
@@ -685,8 +649,4 @@ Tools::Files Build() {
 
 }  // namespace WindowPrefabs
 
-CARTS_GENERATOR(window_prefabs, "the upgrade window, the building popups, the building list and the new-world window (Game/)",
-                [](const std::string&, Tools::Files& out, std::string&) {
-                    out = WindowPrefabs::Build();
-                    return true;
-                });
+CARTS_GENERATOR(window_prefabs, "the upgrade window, the building popups, the building list and the new-world window (Game/)", Tools::FromCode(WindowPrefabs::Build));
