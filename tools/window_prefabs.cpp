@@ -252,11 +252,34 @@ void Stepper(J& parent, const std::string& prevId, const std::string& nextId, co
 
 // ---------------------------------------------------------------- the upgrade window
 
+// A button with a fixed text translated by key.
+J KeyButton(const std::string& name, const Place& p, const std::string& key, const std::string& id, double size) {
+    J b = Button(name, p, Blue, id);
+    Add(b, Localized(Label("Label", Fill(8), "", Style(size, "#FFFFFF", "MiddleCenter", true)), key, true));
+    return b;
+}
+
+// The upgrade window's three modes sit under its header; each mode's page starts below them.
+constexpr double ModesHeight = 120;
+Place BelowModes() {
+    Place p = Fill();
+    p.size = {0, -ModesHeight};
+    p.pos = {0, -ModesHeight / 2};
+    return p;
+}
+
 J UpgradesWindow() {
-    Shell s = MakeShell("BuildingsUpgradesWindow", 1640);
+    Shell s = MakeShell("BuildingsUpgradesWindow", 1640 + ModesHeight);
+
+    J modes = Node("Modes", At({0.5, 1}, {0, -150}, {920, 100}, {0.5, 1}), "mode");
+    const char* const modeKeys[][2] = {{"ModeDepartments", "departments"}, {"ModeCashes", "cashes"}, {"ModeParking", "parking"}};
+    for (int i = 0; i < 3; ++i)
+        Add(modes, KeyButton(modeKeys[i][0], At({(1 + 2 * i) / 6.0, 0.5}, {0, 0}, {296, 100}, {0.5, 0.5}), modeKeys[i][1],
+                             std::string("mode/") + modeKeys[i][0], 34));
+    Add(s.window, modes);
 
     // Departments: one at a time with its three lines.
-    J departments = Node("Departments", Fill(), "departments");
+    J departments = Node("Departments", BelowModes(), "departments");
     {
         J field = Node("Field", Fill(), "depField");
         Add(field, Icon("Icon", At({0, 1}, {40, -170}, {130, 130}), "icons/coin"));
@@ -283,7 +306,7 @@ J UpgradesWindow() {
     Add(s.window, departments);
 
     // Cash desks: every desk's line, then the row that hires the next.
-    J cashes = Node("Cashes", Fill(), "cashes");
+    J cashes = Node("Cashes", BelowModes(), "cashes");
     {
         Add(cashes, Label("TopName", At({0, 1}, {40, -200}, {520, 70}, {0, 0.5}), "", Style(42, InkText, "MiddleLeft"), "cashTop"));
         Add(cashes, ParamBarNode("Rate", At({1, 1}, {-40, -200}, {330, 80}, {1, 0.5}), "cashRate", "capacity", "", 28));
@@ -323,7 +346,7 @@ J UpgradesWindow() {
     Add(s.window, cashes);
 
     // The parking: its two lines with the rate of cars and the occupancy.
-    J parking = Node("Parking", Fill(), "parking");
+    J parking = Node("Parking", BelowModes(), "parking");
     {
         J field = Node("Field", Fill(), "parkField");
         Add(field, Icon("Icon", At({0, 1}, {40, -170}, {130, 130}), "icons/coin"));
@@ -356,6 +379,9 @@ J UpgradesWindow() {
     f["departamentsScroll"] = Ref("departments");
     f["cashesScroll"] = Ref("cashes");
     f["othersScroll"] = Ref("parking");
+    f["departmentsMode"] = Ref("mode/ModeDepartments");
+    f["cashesMode"] = Ref("mode/ModeCashes");
+    f["parkingMode"] = Ref("mode/ModeParking");
     return Finish(s, "BuildingsUpgradesWindow", f);
 }
 
@@ -567,8 +593,9 @@ J ParkingPopup() {
 // ---------------------------------------------------------------- the building list
 
 J BuildingList() {
-    Shell s = MakeShell("BuildingsBuyWindow", 1700);
-    J column = Column("Fields", 170, 30, "fields", 12);
+    // The rows, and under them the way to the upgrade window.
+    Shell s = MakeShell("BuildingsBuyWindow", 1840);
+    J column = Column("Fields", 170, 170, "fields", 12);
     J row = Node("Department", At({0.5, 0.5}, {0, 0}, {920, 170}), "row");
     AddImage(row, "ui/rounded", Card, false);
     Add(row, Icon("Icon", At({0, 0.5}, {24, 0}, {120, 120}, {0, 0.5}), "icons/coin"));
@@ -597,6 +624,8 @@ J BuildingList() {
     J w;
     w["title"] = Ref("title");
     w["fieldsContainer"] = Ref("fields");
+    Add(s.window, KeyButton("UpgradesButton", At({0.5, 0}, {0, 30}, {560, 120}, {0.5, 0}), "upgrades", "upgrades", 44));
+    w["upgradesButton"] = Ref("upgrades");
     return Finish(s, "BuildingsBuyWindow", w);
 }
 

@@ -1,9 +1,7 @@
 // Driving the built game by replayed input and reading its screen back.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,27 +9,14 @@
 #include <regex>
 #include <string>
 
-#include "../support/Picture.h"
+#include "support/GameRun.h"
+#include "support/Picture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct GameRun {
-    int status = -1;
-    std::string output;
-};
-GameRun Game(const std::string& args) {
-    const std::string cmd =
-        std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + CARTS_EXE + " " + args + " 2>&1";
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using TestSupport::GameRun;
+GameRun Game(const std::string& args) { return TestSupport::RunGame(args); }
 
 class ScreenDriveTest : public ::testing::Test {
 protected:

@@ -92,8 +92,9 @@ TEST(TapPlayer, StartsANewStoreFromItsFirstCoinThroughTheQuests) {
     EXPECT_GE(summary["quests"], 4) << run.output.substr(0, 2000);
     EXPECT_GT(summary["served"], 0);
     const std::string log = Slurp(dir / "carts.log");
-    for (const char* step : {"UiAutoplay: collected a quest reward", "tapped AdvertLine/Buy in the parking popup",
-                             "tapped ParkingLine/Buy in the parking popup", "tapped Window/BuyButton in the department popup",
+    // The upgrade lines' buttons repeat while held: a player holds them, and so does the tap player.
+    for (const char* step : {"UiAutoplay: collected a quest reward", "held AdvertLine/Buy in the parking popup",
+                             "held ParkingLine/Buy in the parking popup", "tapped Window/BuyButton in the department popup",
                              "in the cash popup"})
         EXPECT_NE(log.find(step), std::string::npos) << step;
     fs::remove_all(dir);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -209,23 +210,30 @@ TEST_F(Prefabs, TheWorkersBubbleFillsItsRing) {
     EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
 }
 
-// Products show in bubbles and windows as sprites of the icon atlas: every shipped product has one.
-TEST(ContentIcons, EveryProductIconIsInTheIconAtlas) {
-    int products = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(Content) / "Data/World/Products")) {
-        const auto set = nlohmann::json::parse(ReadFile(entry.path()), nullptr, false);
-        ASSERT_FALSE(set.is_discarded()) << entry.path();
-        for (const auto& product : set["set"]) {
-            const std::string icon = product.value("Icon", "");
-            ++products;
-            Sprites::Clear();
-            for (const auto& i : IconAtlas::DefaultIcons())
-                Sprites::Register("icons/" + i.name, std::make_shared<Sprite>());
-            EXPECT_TRUE(Game::IconSprite(icon)) << entry.path().filename() << ": " << icon;
-        }
-    }
+// Products, buildings, boosters and talents show in bubbles and windows as sprites of the icon atlas: every
+// icon the shipped data names has one (a row without it would show the shop's star).
+TEST(ContentIcons, EveryIconTheDataNamesIsInTheIconAtlas) {
     Sprites::Clear();
-    EXPECT_GT(products, 20);
+    for (const auto& i : IconAtlas::DefaultIcons()) Sprites::Register("icons/" + i.name, std::make_shared<Sprite>());
+    std::map<std::string, int> checked;
+    auto check = [&](const fs::path& file, const std::string& icon) {
+        ++checked[file.parent_path().filename().string()];
+        EXPECT_TRUE(Game::IconSprite(icon)) << file.filename() << ": " << icon;
+    };
+    for (const char* folder : {"Data/World/Products", "Data/World/Buildings", "Data/Bonuses/Buffs", "Data/Bonuses/Talents"})
+        for (const auto& entry : fs::directory_iterator(fs::path(Content) / folder)) {
+            const auto asset = nlohmann::json::parse(ReadFile(entry.path()), nullptr, false);
+            ASSERT_FALSE(asset.is_discarded()) << entry.path();
+            if (asset.contains("Icon")) check(entry.path(), asset["Icon"].get<std::string>());
+            for (const auto& icon : asset.value("UpgradeIcons", nlohmann::json::array())) check(entry.path(), icon);
+            for (const auto& product : asset.value("set", nlohmann::json::array()))
+                check(entry.path(), product.value("Icon", ""));
+        }
+    Sprites::Clear();
+    EXPECT_GT(checked["Products"], 20);
+    EXPECT_EQ(checked["Talents"], 4);
+    EXPECT_GE(checked["Buffs"], 2);
+    EXPECT_GT(checked["Buildings"], 10);
 }
 
 namespace {

@@ -87,6 +87,26 @@ TEST_F(QuestsTest, KindsMeasureTheirProgress) {
     EXPECT_EQ(department.GetProgressString(1), "1/5");
 }
 
+// The world can pass a quest's target a moment before the quest is checked: the count never reads past it.
+TEST_F(QuestsTest, TheProgressTextStaysWithinZeroAndTheTarget) {
+    ServiceQuestInfo one;
+    one.SetData({"1"});
+    UpgradeQuestInfo parking;
+    parking.BuildingName = "parking";
+    parking.SetData({"3", "0"});
+    UpgradeQuestInfo shelf;
+    shelf.BuildingName = "department_fruits";
+    shelf.SetData({"5"});
+    struct Case {
+        const QuestInfo& quest;
+        int progress;
+        const char* shows;
+    };
+    for (const Case& c : {Case{one, 2, "1/1"}, Case{one, 1, "1/1"}, Case{one, -4, "0/1"}, Case{parking, 7, "2/2"},
+                          Case{parking, 0, "0/2"}, Case{parking, 3, "2/2"}, Case{shelf, 9, "5/5"}, Case{shelf, 4, "4/5"}})
+        EXPECT_EQ(c.quest.GetProgressString(c.progress), c.shows) << c.progress;
+}
+
 TEST_F(QuestsTest, DescriptionsFillTheCountIntoTheTranslatedText) {
     UpgradeQuestInfo parking;
     parking.BuildingName = "parking";

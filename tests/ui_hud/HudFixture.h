@@ -1,14 +1,8 @@
 #pragma once
 // A temporary profile, the shipped content and every UI component registered.
-#include <filesystem>
-
-#include "core/persistence/SavePrefs.h"
 #include "core/persistence/User.h"
 #include "data/format/Extensions.h"
 #include "data/catalog/World.h"
-#include "engine/core/Settings.h"
-#include "engine/resources/Resources.h"
-#include "engine/storage/Preferences.h"
 #include "game/startup/Startup.h"
 #include "ui/hud/HudComponents.h"
 #include "ui/hud/Indicator.h"
@@ -20,32 +14,18 @@
 using namespace PopupTest;
 using Game::UI::Indicator;
 
-class HudTest : public PopupFixture {
+class HudTest : public ProfileFixture {
 protected:
     void SetUp() override {
-        PopupFixture::SetUp();
-        char tmpl[] = "/tmp/carts-hud-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        Application::SetContentPath(CARTS_CONTENT_DIR_DEFAULT);
-        Application::SetPersistentDataPath(dir);
-        Settings::ClearOverrides();
-        Settings::Reload();
-        Resources::Reload();
-        Preferences::Close();
-        Data::SavePrefs::Reset();
+        ProfileFixture::SetUp();
         Game::RegisterGameComponents();
         Game::UI::RegisterUiComponents();
         Data::User::LoadCurrent("0");
         ASSERT_TRUE(Data::User::Current);
     }
     void TearDown() override {
-        PopupFixture::TearDown();
-        Preferences::Close();
-        Data::SavePrefs::Reset();
+        ProfileFixture::TearDown();
         Data::Worlds::SetInstance(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     Data::WalletInfo& Wallet() { return *Data::User::Current->UserInfo->Wallet; }
 
@@ -57,6 +37,5 @@ protected:
         i->maxAnimationTime = 1;
         return i;
     }
-    std::string dir;
 };
 

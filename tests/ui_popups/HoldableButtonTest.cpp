@@ -1,4 +1,5 @@
 #include "PopupFixture.h"
+#include "engine/ui/UiTree.h"
 #include "ui/popups/HoldableButton.h"
 
 using namespace PopupTest;
@@ -89,4 +90,17 @@ TEST_F(HoldableButtonTest, ACounterOfOneDoesNotTickAgainOnRelease) {
     Input::Push(InputEvent::MouseUp(Centre()));
     Frames(3, 0.01);
     EXPECT_EQ(ticks, 1) << "the release after a tick adds none";
+}
+
+// The tree a test or the tap player reads (--ui-dump) says what a press would do.
+TEST_F(HoldableButtonTest, TheScreenTreeReadsADisabledButtonAsNotInteractable) {
+    auto interactable = [] {
+        auto e = FindUiElement(ReadUiTree(), "Buy");
+        return e && e->interactable;
+    };
+    EXPECT_TRUE(interactable());
+    button->SetInteractable(false);
+    EXPECT_FALSE(interactable());
+    button->SetInteractable(true);
+    EXPECT_TRUE(interactable());
 }

@@ -7,6 +7,7 @@
 #include "engine/render/Screen.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UI.h"
+#include "support/TempProfile.h"
 #include "ui/popups/PopupsComponents.h"
 #include "ui/widgets/WidgetsComponents.h"
 
@@ -55,6 +56,22 @@ protected:
     }
 
     GameObject* canvas = nullptr;
+};
+
+// The same screen over a profile folder of its own with the shipped content.
+class ProfileFixture : public PopupFixture {
+protected:
+    void SetUp() override {
+        PopupFixture::SetUp();
+        dir = TestSupport::MakeTempDir("ui");
+        ASSERT_FALSE(dir.empty());
+        TestSupport::OpenProfile(dir);
+    }
+    void TearDown() override {
+        PopupFixture::TearDown();
+        TestSupport::CloseProfile(dir);
+    }
+    std::string dir;
 };
 
 }  // namespace PopupTest

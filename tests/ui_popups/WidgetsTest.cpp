@@ -1,7 +1,3 @@
-#include <sys/stat.h>
-
-#include <filesystem>
-
 #include "PopupFixture.h"
 #include "core/persistence/SavePrefs.h"
 #include "core/persistence/User.h"
@@ -22,28 +18,11 @@ namespace {
 
 const Color Red{1, 0, 0, 1}, Grey{0.5f, 0.5f, 0.5f, 1}, Blue{0, 0, 1, 1};
 
-class WidgetsTest : public PopupFixture {
+class WidgetsTest : public ProfileFixture {
 protected:
     void SetUp() override {
-        PopupFixture::SetUp();
-        char tmpl[] = "/tmp/carts-widgets-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        Application::SetContentPath(CARTS_CONTENT_DIR_DEFAULT);
-        Application::SetPersistentDataPath(dir);
-        Settings::ClearOverrides();
-        Settings::Reload();
-        Resources::Reload();
-        Preferences::Close();
-        Data::SavePrefs::Reset();
+        ProfileFixture::SetUp();
         Default::Icons::Unload();
-    }
-    void TearDown() override {
-        PopupFixture::TearDown();
-        Preferences::Close();
-        Data::SavePrefs::Reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     Data::WalletInfo& Wallet() {
@@ -64,8 +43,6 @@ protected:
         b->priceField = Ref<Default::PriceField>(pf);
         return b;
     }
-
-    std::string dir;
 };
 
 }  // namespace
@@ -90,8 +67,8 @@ TEST_F(WidgetsTest, PriceButtonFollowsTheWalletUnlessLockedOrAtTheLastLevel) {
         {"too dear", 1500, 1000, false, false, false, "1500", true, 0},
         {"locked with enough money", 500, 1000, false, true, false, "500", true, 0},
         // The shipped translation of "Max Level".
-        {"at the last level", 500, 1000, true, false, false, "Max level", false, 0},
-        {"at the last level, rich", 1, 1e9, true, false, false, "Max level", false, 0},
+        {"at the last level", 500, 1000, true, false, false, "Max Level", false, 0},
+        {"at the last level, rich", 1, 1e9, true, false, false, "Max Level", false, 0},
     };
     for (const Case& c : cases) {
         Wallet().Set(Data::MoneyType::Coins, c.coins);

@@ -376,7 +376,7 @@ UI_TEXTS = {
     "Loading localization": ("Loading localization", "Загрузка перевода"),
     "Loading game scene": ("Loading the store", "Загрузка магазина"),
     "Not enough money": ("Not enough money", "Недостаточно денег"),
-    "Max Level": ("Max level", "Макс. уровень"),
+    "Max Level": ("Max Level", "Макс. уровень"),
     "money_box": ("Money box", "Копилка"),
     "money_box_descr": ("Your store earned this while you were away", "Ваш магазин заработал это, пока вас не было"),
     "collect": ("Collect", "Забрать"),

@@ -26,6 +26,20 @@ std::string Translated(const std::string& id) {
     std::string text = Localizator::Get(id, std::nullopt);
     return text.empty() ? "Undefined!" : text;
 }
+
+// Both components number their cases alike (normal, upper, capitalised, lower; title only on screen texts).
+// A text of one character is upper-cased whole by capitalising, which is the same.
+std::string Cased(std::string text, int letters) {
+    switch (letters) {
+        case 1: return Engine::Strings::ToUpper(text);
+        case 2: return Engine::Strings::Capitalize(text);
+        case 3: return Engine::Strings::ToLower(text);
+        case 4: return Engine::Strings::ToTitleCase(text);
+        default: return text;
+    }
+}
+static_assert(static_cast<int>(LocalizeText::CaseType::TitleCase) == 4 &&
+              static_cast<int>(LocalizeTextMesh::CaseType::Lowercase) == 3);
 }  // namespace
 
 void LabelFinders::Add(Finder finder) {
@@ -67,18 +81,33 @@ void RegisterComponents() {
     Engine::ComponentRegistry::Register<LocalizeTextMesh>();
 }
 
+// --- TranslatedLabel
+
+TranslatedLabel::~TranslatedLabel() {
+    StopListening();
+}
+
+void TranslatedLabel::Put(Engine::GameObject* object, const std::function<std::string(std::string)>& shape) {
+    TextSetter label = Resolve(Text, found, object);
+    if (!label) return;
+    currentText = shape(Translated(Id));
+    label(currentText);
+    OnLocalized.Invoke();
+}
+
+void TranslatedLabel::ListenToLanguage(std::function<void()> update) {
+    if (!languageListener) languageListener = Localizator::OnLanguageChanged().Add(std::move(update));
+}
+
+void TranslatedLabel::StopListening() {
+    if (languageListener) Localizator::OnLanguageChanged().Remove(languageListener);
+    languageListener = 0;
+}
+
 // --- LocalizeText
 
 LocalizeText::LocalizeText(const LocalizeText& other)
-    : Engine::Component(other),
-      Text(other.Text),
-      Id(other.Id),
-      arguments(other.arguments),
-      letters(other.letters) {}
-
-LocalizeText::~LocalizeText() {
-    if (languageListener) Localizator::OnLanguageChanged().Remove(languageListener);
-}
+    : Engine::Component(other), TranslatedLabel(other), arguments(other.arguments), letters(other.letters) {}
 
 void LocalizeText::SetID(std::string id) {
     Id = std::move(id);
@@ -96,94 +125,52 @@ void LocalizeText::SetArguments(std::vector<Default::FormatArg> values) {
 }
 
 void LocalizeText::UpdateText() {
-    TextSetter label = Resolve(Text, found, gameObject());
-    if (!label) return;
-    std::string text = Translated(Id);
-    switch (letters) {
-        case CaseType::UpperCase:
-            text = Engine::Strings::ToUpper(text);
-            break;
-        case CaseType::Capitalize:
-            text = Engine::Strings::Capitalize(text);
-            break;
-        case CaseType::LowerCase:
-            text = Engine::Strings::ToLower(text);
-            break;
-        case CaseType::TitleCase:
-            text = Engine::Strings::ToTitleCase(text);
-            break;
-        case CaseType::Normal:
-            break;
-    }
-    if (!arguments.empty()) {
-        try {
-            text = Default::FormatComposite(text, arguments);
-        } catch (const Default::FormatError& e) {
-            Engine::Debug::LogError("LocalizeText " + Id + ": " + e.what());
+    Put(gameObject(), [this](std::string text) {
+        text = Cased(std::move(text), static_cast<int>(letters));
+        if (!arguments.empty()) {
+            try {
+                text = Default::FormatComposite(text, arguments);
+            } catch (const Default::FormatError& e) {
+                Engine::Debug::LogError("LocalizeText " + Id + ": " + e.what());
+            }
         }
-    }
-    currentText = text;
-    label(text);
-    OnLocalized.Invoke();
+        return text;
+    });
 }
 
 void LocalizeText::OnEnable() {
-    if (!languageListener) languageListener = Localizator::OnLanguageChanged().Add([this] { UpdateText(); });
+    ListenToLanguage([this] { UpdateText(); });
     UpdateText();
 }
 
 void LocalizeText::OnDisable() {
-    if (languageListener) Localizator::OnLanguageChanged().Remove(languageListener);
-    languageListener = 0;
+    StopListening();
 }
 
 void LocalizeText::OnDestroy() {
-    OnDisable();
+    StopListening();
 }
 
 // --- LocalizeTextMesh
 
 LocalizeTextMesh::LocalizeTextMesh(const LocalizeTextMesh& other)
-    : Engine::Component(other), Text(other.Text), Id(other.Id), letters(other.letters) {}
-
-LocalizeTextMesh::~LocalizeTextMesh() {
-    if (languageListener) Localizator::OnLanguageChanged().Remove(languageListener);
-}
+    : Engine::Component(other), TranslatedLabel(other), letters(other.letters) {}
 
 void LocalizeTextMesh::UpdateText() {
-    TextSetter label = Resolve(Text, found, gameObject());
-    if (!label) return;
-    std::string text = Translated(Id);
-    switch (letters) {
-        case CaseType::Uppercase:
-            text = Engine::Strings::ToUpper(text);
-            break;
-        case CaseType::Capitalize:
-            text = Engine::Strings::Capitalize(text);
-            break;
-        case CaseType::Lowercase:
-            text = Engine::Strings::ToLower(text);
-            break;
-        case CaseType::Normal:
-            break;
-    }
-    currentText = text;
-    label(text);
-    OnLocalized.Invoke();
+    Put(gameObject(), [this](std::string text) { return Cased(std::move(text), static_cast<int>(letters)); });
 }
 
 void LocalizeTextMesh::OnEnable() {
-    if (!languageListener) languageListener = Localizator::OnLanguageChanged().Add([this] { UpdateText(); });
+    ListenToLanguage([this] { UpdateText(); });
     UpdateText();
 }
 
 void LocalizeTextMesh::OnDisable() {
-    if (languageListener) Localizator::OnLanguageChanged().Remove(languageListener);
-    languageListener = 0;
+    StopListening();
 }
 
 void LocalizeTextMesh::OnDestroy() {
-    OnDisable();
+    StopListening();
 }
 
 }  // namespace Data::Localization

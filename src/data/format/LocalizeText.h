@@ -33,24 +33,46 @@ struct LabelFinders {
     static TextSetter Find(Engine::GameObject& object);
 };
 
+// What the translating components share: the label, the key, the text set last and the language listener.
+class TranslatedLabel {
+public:
+    // The label; found on the same object when not set.
+    TextSetter Text;
+    std::string Id;
+    Engine::Event<> OnLocalized;
+
+    const std::string& ID() const { return Id; }
+    // The text set last (empty before the first translation).
+    const std::string& CurrentText() const { return currentText; }
+
+protected:
+    TranslatedLabel() = default;
+    TranslatedLabel(const TranslatedLabel& other) : Text(other.Text), Id(other.Id) {}
+    ~TranslatedLabel();
+
+    // Puts the translation of Id, as `shape` turns it, on the label; nothing without a label.
+    void Put(Engine::GameObject* object, const std::function<std::string(std::string)>& shape);
+    void ListenToLanguage(std::function<void()> update);
+    void StopListening();
+
+private:
+    TextSetter found;
+    std::string currentText;
+    Engine::ListenerId languageListener = 0;
+};
+
 // Keeps a screen text translated: re-translates on enable, on each setter and on every language change.
-class LocalizeText : public Engine::Component {
+class LocalizeText : public Engine::Component, public TranslatedLabel {
     ENGINE_COMPONENT(LocalizeText)
 public:
     enum class CaseType { Normal = 0, UpperCase = 1, Capitalize = 2, LowerCase = 3, TitleCase = 4 };
 
     LocalizeText() = default;
     LocalizeText(const LocalizeText& other);
-    ~LocalizeText() override;
 
-    // The label; found on the same object when not set.
-    TextSetter Text;
-    std::string Id;
     std::vector<Default::FormatArg> arguments;
     CaseType letters = CaseType::Normal;
-    Engine::Event<> OnLocalized;
 
-    const std::string& ID() const { return Id; }
     void SetID(std::string id);
     CaseType Letters() const { return letters; }
     void SetLetters(CaseType value);
@@ -62,49 +84,32 @@ public:
     void Serialize(F& f) {
         f("Id", Id)("letters", letters);
     }
-    // The text set last (empty before the first translation).
-    const std::string& CurrentText() const { return currentText; }
 
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-
-private:
-    TextSetter found;
-    std::string currentText;
-    Engine::ListenerId languageListener = 0;
 };
 
 // The same for world-space texts: no arguments, no title case.
-class LocalizeTextMesh : public Engine::Component {
+class LocalizeTextMesh : public Engine::Component, public TranslatedLabel {
     ENGINE_COMPONENT(LocalizeTextMesh)
 public:
     enum class CaseType { Normal = 0, Uppercase = 1, Capitalize = 2, Lowercase = 3 };
 
     LocalizeTextMesh() = default;
     LocalizeTextMesh(const LocalizeTextMesh& other);
-    ~LocalizeTextMesh() override;
 
-    TextSetter Text;
-    std::string Id;
     CaseType letters = CaseType::Normal;
-    Engine::Event<> OnLocalized;
 
     void UpdateText();
     template <class F>
     void Serialize(F& f) {
         f("Id", Id)("letters", letters);
     }
-    const std::string& CurrentText() const { return currentText; }
 
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-
-private:
-    TextSetter found;
-    std::string currentText;
-    Engine::ListenerId languageListener = 0;
 };
 
 // Lets scene files name LocalizeText and LocalizeTextMesh; called once at start-up.

@@ -335,6 +335,9 @@ const std::vector<IconAtlas::Icon>& IconAtlas::DefaultIcons() {
         {"receipt", 0x1F9FE},
         {"parking", 0x1F17F},
         {"placard", 0x1FAA7},
+        // talents
+        {"pig", 0x1F437},
+        {"runner", 0x1F3C3},
     };
     return icons;
 }

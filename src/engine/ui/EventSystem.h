@@ -123,6 +123,12 @@ public:
     virtual ~IDropHandler() = default;
     virtual void OnDrop(PointerEventData& e) = 0;
 };
+// A pointer handler that can refuse presses, as a disabled hold button does; readers of the screen ask it.
+class IInteractableHandler {
+public:
+    virtual ~IInteractableHandler() = default;
+    virtual bool IsInteractable() const = 0;
+};
 class IScrollHandler {
 public:
     virtual ~IScrollHandler() = default;

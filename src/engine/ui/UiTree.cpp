@@ -55,8 +55,11 @@ struct Reader {
         const Selectable* selectable = nullptr;
         const Component* other = nullptr;
         bool handlesPointer = false;
+        bool refuses = false;
         for (auto& c : go->components()) {
             if (!Live(c.get())) continue;
+            if (auto* h = dynamic_cast<const IInteractableHandler*>(c.get()); h && !h->IsInteractable())
+                refuses = true;
             if (auto* s = dynamic_cast<const Selectable*>(c.get()); s && !selectable) selectable = s;
             if (dynamic_cast<const IPointerDownHandler*>(c.get()) ||
                 dynamic_cast<const IPointerClickHandler*>(c.get()))
@@ -88,7 +91,7 @@ struct Reader {
         if (selectable)
             e.interactable = selectable->IsInteractable() && CanvasGroup::BlocksRaycastsFor(go);
         else
-            e.interactable = handlesPointer && reachable;
+            e.interactable = handlesPointer && !refuses && reachable;
         out.push_back(std::move(e));
     }
 

@@ -36,17 +36,38 @@ Engine::Sequence RisingAnimation(Engine::Transform& tr, const Engine::Vector3& p
     return s;
 }
 
+void RisingPopup::SetActive(Engine::GameObject* go, bool value) {
+    if (!value) return Hide(go);
+    active = true;
+    go->SetActive(true);
+}
+
+void RisingPopup::Rise(Engine::GameObject* go, const Engine::Vector3& position, float distance, float showTime,
+                       float holdTime, float hideTime, std::function<void(float)> setAlpha) {
+    go->SetActive(true);
+    active = true;
+    go->transform().SetPosition(position);
+    animation.Kill(false);
+    setAlpha(0);
+    animation = RisingAnimation(go->transform(), position, distance, showTime, holdTime, hideTime, std::move(setAlpha));
+    if (!animation.IsActive()) return Hide(go);
+    Engine::Ref<Engine::GameObject> target(go);
+    animation.SetTarget(go).OnComplete([this, target] { Hide(target.get()); });
+}
+
+void RisingPopup::Hide(Engine::GameObject* go) {
+    animation.Kill(false);
+    active = false;
+    if (go) go->SetActive(false);
+}
+
 // ---- MoneyIncomeObjectUI
 
 MoneyIncomeObjectUI::MoneyIncomeObjectUI(const MoneyIncomeObjectUI& o)
     : Engine::Component(o), IActiveObject(o), showTime(o.showTime), holdTime(o.holdTime), hideTime(o.hideTime),
       distance(o.distance), text(o.text) {}
 
-void MoneyIncomeObjectUI::SetIsActive(bool value) {
-    if (!value) return Hide();
-    isActive = true;
-    gameObject()->SetActive(true);
-}
+void MoneyIncomeObjectUI::SetIsActive(bool value) { rise.SetActive(gameObject(), value); }
 
 void MoneyIncomeObjectUI::SetAlpha(float alpha) {
     if (Engine::UI::Text* t = text.get()) t->color = WithAlpha(textColor, textColor.a * alpha);
@@ -59,25 +80,13 @@ void MoneyIncomeObjectUI::Show(double value, const Engine::Vector3& position) {
 void MoneyIncomeObjectUI::Show(const std::string& value, const Engine::Vector3& position) {
     if (!captured && text) textColor = text->color;
     captured = true;
-    gameObject()->SetActive(true);
-    isActive = true;
-    transform().SetPosition(position);
     if (Engine::UI::Text* t = text.get()) t->text = value;
-    animation.Kill(false);
-    SetAlpha(0);
-    animation = RisingAnimation(transform(), position, distance, showTime, holdTime, hideTime,
-                                [this](float a) { SetAlpha(a); });
-    if (!animation.IsActive()) return Hide();
-    animation.SetTarget(gameObject()).OnComplete([this] { Hide(); });
+    rise.Rise(gameObject(), position, distance, showTime, holdTime, hideTime, [this](float a) { SetAlpha(a); });
 }
 
-void MoneyIncomeObjectUI::Hide() {
-    animation.Kill(false);
-    isActive = false;
-    if (gameObject()) gameObject()->SetActive(false);
-}
+void MoneyIncomeObjectUI::Hide() { rise.Hide(gameObject()); }
 
-void MoneyIncomeObjectUI::OnDestroy() { animation.Kill(false); }
+void MoneyIncomeObjectUI::OnDestroy() { rise.Kill(); }
 
 // ---- IconFloat
 
@@ -85,11 +94,7 @@ IconFloat::IconFloat(const IconFloat& o)
     : Engine::Component(o), IActiveObject(o), showTime(o.showTime), holdTime(o.holdTime), hideTime(o.hideTime),
       distance(o.distance), icon(o.icon) {}
 
-void IconFloat::SetIsActive(bool value) {
-    if (!value) return Hide();
-    isActive = true;
-    gameObject()->SetActive(true);
-}
+void IconFloat::SetIsActive(bool value) { rise.SetActive(gameObject(), value); }
 
 void IconFloat::SetAlpha(float alpha) {
     if (Engine::UI::Image* i = icon.get()) i->color = WithAlpha(iconColor, alpha);
@@ -100,24 +105,12 @@ void IconFloat::Show(const std::string& sprite, const Engine::Vector3& position)
         i->sprite = sprite;
         iconColor = WithAlpha(i->color, 1.f);  // the icon's own colour, always opaque at its peak
     }
-    gameObject()->SetActive(true);
-    isActive = true;
-    transform().SetPosition(position);
-    animation.Kill(false);
-    SetAlpha(0);
-    animation = RisingAnimation(transform(), position, distance, showTime, holdTime, hideTime,
-                                [this](float a) { SetAlpha(a); });
-    if (!animation.IsActive()) return Hide();
-    animation.SetTarget(gameObject()).OnComplete([this] { Hide(); });
+    rise.Rise(gameObject(), position, distance, showTime, holdTime, hideTime, [this](float a) { SetAlpha(a); });
 }
 
-void IconFloat::Hide() {
-    animation.Kill(false);
-    isActive = false;
-    if (gameObject()) gameObject()->SetActive(false);
-}
+void IconFloat::Hide() { rise.Hide(gameObject()); }
 
-void IconFloat::OnDestroy() { animation.Kill(false); }
+void IconFloat::OnDestroy() { rise.Kill(); }
 
 // ---- MoneyExplosion
 

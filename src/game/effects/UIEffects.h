@@ -21,6 +21,22 @@ namespace Game {
 Engine::Sequence RisingAnimation(Engine::Transform& transform, const Engine::Vector3& from, float distance,
                                  float showTime, float holdTime, float hideTime, std::function<void(float)> setAlpha);
 
+// What the rising pop-ups share: switched on and off by their pool, shown at a point with the rise above,
+// hidden when it ends.
+class RisingPopup {
+public:
+    bool Active() const { return active; }
+    void SetActive(Engine::GameObject* go, bool value);
+    void Rise(Engine::GameObject* go, const Engine::Vector3& position, float distance, float showTime, float holdTime,
+              float hideTime, std::function<void(float)> setAlpha);
+    void Hide(Engine::GameObject* go);
+    void Kill() { animation.Kill(false); }
+
+private:
+    bool active = false;
+    Engine::Sequence animation;
+};
+
 // An amount that rises on the interface and fades ("+1.2K", or any text). Pooled.
 class MoneyIncomeObjectUI : public Engine::Component, public IActiveObject {
     ENGINE_COMPONENT(MoneyIncomeObjectUI)
@@ -37,7 +53,7 @@ public:
     MoneyIncomeObjectUI() = default;
     MoneyIncomeObjectUI(const MoneyIncomeObjectUI& other);
 
-    bool IsActive() const override { return isActive; }
+    bool IsActive() const override { return rise.Active(); }
     void SetIsActive(bool value) override;
     // At a screen position.
     void Show(const std::string& value, const Engine::Vector3& position);
@@ -47,9 +63,9 @@ public:
 
 private:
     void SetAlpha(float alpha);
-    bool isActive = false, captured = false;
+    bool captured = false;
     Engine::Color textColor{1, 1, 1, 1};
-    Engine::Sequence animation;
+    RisingPopup rise;
 };
 
 // An icon that rises on the interface and fades. Pooled.
@@ -68,7 +84,7 @@ public:
     IconFloat() = default;
     IconFloat(const IconFloat& other);
 
-    bool IsActive() const override { return isActive; }
+    bool IsActive() const override { return rise.Active(); }
     void SetIsActive(bool value) override;
     void Show(const std::string& sprite, const Engine::Vector3& position);
     void Hide();
@@ -76,9 +92,8 @@ public:
 
 private:
     void SetAlpha(float alpha);
-    bool isActive = false;
     Engine::Color iconColor{1, 1, 1, 1};
-    Engine::Sequence animation;
+    RisingPopup rise;
 };
 
 // A burst of icons that scatter from a point and then home in on a target on the screen (the currency's

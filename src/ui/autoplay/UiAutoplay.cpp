@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 #include "core/persistence/WalletInfo.h"
 #include "engine/core/GameObject.h"
@@ -359,11 +360,7 @@ void UiAutoplayer::ReadOffers(const std::string& station, int page, int tab) {
         for (int nth = 0;; ++nth) {
             std::optional<UiElement> button = Element(b.name, b.parent, nth);
             if (!button) break;
-            // The amount written inside the button.
-            std::optional<double> price;
-            for (const UiElement& e : screen)
-                if (e.name == "Value" && e.text && Inside(button->rect, e.rect))
-                    if ((price = ParseShownAmount(*e.text))) break;
+            std::optional<double> price = PriceIn(*button);
             if (!price) continue;
             // A cashier for hire shows its veiled picture in the same row.
             bool building = b.building;
@@ -375,6 +372,14 @@ void UiAutoplayer::ReadOffers(const std::string& station, int page, int tab) {
             offers.push_back({station, page, tab, b.name, b.parent, nth, *price, building});
         }
     }
+}
+
+std::optional<double> UiAutoplayer::PriceIn(const UiElement& button) const {
+    // The amount written inside the button.
+    for (const UiElement& e : screen)
+        if (e.name == "Value" && e.text && Inside(button.rect, e.rect))
+            if (std::optional<double> price = ParseShownAmount(*e.text)) return price;
+    return std::nullopt;
 }
 
 Engine::Routine UiAutoplayer::SurveyStation(std::string station) {
@@ -418,8 +423,39 @@ Engine::Routine UiAutoplayer::Survey() {
     Engine::Debug::Log("UiAutoplay: the screens offer" + (seen.empty() ? std::string(" nothing") : seen));
 }
 
-Engine::Routine UiAutoplayer::Buy(Offer offer, bool& bought) {
-    bought = false;
+Engine::Routine UiAutoplayer::Hold(UiElement button, double limit, int& bought) {
+    bought = 0;
+    using T = Engine::InputEvent::Type;
+    const Engine::Vector2 point = Engine::UI::CentreOf(button);
+    const std::uint64_t down = Engine::Time::frameCount() + 1;
+    Engine::Input::Schedule(down, Engine::InputEvent::Touch(T::TouchDown, 0, point), true);
+    co_await Engine::WaitUntil{[down] { return Engine::Time::frameCount() > down; }};
+    const double until = Engine::Time::time() + longestHold;
+    double coins = Coins();
+    while (Engine::Time::time() < until) {
+        co_await Engine::NextFrame{};
+        const double now = Coins();
+        if (now < coins - 1e-9) ++bought;
+        coins = now;
+        // What the held button shows now: the next level's price, or that there is none it can pay.
+        screen = Engine::UI::ReadUiTree();
+        std::optional<UiElement> shown;
+        for (const UiElement& e : screen)
+            if (e.name == button.name && e.parent == button.parent && Contains(e.rect, point)) shown = e;
+        const std::optional<double> price = shown ? PriceIn(*shown) : std::nullopt;
+        if (!shown || !shown->interactable || !price || *price > limit || *price > now) break;
+    }
+    const std::uint64_t up = Engine::Time::frameCount() + 1;
+    Engine::Input::Schedule(up, Engine::InputEvent::Touch(T::TouchUp, 0, point), true);
+    co_await Engine::WaitUntil{[up] { return Engine::Time::frameCount() > up; }};
+    // A press too short for a tick buys once, on release.
+    if (Coins() < coins - 1e-9) ++bought;
+    co_await Engine::WaitForSeconds{tapPause};
+    screen = Engine::UI::ReadUiTree();
+}
+
+Engine::Routine UiAutoplayer::Buy(Offer offer, double limit, int& bought) {
+    bought = 0;
     screen = Engine::UI::ReadUiTree();
     if (OpenWindow() != offer.station) {
         bool opened = false;
@@ -429,14 +465,25 @@ Engine::Routine UiAutoplayer::Buy(Offer offer, bool& bought) {
     }
     co_await GoToTab(offer.tab);
     const double before = Coins();
-    if (!TapElement(offer.button, offer.parent, offer.nth)) co_return;
-    co_await TapAt(pendingPoint);
-    if (Coins() < before - 1e-9) {
-        bought = true;
-        ++purchases;
-        Engine::Debug::Log("UiAutoplay: tapped " + offer.parent + "/" + offer.button + " in the " + offer.station +
-                           " popup for " + std::to_string(static_cast<long long>(std::llround(offer.price))) + " coins");
+    std::optional<UiElement> button = Element(offer.button, offer.parent, offer.nth);
+    if (!button || !button->interactable) co_return;
+    const std::string what = offer.parent + "/" + offer.button + " in the " + offer.station + " popup";
+    if (button->type == "HoldableButton") {
+        // Level after level, as a player holds the button down.
+        co_await Hold(*button, limit, bought);
+        if (bought > 0)
+            Engine::Debug::Log("UiAutoplay: held " + what + " and bought " + std::to_string(bought) + " level(s) from " +
+                               std::to_string(static_cast<long long>(std::llround(offer.price))) + " coins");
+    } else {
+        pendingPoint = Engine::UI::CentreOf(*button);
+        co_await TapAt(pendingPoint);
+        if (Coins() < before - 1e-9) {
+            bought = 1;
+            Engine::Debug::Log("UiAutoplay: tapped " + what + " for " +
+                               std::to_string(static_cast<long long>(std::llround(offer.price))) + " coins");
+        }
     }
+    purchases += bought;
 }
 
 Engine::Routine UiAutoplayer::Play() {
@@ -472,9 +519,13 @@ Engine::Routine UiAutoplayer::Play() {
             continue;
         }
         const Offer offer = *best;
-        bool bought = false;
-        co_await Buy(offer, bought);
-        if (!bought || offer.building) {
+        // It holds while the next level stays the cheapest thing in sight.
+        double limit = std::numeric_limits<double>::infinity();
+        for (auto it = offers.begin(); it != offers.end(); ++it)
+            if (it != best && (!following || ServesQuest(*quest, *it))) limit = std::min(limit, it->price);
+        int bought = 0;
+        co_await Buy(offer, limit, bought);
+        if (bought == 0 || offer.building) {
             // Something changed that the last survey did not see.
             offers.clear();
             continue;

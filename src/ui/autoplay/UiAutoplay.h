@@ -29,6 +29,8 @@ public:
     float tapPause = 0.35f;
     // Game seconds between two surveys when nothing new was bought.
     float surveyInterval = 60.f;
+    // The longest it holds a hold-to-repeat button.
+    float longestHold = 8.f;
 
     // Made on an object of its own that lives across scenes.
     static UiAutoplayer* Create();
@@ -62,7 +64,12 @@ private:
     Engine::Routine DragTowards(Engine::Vector3 at);
     Engine::Routine GoToPage(int page);
     Engine::Routine GoToTab(int tab);
-    Engine::Routine Buy(Offer offer, bool& bought);
+    // `limit`: the price it stops holding at (the next cheapest thing it could buy instead).
+    Engine::Routine Buy(Offer offer, double limit, int& bought);
+    // Presses a hold-to-repeat button, keeps it down while each level it buys leaves the next one within the
+    // wallet and the limit, and lifts the finger; `bought` counts the levels.
+    Engine::Routine Hold(Engine::UI::UiElement button, double limit, int& bought);
+    std::optional<double> PriceIn(const Engine::UI::UiElement& button) const;
     void ReadOffers(const std::string& station, int page, int tab);
 
     // Taps at a window point (through the input queue) and waits for the interface to answer.

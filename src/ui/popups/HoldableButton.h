@@ -18,7 +18,8 @@ class HoldableButton : public Engine::Component,
                        public Engine::UI::IPointerUpHandler,
                        public Engine::UI::IPointerEnterHandler,
                        public Engine::UI::IPointerExitHandler,
-                       public Engine::UI::IDropHandler {
+                       public Engine::UI::IDropHandler,
+                       public Engine::UI::IInteractableHandler {
     ENGINE_COMPONENT(HoldableButton)
 public:
     static constexpr float animationTime = 0.3f;
@@ -43,6 +44,7 @@ public:
     HoldableButton(const HoldableButton& o);
 
     bool Interactable() const { return interactable; }
+    bool IsInteractable() const override { return interactable; }
     void SetInteractable(bool value);
     SelectionState State() const { return state; }
 

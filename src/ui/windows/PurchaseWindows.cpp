@@ -22,6 +22,7 @@
 #include "engine/core/Strings.h"
 #include "ui/popups/NotePopup.h"
 #include "ui/windows/UpgradeLine.h"
+#include "ui/windows/UpgradeWindow.h"
 
 namespace Game {
 
@@ -102,6 +103,14 @@ void BuildingsBuyWindow::Awake() {
     if (isDuplicate()) return;
     Engine::Ref<BuildingsBuyWindow> self(this);
     BindClose(closeButton.get(), [self] { if (self) self->Hide(); });
+    if (Engine::UI::Button* b = upgradesButton.get()) b->onClick.Add([self] { if (self) self->ShowUpgrades(); });
+}
+
+void BuildingsBuyWindow::ShowUpgrades() {
+    BuildingsController* controller = SceneBuildingsController(buildingsController.get());
+    if (!controller) return;
+    Hide();
+    if (BuildingsUpgradesWindow* w = BuildingsUpgradesWindow::Instance()) w->Show(controller);
 }
 
 BuildingsBuyField* BuildingsBuyWindow::Field(int index) {

@@ -99,8 +99,13 @@ public:
     Engine::Ref<Engine::UI::Text> title;
     Engine::Ref<Engine::GameObject> fieldsContainer;
     Engine::Ref<Engine::UI::Button> closeButton;
+    // Opens the upgrade window in its first mode.
+    Engine::Ref<Engine::UI::Button> upgradesButton;
 
-    void Serialize(Engine::FieldReader& f) { f("title", title)("fieldsContainer", fieldsContainer)("closeButton", closeButton); }
+    void Serialize(Engine::FieldReader& f) {
+        f("title", title)("fieldsContainer", fieldsContainer)("closeButton", closeButton);
+        f("upgradesButton", upgradesButton);
+    }
     ENGINE_SERIALIZED_REFERENCES
 
 public:
@@ -114,6 +119,7 @@ public:
 
 private:
     void OnBuySuccess(const std::shared_ptr<Data::BuildingInfo>& info);
+    void ShowUpgrades();
     Engine::Ref<BuildingsController> buildingsController;
     std::optional<std::vector<BuildingsBuyField*>> buildingsBuyFields;
 };

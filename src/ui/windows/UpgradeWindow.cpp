@@ -205,6 +205,10 @@ void BuildingsUpgradesWindow::Awake() {
     if (isDuplicate()) return;
     Engine::Ref<BuildingsUpgradesWindow> self(this);
     BindClose(closeButton.get(), [self] { if (self) self->Hide(); });
+    const Engine::Ref<Engine::UI::Button> modes[] = {departmentsMode, cashesMode, parkingMode};
+    for (int i = 0; i < 3; ++i)
+        if (Engine::UI::Button* b = modes[i].get())
+            b->onClick.Add([self, i] { if (self) self->Show(i, self->buildingsController.get()); });
 }
 
 void BuildingsUpgradesWindow::Show(BuildingsController* controller) {
@@ -260,7 +264,11 @@ void BuildingsUpgradesWindow::ShowRows(ScrollTypes type, Building* currentBuildi
             if (auto* s = othersScroll.get()) s->Show(controller);
             if (auto* t = title.get()) t->text = Engine::Strings::ToUpper(Localizator::localized("parking"));
             break;
+        default: return;
     }
+    Engine::UI::Button* const modes[] = {departmentsMode.get(), cashesMode.get(), parkingMode.get()};
+    for (int i = 0; i < 3; ++i)
+        if (modes[i]) modes[i]->interactable = i != static_cast<int>(mode);
 }
 
 }  // namespace Game

@@ -104,10 +104,15 @@ public:
     Engine::Ref<CashesScroll> cashesScroll;
     Engine::Ref<ParkingScroll> othersScroll;
     Engine::Ref<Engine::UI::Button> closeButton;
+    // One button a mode, in the modes' order; the shown mode's is not interactable.
+    Engine::Ref<Engine::UI::Button> departmentsMode;
+    Engine::Ref<Engine::UI::Button> cashesMode;
+    Engine::Ref<Engine::UI::Button> parkingMode;
 
     void Serialize(Engine::FieldReader& f) {
         f("title", title)("departamentsScroll", departamentsScroll)("cashesScroll", cashesScroll);
         f("othersScroll", othersScroll)("closeButton", closeButton);
+        f("departmentsMode", departmentsMode)("cashesMode", cashesMode)("parkingMode", parkingMode);
     }
     ENGINE_SERIALIZED_REFERENCES
 

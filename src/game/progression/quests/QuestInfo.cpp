@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "data/localization/Localizator.h"
@@ -80,8 +81,10 @@ void ValueQuestInfo::SetData(const std::vector<std::string>& cells) {
     Value = !cells.empty() && ReadInt(cells[0], v) ? v : 1;
 }
 
+// The count shown stays within 0 and the target: the world may pass the target a moment before the quest
+// is checked and completed ("2/1" would read as a fault).
 std::string ValueQuestInfo::GetProgressString(int progress) const {
-    return fmt::format("{}/{}", progress, Value);
+    return fmt::format("{}/{}", std::clamp(progress, 0, std::max(Value, 0)), Value);
 }
 bool ValueQuestInfo::IsComplete(int progress) const {
     return progress >= Value;
@@ -106,7 +109,7 @@ void UpgradeQuestInfo::SetData(const std::vector<std::string>& cells) {
 }
 
 std::string UpgradeQuestInfo::GetProgressString(int progress) const {
-    if (IsParking()) return fmt::format("{}/{}", progress - 1, Value - 1);
+    if (IsParking()) return fmt::format("{}/{}", std::clamp(progress - 1, 0, std::max(Value - 1, 0)), Value - 1);
     return ValueQuestInfo::GetProgressString(progress);
 }
 
