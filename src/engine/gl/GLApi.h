@@ -71,7 +71,8 @@ using GetProcAddress = void* (*)(const char* name);
                                                                     X(PFNGLVIEWPORTPROC, Viewport) X(        \
                                                                         PFNGLDRAWBUFFERSPROC, DrawBuffers)   \
                                                                         X(PFNGLREADBUFFERPROC, ReadBuffer)   \
-                                                                            X(PFNGLFINISHPROC, Finish)
+                                                                            X(PFNGLFINISHPROC, Finish)          \
+    X(PFNGLFENCESYNCPROC, FenceSync) X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync) X(PFNGLDELETESYNCPROC, DeleteSync)
 
 struct Api {
 #define ENGINE_GL_DECLARE(type, name) type name = nullptr;

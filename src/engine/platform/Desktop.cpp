@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Time.h"
+#include "engine/gl/FrameFence.h"
 #include "engine/gl/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Sprites.h"
@@ -30,6 +32,7 @@ struct State {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::unique_ptr<GL::Renderer> renderer;
+    GL::FrameFence frames;
     bool gles = false;
     bool quitRaised = false;
     bool drawing = true;
@@ -253,6 +256,26 @@ bool WritePng(const std::string& path) {
     return true;
 }
 
+// Every ten seconds of drawing the log says how fast the window went: the figure a slow device reports.
+void LogFrameRate() {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point start = Clock::now();
+    static int frames = 0;
+    if (!S().drawing) {
+        start = Clock::now();
+        frames = 0;
+        return;
+    }
+    ++frames;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (seconds < 10.0) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "Frame rate: %.1f fps over %.0f s", double(frames) / seconds, seconds);
+    Debug::Log(line);
+    start = Clock::now();
+    frames = 0;
+}
+
 void Present() {
     auto& s = S();
     if (!s.window) return;
@@ -260,7 +283,9 @@ void Present() {
         WritePng(s.pendingShot);
         s.pendingShot.clear();
     }
+    if (s.renderer && s.drawing) s.frames.EndFrame();
     SDL_GL_SwapWindow(s.window);
+    LogFrameRate();
 }
 
 bool CreateWindowAndContext(const Options& o, bool es) {
@@ -372,6 +397,7 @@ void Close() {
     s.quitRaised = true;
     if (s.renderSystem) Loop::RemoveSystem(s.renderSystem);
     s.renderSystem = 0;
+    s.frames.Reset();
     if (s.renderer) s.renderer->Shutdown();
     s.renderer.reset();
     SDL_GL_DeleteContext(s.context);
