@@ -7,6 +7,12 @@ namespace StoreScenes {
 namespace {
 
 const char* const Mark = "$prefab";
+const char* const Own = "$own";
+
+// The children of an instance's root that are its own (AddedToInstance), not the prefab's.
+bool IsOwn(const J& child) {
+    return child.value(Own, false);
+}
 
 std::string Join(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
@@ -70,7 +76,7 @@ public:
         if (node.contains(Mark) && !prefabBody) return Instance(node, path, fileRoot);
         J o = J::object();
         for (auto it = node.begin(); it != node.end(); ++it) {
-            if (it.key() == Mark || it.key() == "children") continue;
+            if (it.key() == Mark || it.key() == Own || it.key() == "children") continue;
             if (it.key() == "components") {
                 J comps = J::array();
                 for (const J& c : *it) {
@@ -110,17 +116,30 @@ public:
 
 private:
     // The first instance as its prefab holds it: fields that point outside it are left to the overrides.
+    // The instance's own children are not part of it either.
     static J PrefabBody(const Canonical& c) {
-        J body = c.node;
+        J body = WithoutOwn(c.node);
+        std::vector<std::string> own;
+        for (const J& child : c.node.value("children", J::array()))
+            if (IsOwn(child)) own.push_back(Join(c.path, child.value("name", "")));
+        const auto inBody = [&](const J& v) {
+            J copy = v, probe = v;
+            if (!Rebase(copy, c.path, c.path)) return false;
+            bool intoOwn = false;
+            EachRef(probe, [&](std::string& p) {
+                for (const std::string& o : own)
+                    if (p == o || p.rfind(o + "/", 0) == 0) intoOwn = true;
+                return true;
+            });
+            return !intoOwn;
+        };
         std::function<void(J&)> strip = [&](J& n) {
             if (n.contains("components"))
                 for (J& comp : n["components"]) {
                     if (!comp.contains("fields")) continue;
                     J kept = J::object();
-                    for (auto& [k, v] : comp["fields"].items()) {
-                        J copy = v;
-                        if (Rebase(copy, c.path, c.path)) kept[k] = v;
-                    }
+                    for (auto& [k, v] : comp["fields"].items())
+                        if (inBody(v)) kept[k] = v;
                     comp["fields"] = std::move(kept);
                 }
             if (n.contains("children"))
@@ -142,9 +161,22 @@ private:
         if (canon.node.value("active", true) != node.value("active", true)) inst["active"] = node.value("active", true);
         if (node.contains("transform")) inst["transform"] = node["transform"];
         J overrides = J::array();
-        Diff(canon.node, canon.path, node, path, "", fileRoot, overrides, true);
+        Diff(canon.node, canon.path, WithoutOwn(node), path, "", fileRoot, overrides, true);
         if (!overrides.empty()) inst["overrides"] = std::move(overrides);
+        J own = J::array();
+        for (const J& child : node.value("children", J::array()))
+            if (IsOwn(child)) own.push_back(Emit(child, Join(path, child.value("name", "")), fileRoot, false));
+        if (!own.empty()) inst["children"] = std::move(own);
         return inst;
+    }
+
+    static J WithoutOwn(J node) {
+        if (!node.contains("children")) return node;
+        J kept = J::array();
+        for (J& child : node["children"])
+            if (!IsOwn(child)) kept.push_back(std::move(child));
+        node["children"] = std::move(kept);
+        return node;
     }
 
     void Fail(const std::string& what) {
@@ -234,8 +266,14 @@ J MarkPrefab(J o, const std::string& path) {
     return o;
 }
 
+J AddedToInstance(J child) {
+    child[Own] = true;
+    return child;
+}
+
 J Unmarked(J o) {
     o.erase(Mark);
+    o.erase(Own);
     if (o.contains("children"))
         for (J& c : o["children"]) c = Unmarked(std::move(c));
     return o;

@@ -15,6 +15,11 @@ using J = nlohmann::ordered_json;
 // `o` as an instance of the prefab at `path` (below content/, without ".json").
 J MarkPrefab(J o, const std::string& path);
 
+// `child`, a child of a marked object, as that instance's own: it is added to the instance where it is
+// placed and is no part of the prefab (parts whose number differs from one instance to the next). Own
+// children follow the prefab's children, so the layout adds them last.
+J AddedToInstance(J child);
+
 // The full form of marked trees: the marks taken out.
 J Unmarked(J o);
 

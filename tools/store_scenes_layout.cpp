@@ -540,19 +540,18 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
     Add(gate, Mesh("Beam", Shape::RoundedBox, {0, 2.9, 0}, {2.9, 0.35, 0.3}, c.trim));
     Add(gate, Text("Gate Text", "PARKING", {0, 2.9, -0.18}, 0.3, "#FFFFFF"));
     Add(model, Inactive(std::move(gate)));
-    Add(o, std::move(model));
 
     // The billboard: its sign lights up once it is upgraded, and grows a tier of stars every ten levels.
-    J billboard = Obj("Billboard");
-    Add(billboard, Mesh("Billboard Pole", Shape::Cylinder, {bx - 0.5, 1.2, bz}, {0.12, 2.4, 0.12}, "#8D99AE"));
-    Add(billboard, Mesh("Billboard Pole", Shape::Cylinder, {bx + 0.5, 1.2, bz}, {0.12, 2.4, 0.12}, "#8D99AE"));
-    Add(billboard, Mesh("Sign", Shape::RoundedBox, {bx, 2.9, bz}, {2.2, 1.3, 0.16}, c.trim));
-    Add(billboard, Mesh("Billboard Cart", Shape::RoundedBox, {bx, 2.9, bz - 0.1}, {0.9, 0.5, 0.04}, "#FFFFFF"));
-    Add(billboard, Mesh("Billboard Coin", Shape::Cylinder, {bx + 0.7, 3.2, bz - 0.1}, {0.4, 0.04, 0.4},
-                        "#FFC300", 0, {90, 0, 0}));
+    J billboard = Obj("Billboard", {bx, 0, bz});
+    Add(billboard, Mesh("Billboard Pole", Shape::Cylinder, {-0.5, 1.2, 0}, {0.12, 2.4, 0.12}, "#8D99AE"));
+    Add(billboard, Mesh("Billboard Pole", Shape::Cylinder, {0.5, 1.2, 0}, {0.12, 2.4, 0.12}, "#8D99AE"));
+    Add(billboard, Mesh("Sign", Shape::RoundedBox, {0, 2.9, 0}, {2.2, 1.3, 0.16}, c.trim));
+    Add(billboard, Mesh("Billboard Cart", Shape::RoundedBox, {0, 2.9, -0.1}, {0.9, 0.5, 0.04}, "#FFFFFF"));
+    Add(billboard, Mesh("Billboard Coin", Shape::Cylinder, {0.7, 3.2, -0.1}, {0.4, 0.04, 0.4}, "#FFC300", 0,
+                        {90, 0, 0}));
     for (int t = 0; t < 6; ++t) {
         J tier = Obj("Tier_" + std::to_string(t + 1));
-        Add(tier, Mesh("Star", Shape::Sphere, {bx - 1.0 + 0.4 * t, 3.7, bz}, {0.22, 0.22, 0.22}, "#FFD60A", 0, {},
+        Add(tier, Mesh("Star", Shape::Sphere, {-1.0 + 0.4 * t, 3.7, 0}, {0.22, 0.22, 0.22}, "#FFD60A", 0, {},
                        {false, true}));
         Add(billboard, t == 0 ? std::move(tier) : Inactive(std::move(tier)));
     }
@@ -574,6 +573,7 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
 
     // Rows of places: the row object is the row's entry (facing along the aisle); its children are the
     // places (facing into their bays) and one "Exit".
+    std::vector<J> lines;
     for (size_t r = 0; r < f.rowZ.size(); ++r) {
         double z = f.rowZ[r];
         J line = Point("Line_" + std::to_string(r + 1), {f.entryX, 0, z}, 90);
@@ -586,7 +586,7 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
         }
         // Faces south, the way the car turns to leave.
         Add(line, Point("Exit", {0, 0, f.exitX - f.entryX}, 90));
-        Add(o, std::move(line));
+        lines.push_back(std::move(line));
     }
 
     // The underground level: a ramp down beside the entry lane, covered by a lawn while it is closed.
@@ -637,7 +637,6 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
     level.parking = stands.Object(u + "Ramp");
     level.grass = stands.Object(u + "Lawn");
     Wiring::Attach(under, level);
-    Add(o, std::move(under));
 
     // The VIP place beside the entry lane, and the lane without places along the store front.
     J vip = Point("VipPlace", {f.entryX - 1.1, 0, f.laneZ - 1.8}, 0);
@@ -648,12 +647,18 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
     Add(empty, Point("Exit", {0, 0, f.exitX - f.entryX}, 90));
     Add(o, std::move(empty));
 
+    // What grows with the world's lot (the markings and lamps, the rows of places, the ramp down) is each
+    // world's own; the rest is the one parking prefab.
+    Add(o, AddedToInstance(std::move(model)));
+    for (J& line : lines) Add(o, AddedToInstance(std::move(line)));
+    Add(o, AddedToInstance(std::move(under)));
+
     Game::ParkingObject parking;
     parking.placeCounter = stands.Component<Engine::TextMesh>(at + "/PlaceCounter");
     parking.availableParkingUpgrade = stands.Object(at + "/ParkingLight");
     parking.availableBillboardUpgrade = stands.Object(at + "/BillboardLight");
     AttachBuilding(o, at, parking, stands, "Animators/Parking");
-    return o;
+    return MarkPrefab(std::move(o), "Prefabs/Buildings/Parking");
 }
 
 // ---------------------------------------------------------------- roads

@@ -452,6 +452,19 @@ TEST(StoreScenesFiles, APrefabChangeShowsInEveryWorld) {
     }
     ASSERT_TRUE(recoloured);
     std::ofstream(prefab, std::ios::binary | std::ios::trunc) << root.dump(1);
+    // The parking is one prefab too; each world adds its own rows of places to it.
+    const fs::path parkingPrefab = copy.path() / "content/Prefabs/Buildings/Parking.json";
+    nlohmann::ordered_json parking = nlohmann::ordered_json::parse(ReadFile(parkingPrefab));
+    bool recart = false;
+    for (auto& part : parking["children"])
+        if (part["name"] == "Billboard")
+            for (auto& piece : part["children"])
+                if (piece["name"] == "Billboard Cart") {
+                    piece["components"][0]["fields"]["color"] = "#654321";
+                    recart = true;
+                }
+    ASSERT_TRUE(recart);
+    std::ofstream(parkingPrefab, std::ios::binary | std::ios::trunc) << parking.dump(1);
 
     TempDir profile("prefab-change-profile");
     for (const auto& world : ShippedCatalogue().scenes) {
@@ -473,6 +486,11 @@ TEST(StoreScenesFiles, APrefabChangeShowsInEveryWorld) {
         const Color c = front->GetComponent<MeshRenderer>()->color;
         EXPECT_NEAR(c.r, 0x12 / 255.0f, 1e-3f);
         EXPECT_NEAR(c.b, 0x56 / 255.0f, 1e-3f);
+        GameObject* cart = SceneManager::ActiveScene().Find("WorldObjectInfo/Buildings/parking/Billboard/Billboard Cart");
+        ASSERT_NE(cart, nullptr);
+        ASSERT_NE(cart->GetComponent<MeshRenderer>(), nullptr);
+        EXPECT_NEAR(cart->GetComponent<MeshRenderer>()->color.r, 0x65 / 255.0f, 1e-3f);
+        EXPECT_NE(SceneManager::ActiveScene().Find("WorldObjectInfo/Buildings/parking/Line_2/Place_0"), nullptr);
         // The other departments keep their own look.
         EXPECT_EQ(SceneManager::ActiveScene().Find("WorldObjectInfo/Buildings/department_bakery/Model/Sale Banner"),
                   nullptr);
