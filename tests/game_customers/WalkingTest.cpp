@@ -6,11 +6,13 @@
 #include "Fixtures.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "game/customers/Bubbles.h"
 #include "game/customers/WalkingObject.h"
+#include "game/vehicles/Bus.h"
 
 using CustomersTest::Step;
 using Engine::Vector3;
@@ -298,4 +300,83 @@ TEST_F(WalkingTest, ABodyCrowdedOffItsPointArrivesNearItInsteadOfGettingStuck) {
         other->Hide();
         crosser->Hide();
     }
+}
+
+
+// A door in a wall, as in front of the store: a busload walks in while served customers walk out. Those
+// queued at the door for a gap wait longer than one stuck check, and must not be taken for stuck.
+TEST_F(WalkingTest, WalkersQueuedAtADoorWaitForTheirTurnInsteadOfGettingStuck) {
+    Engine::NavMesh::Clear();
+    for (float x : {-5.6f, 5.6f}) {
+        auto* wall = Engine::GameObject::Create("Wall");
+        wall->transform().SetPosition({x, 0.5f, 0});
+        auto* obstacle = wall->AddComponent<Engine::NavMeshObstacle>();
+        obstacle->size = {8.8f, 1, 0.4f};  // a door 2.4 wide between the walls
+    }
+    ASSERT_TRUE(Engine::NavMesh::Build());
+    body->Hide();
+    auto walker = [](const std::string& name) {
+        WalkingObject* w = MakeBody(name);
+        w->speed = 3.5f;
+        auto* agent = w->gameObject()->GetComponent<Engine::NavMeshAgent>();
+        agent->acceleration = 20.f;
+        agent->radius = 0.28f;
+        agent->angularSpeed = 540.f;
+        agent->obstacleAvoidanceType = Engine::ObstacleAvoidanceType::Low;
+        return w;
+    };
+    for (std::uint64_t seed : {12u, 13u, 14u}) {
+        SCOPED_TRACE(seed);
+        Engine::Random::Seed(seed);
+        std::vector<std::string> stuck;
+        int done = 0;
+        auto onStuck = [&](WalkingObject* w) {
+            stuck.push_back(w->gameObject()->name);
+            w->Hide();
+        };
+        auto finish = [&](WalkingObject* w) {
+            ++done;
+            w->Hide();
+        };
+        constexpr int Passengers = 40, Leaving = 20;
+        // Those leaving start inside, spread over the shop floor.
+        for (int i = 0; i < Leaving; ++i) {
+            WalkingObject* w = walker("Leaving " + std::to_string(i));
+            w->Init({-4.f + 0.4f * static_cast<float>(i), 0, 3.f + 0.5f * static_cast<float>(i % 3)}, {0, 180, 0},
+                    onStuck);
+            w->SetMoveActivity(Vector3(4, 0, -4), finish, 0.3f);
+        }
+        Engine::HeadlessRunner runner(0.05);
+        double wait = 0;
+        for (int i = 0; i < Passengers; ++i) {
+            wait += Engine::Random::Range(Game::Bus::MinStepOut, Game::Bus::MaxStepOut);
+            for (; wait > 0; wait -= 0.05) runner.RunFrames(1);
+            WalkingObject* w = walker("Passenger " + std::to_string(i));
+            w->Init({Engine::Random::Range(3.f, 4.f), 0, Engine::Random::Range(-4.5f, -3.5f)}, {0, 0, 0}, onStuck);
+            // Through the door to the point just inside it, then on into the shop.
+            w->SetMoveActivity(
+                Vector3(0, 0, 1),
+                [&](WalkingObject* x) { x->SetMoveActivity(Vector3(-3, 0, 4), finish, 0.3f); }, 0.3f);
+        }
+        EXPECT_TRUE(runner.RunUntil([&] { return done + static_cast<int>(stuck.size()) == Passengers + Leaving; },
+                                    static_cast<std::uint64_t>(60 / 0.05)));
+        EXPECT_EQ(stuck, std::vector<std::string>{});
+        EXPECT_EQ(done, Passengers + Leaving);
+    }
+}
+
+// Waiting in a crowd has an end: two that block each other for good are reported, later than a lone one.
+TEST_F(WalkingTest, ACrowdThatNeverMovesOnIsReportedStuckInTheEnd) {
+    std::vector<double> reports;
+    WalkingObject* other = MakeBody("Customer 2");
+    body->speed = 0.01f;
+    other->speed = 0.01f;
+    body->Init({-0.3f, 0, 0}, {0, 90, 0}, [&](WalkingObject*) { reports.push_back(Engine::Time::time()); });
+    other->Init({0.3f, 0, 0}, {0, -90, 0}, [](WalkingObject*) {});
+    body->SetMoveActivity(Vector3(4, 0, 0), nullptr);
+    other->SetMoveActivity(Vector3(-4, 0, 0), nullptr);
+    const double start = Engine::Time::time();
+    Run(WalkingObject::StuckCheckSeconds + WalkingObject::CrowdWaitSeconds + 1.0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_GT(reports[0] - start, WalkingObject::StuckCheckSeconds + WalkingObject::CrowdWaitSeconds - 0.1);
 }

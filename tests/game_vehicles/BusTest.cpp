@@ -121,7 +121,7 @@ TEST_F(BusTest, WaysIntoTheStopAndOutFollowTheRoad) {
 
 TEST_F(BusTest, PassengersStepOutOnTheRightWithinTheBand) {
     LaunchAndArrive(40);
-    RunUntil([&] { return bus->State() == BusState::Leaving; }, 10);
+    RunUntil([&] { return bus->State() == BusState::Leaving; }, 35);
     ASSERT_EQ(out.size(), 40u);
     float forwardMin = 1, forwardMax = -1;
     for (const Passenger& p : out) {
@@ -141,16 +141,18 @@ TEST_F(BusTest, PassengersStepOutOnTheRightWithinTheBand) {
     EXPECT_GT(forwardMax, 0.5f);
 }
 
-TEST_F(BusTest, PassengersOutQuicklyAndTheBusLeavesWithoutWaiting) {
+// One after another, each with time to walk clear of the door before the next steps out (a quarter to
+// half a second), and the bus leaves without waiting for anyone.
+TEST_F(BusTest, PassengersOutOneByOneAndTheBusLeavesWithoutWaiting) {
     struct Case {
         int passengers;
         double lastOutBy;  // seconds after arrival
     };
-    for (const Case& c : {Case{0, 0}, Case{1, 0.12}, Case{10, 1.2}}) {
+    for (const Case& c : {Case{0, 0}, Case{1, 0.5 + Step}, Case{10, 5 + Step}, Case{50, 25 + Step}}) {
         SCOPED_TRACE(c.passengers);
         out.clear();
         LaunchAndArrive(c.passengers);
-        const double pause = RunUntil([&] { return bus->State() == BusState::Leaving; }, 10);
+        const double pause = RunUntil([&] { return bus->State() == BusState::Leaving; }, 35);
         ASSERT_EQ(bus->State(), BusState::Leaving);
         ASSERT_EQ(static_cast<int>(out.size()), c.passengers);
         const double lastOut = out.empty() ? 0 : out.back().at;
@@ -159,7 +161,9 @@ TEST_F(BusTest, PassengersOutQuicklyAndTheBusLeavesWithoutWaiting) {
         const double waited = pause - lastOut;
         EXPECT_GE(waited, 1.0 - 2 * Step);
         EXPECT_LE(waited, 2.0 + 2 * Step);
-        for (std::size_t i = 1; i < out.size(); ++i) EXPECT_GE(out[i].at, out[i - 1].at);
+        for (std::size_t i = 1; i < out.size(); ++i)
+            EXPECT_GE(out[i].at - out[i - 1].at, Game::Bus::MinStepOut - Step) << "passenger " << i;
+        if (c.passengers > 1) EXPECT_GE(lastOut, Game::Bus::MinStepOut * c.passengers - Step);
         ASSERT_LT(RunUntil([&] { return !bus->IsActive(); }, 20), 20);
         EXPECT_NEAR(glm::distance(bus->transform().position(), road->Exit->position()), 0.f, 0.05f);
         EXPECT_EQ(bus->State(), BusState::Idle);

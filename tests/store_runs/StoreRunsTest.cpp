@@ -82,15 +82,12 @@ TEST(StoreRunsTest, ShippedScenariosServeEarnAndFollowTheIncomeModel) {
         const char* args;
         long frames;      // the whole run, at 0.05 s a frame
         long warmFrames;  // the same run cut short: the difference is the steady part
-        // The autoplayer takes the customers booster: a bus lets forty to sixty people out at once, who
-        // crowd the stop and the door (some walks end stuck) and buy on top of what the model promises.
-        long stuckDivisor;
-        double steadyAbove;
     };
     for (const Case& c : {
-             Case{"starter", "--scenario starter --autoplay --dt 0.05 --seed 7", 36000, 12000, 4,
-                  1.4},                                                               // 30 and 10 min
-             Case{"full", "--scenario full --dt 0.05 --seed 7", 12000, 6000, 20, 1.2},  // 10 and 5 min
+             // The autoplayer takes the customers booster: buses of forty to sixty walk in at the door
+             // while served customers walk out.
+             Case{"starter", "--scenario starter --autoplay --dt 0.05 --seed 7", 36000, 12000},  // 30, 10 min
+             Case{"full", "--scenario full --dt 0.05 --seed 7", 12000, 6000},                    // 10, 5 min
          }) {
         SCOPED_TRACE(c.name);
         Summary run, warm;
@@ -103,7 +100,7 @@ TEST(StoreRunsTest, ShippedScenariosServeEarnAndFollowTheIncomeModel) {
         EXPECT_GT(run.gameSeconds, c.frames * 0.05 * 0.9) << "the world is shown soon after the start";
         EXPECT_GT(run.served, 0);
         EXPECT_GT(run.coins, 0);
-        EXPECT_LE(run.stuck, std::max(3L, run.served / c.stuckDivisor)) << "stuck walks are rare";
+        EXPECT_LE(run.stuck, std::max(3L, run.served / 100)) << "stuck walks are rare";
         EXPECT_LT(run.maxCustomers, 300);
 
         // A seeded run repeats exactly, so the shorter run is the start of the longer one.
@@ -115,7 +112,7 @@ TEST(StoreRunsTest, ShippedScenariosServeEarnAndFollowTheIncomeModel) {
         // cars that come sooner than its interval; the desks book about three quarters of the promise. A
         // drop well below that, or booking more than promised, is a fault.
         EXPECT_GT(steady, 0.6) << "the desks book far less than the income model predicts";
-        EXPECT_LT(steady, c.steadyAbove) << "the desks book more than the income model predicts";
+        EXPECT_LT(steady, 1.2) << "the desks book more than the income model predicts";
     }
 }
 

@@ -470,6 +470,16 @@ Vector3 NavMeshAgent::nextPosition() const {
     return V(ag->npos) + Vector3(0, baseOffset, 0);
 }
 
+float NavMeshAgent::nearestAgentDistance() const {
+    const dtCrowdAgent* ag = NavCrowdAccess::Agent(*this);
+    if (!ag) return std::numeric_limits<float>::infinity();
+    float nearest = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < ag->nneis; ++i)
+        if (const dtCrowdAgent* other = C().crowd->getAgent(ag->neis[i].idx); other && other->active)
+            nearest = std::min(nearest, dtVdist2D(ag->npos, other->npos));
+    return nearest;
+}
+
 namespace NavCrowd {
 int ActiveAgentCount() {
     int n = 0;

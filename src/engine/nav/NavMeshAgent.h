@@ -66,6 +66,9 @@ public:
     bool isOnNavMesh() const { return index_ >= 0; }
     // Where the crowd has the agent (the object follows unless updatePosition is off).
     Vector3 nextPosition() const;
+    // Centre to centre, to the closest other agent the crowd saw around this one in its last step;
+    // infinity when there was none within its query range (or the agent is off the mesh).
+    float nearestAgentDistance() const;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -165,6 +165,7 @@ void WalkingObject::Step(ActivityInfo& activity) {
             stuckPosition = position;
             closestDistance = glm::length(Engine::Vector2(d.x, d.z));
             noProgressTimer = 0;
+            crowdWait = 0;
             activityState = ActivityState::Move;
             break;
         }
@@ -184,7 +185,13 @@ void WalkingObject::Step(ActivityInfo& activity) {
                 stuckTimer += dt;
                 if (stuckTimer > StuckCheckSeconds) {
                     const Engine::Vector3 moved = position - stuckPosition;
-                    if (glm::dot(moved, moved) < StuckSquaredDistance) {
+                    const bool held = glm::dot(moved, moved) < StuckSquaredDistance;
+                    if (held && crowdWait < CrowdWaitSeconds && agent.nearestAgentDistance() < CrowdedDistance) {
+                        // Queued behind others at a door or a stop: measure the next check from the same
+                        // place, so slow shuffling adds up.
+                        crowdWait += stuckTimer;
+                        stuckTimer = 0;
+                    } else if (held) {
                         Engine::Debug::Log(gameObject()->name + " stuck");
                         // Where it stands and where it was heading: what a long run needs to find the cause.
                         Engine::Debug::Log(fmt::format("{}: at ({:.2f}, {:.2f}, {:.2f}), heading for ({:.2f}, "
@@ -196,6 +203,7 @@ void WalkingObject::Step(ActivityInfo& activity) {
                     } else {
                         stuckTimer = 0;
                         stuckPosition = position;
+                        crowdWait = 0;
                     }
                 }
                 break;

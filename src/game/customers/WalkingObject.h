@@ -31,6 +31,10 @@ public:
     // has come no closer for this long counts as arrived where it stands.
     static constexpr float CrowdedArrivalRadius = 1.f;
     static constexpr float CrowdedArrivalSeconds = 1.f;
+    // Held up by other walkers (another walker within this distance when the check finds no progress), a
+    // body is waiting in a crowd that moves on, not stuck: it gets up to this many more seconds.
+    static constexpr float CrowdedDistance = 2.f;
+    static constexpr float CrowdWaitSeconds = 12.f;
 
     float speed = 0.8f;
     float positionAccuracy = 0.05f;
@@ -95,6 +99,8 @@ private:
     // The closest the body has come to its target in this walk, and the seconds since it last got closer.
     float closestDistance = 0;
     float noProgressTimer = 0;
+    // Seconds this walk has waited in a crowd beyond the stuck check.
+    float crowdWait = 0;
     // On the wall clock (real seconds since start-up): unaffected by the time scale.
     double activityTimer = 0;
     std::function<void(WalkingObject*)> onStuck;

@@ -20,8 +20,10 @@ public:
     using WayPoint = std::pair<Engine::Vector3, Engine::Vector3>;
     using SpawnCustomer = std::function<void(const Engine::Vector3& position, const Engine::Vector3& angle)>;
 
-    // Seconds between two passengers and the pause after the last one.
-    static constexpr float MinStepOut = 0.01f, MaxStepOut = 0.1f;
+    // Seconds between two passengers and the pause after the last one. A passenger walks clear of the
+    // door (its own width at walking pace) before the next steps out: dropped closer together, forty
+    // bodies stand inside one another and the crowd cannot push the middle ones apart.
+    static constexpr float MinStepOut = 0.25f, MaxStepOut = 0.5f;
     static constexpr float MinPause = 1.f, MaxPause = 2.f;
 
     int Passengers = 0;
