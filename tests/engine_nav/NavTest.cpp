@@ -211,6 +211,25 @@ TEST_F(NavTest, AgentsCrossingHeadOnKeepApart) {
     }
 }
 
+TEST_F(NavTest, AnAgentKnowsHowCloseTheNearestOtherOneStands) {
+    Floor();
+    ASSERT_TRUE(NavMesh::Build());
+    NavMeshAgent* a = Agent("A", {0, 0, 0});
+    Run(1);
+    EXPECT_EQ(a->nearestAgentDistance(), std::numeric_limits<float>::infinity()) << "alone";
+    NavMeshAgent* b = Agent("B", {1.5f, 0, 0});
+    NavMeshAgent* c = Agent("C", {0, 0, 2.5f});
+    Run(1);
+    EXPECT_NEAR(a->nearestAgentDistance(), 1.5f, 0.05f);
+    EXPECT_NEAR(c->nearestAgentDistance(), Flat(c->transform().position(), a->transform().position()), 1e-3f);
+    GameObject::DestroyImmediate(b->gameObject());
+    Run(1);
+    EXPECT_NEAR(a->nearestAgentDistance(), 2.5f, 0.05f) << "the one that went is forgotten";
+    b = nullptr;
+    a->SetEnabled(false);
+    EXPECT_EQ(a->nearestAgentDistance(), std::numeric_limits<float>::infinity()) << "off the mesh";
+}
+
 TEST_F(NavTest, WalkersReachQueueSpotsJustBehindStandingOnes) {
     // A queue: spots 0.7 apart, the first one taken.
     Floor();
