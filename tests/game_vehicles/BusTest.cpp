@@ -163,7 +163,9 @@ TEST_F(BusTest, PassengersOutOneByOneAndTheBusLeavesWithoutWaiting) {
         EXPECT_LE(waited, 2.0 + 2 * Step);
         for (std::size_t i = 1; i < out.size(); ++i)
             EXPECT_GE(out[i].at - out[i - 1].at, Game::Bus::MinStepOut - Step) << "passenger " << i;
-        if (c.passengers > 1) EXPECT_GE(lastOut, Game::Bus::MinStepOut * c.passengers - Step);
+        if (c.passengers > 1) {
+            EXPECT_GE(lastOut, Game::Bus::MinStepOut * c.passengers - Step);
+        }
         ASSERT_LT(RunUntil([&] { return !bus->IsActive(); }, 20), 20);
         EXPECT_NEAR(glm::distance(bus->transform().position(), road->Exit->position()), 0.f, 0.05f);
         EXPECT_EQ(bus->State(), BusState::Idle);
