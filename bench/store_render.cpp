@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -51,6 +52,7 @@ bool OpenStore() {
     Engine::Desktop::Options o;
     o.width = 1280;
     o.height = 720;
+    if (const char* sz = std::getenv("CARTS_BENCH_SIZE")) std::sscanf(sz, "%dx%d", &o.width, &o.height);
     o.highDpi = false;
     o.vsync = false;
     o.targetFrameRate = -1;
@@ -75,7 +77,7 @@ bool OpenStore() {
             if (auto* light = sun->GetComponent<Engine::Light>())
                 light->shadows = Engine::Light::Shadows::None;
     Engine::Desktop::SetDrawing(true);
-    Engine::Desktop::RunFrames(5);  // shaders compiled, meshes uploaded
+    Engine::Desktop::RunFrames(45);  // shaders compiled, meshes uploaded, still shadow casters known
     state = 1;
     return true;
 }

@@ -83,7 +83,8 @@ struct Batch {
     Material* material = nullptr;
     bool receiveShadows = true;
     std::vector<Instance> instances;
-    std::vector<Instance> casters;
+    std::vector<Instance> casters;  // still ones, for the still map
+    std::vector<Instance> movers;   // moving ones, for the movers' map
 };
 
 // Frustum planes (a, b, c, d) from a clip matrix; a sphere is outside when it lies behind any plane.
@@ -142,6 +143,9 @@ struct StreamRing {
     }
 };
 
+// Seconds a caster must keep its place before it counts as still.
+constexpr double StillSeconds = 1.0;
+
 float MaxScale(const Matrix4& m) {
     return std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
 }
@@ -157,10 +161,14 @@ struct Renderer::Impl {
     StreamRing instanceRing, quadRing;
     GLuint quadVao = 0, quadEbo = 0;
     size_t quadIndexCapacity = 0;
+    // Two maps over the same area: still casters (drawn again only when one changes, the light turns or
+    // the area moves) and movers (drawn every frame); the lit shader takes the darker of the two.
     GLuint shadowFbo = 0, shadowTex = 0;
+    GLuint moverFbo = 0, moverTex = 0;
     int shadowSize = 2048;
     std::uint64_t lastShadowSig = 0;
     bool shadowValid = false;
+    bool moverMapEmpty = false;
     FrameStats stats;
     std::uint64_t frame = 0;
     std::string info;
@@ -210,10 +218,10 @@ struct Renderer::Impl {
         return true;
     }
 
-    void CreateShadowMap(int size) {
+    void CreateShadowMap(int size, GLuint& fbo, GLuint& tex) {
         shadowSize = size;
-        gl().GenTextures(1, &shadowTex);
-        gl().BindTexture(GL_TEXTURE_2D, shadowTex);
+        gl().GenTextures(1, &tex);
+        gl().BindTexture(GL_TEXTURE_2D, tex);
         gl().TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                         nullptr);
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -222,16 +230,16 @@ struct Renderer::Impl {
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        gl().GenFramebuffers(1, &shadowFbo);
-        gl().BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        gl().FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        gl().GenFramebuffers(1, &fbo);
+        gl().BindFramebuffer(GL_FRAMEBUFFER, fbo);
+        gl().FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
         GLenum none = GL_NONE;
         gl().DrawBuffers(1, &none);
         gl().ReadBuffer(GL_NONE);
         if (gl().CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             Debug::LogWarning("Shadow map framebuffer is incomplete; shadows are off.");
-            gl().DeleteFramebuffers(1, &shadowFbo);
-            shadowFbo = 0;
+            gl().DeleteFramebuffers(1, &fbo);
+            fbo = 0;
         }
         gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -413,21 +421,23 @@ struct Renderer::Impl {
     }
 
     // ---- meshes ----
-    void DrawBatches(const std::vector<Batch*>& list, Program& prog, bool casters) {
+    // `which` picks the instances: the camera's, or one of the two caster lists (depth only).
+    void DrawBatches(const std::vector<Batch*>& list, Program& prog, std::vector<Instance> Batch::*which) {
+        const bool casters = which != &Batch::instances;
         size_t total = 0;
-        for (auto* b : list) total += casters ? b->casters.size() : b->instances.size();
+        for (auto* b : list) total += (b->*which).size();
         if (!total) return;
         instanceData.clear();
         instanceData.reserve(total);
         for (auto* b : list) {
-            auto& src = casters ? b->casters : b->instances;
+            auto& src = b->*which;
             instanceData.insert(instanceData.end(), src.begin(), src.end());
         }
         GLuint instanceVbo =
             instanceRing.Upload(instanceData.data(), GLsizeiptr(instanceData.size() * sizeof(Instance)));
         size_t offset = 0;
         for (auto* b : list) {
-            auto& src = casters ? b->casters : b->instances;
+            auto& src = b->*which;
             if (src.empty()) continue;
             GpuMesh* g = Upload(*b->mesh);
             if (!g) {
@@ -727,6 +737,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     for (auto& [key, b] : batches) {
         b.instances.clear();
         b.casters.clear();
+        b.movers.clear();
     }
     Vector3 camPos = cam.transform().position(), camFwd = cam.transform().forward();
     Vector3 focus = camPos + camFwd * (RenderSettings::shadowDistance * 0.5f);
@@ -764,8 +775,23 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         lightFrustum = lf.get();
     }
 
+    const double now = Time::realtimeSinceStartup();
     for (MeshRenderer* mr : meshRenderers) {
         const Matrix4& m = mr->transform().localToWorldMatrix();
+        bool mover = true;
+        if (mr->castShadows) {
+            // Standing still for a second makes a caster still; moving again after that, a mover.
+            auto& motion = mr->shadowMotion;
+            std::uint64_t v = mr->transform().Version() * 0x9E3779B97F4A7C15ull + mr->mesh->version();
+            if (v != motion.version) {
+                if (motion.settled) motion.mover = true;
+                motion.version = v;
+                motion.changedAt = now;
+            } else if (!motion.settled && now - motion.changedAt >= StillSeconds) {
+                motion.settled = true;
+            }
+            mover = motion.mover || !motion.settled;
+        }
         GpuMesh* g = Upload(*mr->mesh);
         if (!g) continue;
         Vector3 c = Vector3(m * Vector4(g->center, 1));
@@ -785,17 +811,17 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         Instance inst;
         ToInstance(m, mr->color, inst);
         if (inView) b.instances.push_back(inst);
-        if (caster) {
+        if (caster && mover) {
+            b.movers.push_back(inst);
+        } else if (caster) {
             b.casters.push_back(inst);
-            shadowSig =
-                (shadowSig ^ (reinterpret_cast<std::uintptr_t>(mr) +
-                              mr->transform().Version() * 0x9E3779B97F4A7C15ull + mr->mesh->version())) *
-                0x100000001B3ull;
+            shadowSig = (shadowSig ^ (reinterpret_cast<std::uintptr_t>(mr) + mr->shadowMotion.version)) *
+                        0x100000001B3ull;
         }
     }
     std::vector<Batch*> opaque, transparent;
     for (auto& [key, b] : batches) {
-        if (b.instances.empty() && b.casters.empty()) continue;
+        if (b.instances.empty() && b.casters.empty() && b.movers.empty()) continue;
         if (b.material && b.material->transparent)
             transparent.push_back(&b);
         else
@@ -819,31 +845,37 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     std::stable_sort(opaque.begin(), opaque.end(),
                      [&](Batch* a, Batch* c) { return radiusOf(a) < radiusOf(c); });
 
-    // Switching to the shadow framebuffer costs software renderers much: the map is drawn again only
-    // when a caster, the light or the shadowed area moved.
-    if (wantShadow && shadowValid && shadowSig == lastShadowSig) {
-        shadowDone = true;
-        lightVP = lvp;
-        shadowOn = true;
-        wantShadow = false;
-    }
+    // Switching to a shadow framebuffer costs software renderers much: the still map is drawn again
+    // only when a still caster, the light or the shadowed area changed, the movers' map only while
+    // there are movers in it.
     if (wantShadow) {
-        lastShadowSig = shadowSig;
-        shadowValid = true;
-        gl().BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        gl().Viewport(0, 0, shadowSize, shadowSize);
-        gl().DepthMask(GL_TRUE);
-        gl().Enable(GL_DEPTH_TEST);
-        gl().Clear(GL_DEPTH_BUFFER_BIT);
-        gl().Disable(GL_BLEND);
-        gl().Disable(GL_CULL_FACE);
-        gl().Enable(GL_POLYGON_OFFSET_FILL);
-        gl().PolygonOffset(1.5f, 2.f);
-        gl().UseProgram(depth.id);
-        gl().UniformMatrix4fv(depth.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(lvp));
-        std::vector<Batch*> all = opaque;
-        DrawBatches(all, depth, true);
-        gl().Disable(GL_POLYGON_OFFSET_FILL);
+        bool stillDirty = !shadowValid || shadowSig != lastShadowSig;
+        bool anyMover = false;
+        for (Batch* b : opaque) anyMover = anyMover || !b->movers.empty();
+        auto drawMap = [&](GLuint fbo, std::vector<Instance> Batch::*which) {
+            gl().BindFramebuffer(GL_FRAMEBUFFER, fbo);
+            gl().Viewport(0, 0, shadowSize, shadowSize);
+            gl().DepthMask(GL_TRUE);
+            gl().Enable(GL_DEPTH_TEST);
+            gl().Clear(GL_DEPTH_BUFFER_BIT);
+            gl().Disable(GL_BLEND);
+            gl().Disable(GL_CULL_FACE);
+            gl().Enable(GL_POLYGON_OFFSET_FILL);
+            gl().PolygonOffset(1.5f, 2.f);
+            gl().UseProgram(depth.id);
+            gl().UniformMatrix4fv(depth.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(lvp));
+            DrawBatches(opaque, depth, which);
+            gl().Disable(GL_POLYGON_OFFSET_FILL);
+        };
+        if (stillDirty) {
+            lastShadowSig = shadowSig;
+            shadowValid = true;
+            drawMap(shadowFbo, &Batch::casters);
+        }
+        if (anyMover || !moverMapEmpty) {
+            drawMap(moverFbo, &Batch::movers);
+            moverMapEmpty = !anyMover;
+        }
         gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
         shadowDone = true;
         lightVP = lvp;
@@ -893,14 +925,17 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     gl().ActiveTexture(GL_TEXTURE1);
     gl().BindTexture(GL_TEXTURE_2D, shadowTex);
     gl().Uniform1i(lit.U("uShadowMap"), 1);
+    gl().ActiveTexture(GL_TEXTURE2);
+    gl().BindTexture(GL_TEXTURE_2D, moverTex);
+    gl().Uniform1i(lit.U("uMoverShadowMap"), 2);
     gl().ActiveTexture(GL_TEXTURE0);
-    DrawBatches(opaque, lit, false);
+    DrawBatches(opaque, lit, &Batch::instances);
 
     // Blended things: transparent meshes, then sprites and texts back to front.
     gl().Enable(GL_BLEND);
     gl().BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl().DepthMask(GL_FALSE);
-    if (!transparent.empty()) DrawBatches(transparent, lit, false);
+    if (!transparent.empty()) DrawBatches(transparent, lit, &Batch::instances);
     gl().Disable(GL_CULL_FACE);
 
     std::vector<WorldItem> items;
@@ -984,7 +1019,12 @@ bool Renderer::Initialize(GetProcAddress getProc, bool gles) {
     gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.quadEbo);
     for (GLuint k = 0; k < 5; ++k) gl().EnableVertexAttribArray(k);
     gl().BindVertexArray(0);
-    d.CreateShadowMap(shadowMapSize);
+    d.CreateShadowMap(shadowMapSize, d.shadowFbo, d.shadowTex);
+    d.CreateShadowMap(shadowMapSize, d.moverFbo, d.moverTex);
+    if (!d.moverFbo && d.shadowFbo) {
+        gl().DeleteFramebuffers(1, &d.shadowFbo);
+        d.shadowFbo = 0;
+    }
     GLenum err = gl().GetError();
     if (err != GL_NO_ERROR) Debug::LogWarning("OpenGL error during set-up: " + std::to_string(err));
     d.ok = true;
@@ -1008,6 +1048,8 @@ void Renderer::Shutdown() {
     gl().DeleteBuffers(1, &d.quadEbo);
     if (d.shadowFbo) gl().DeleteFramebuffers(1, &d.shadowFbo);
     if (d.shadowTex) gl().DeleteTextures(1, &d.shadowTex);
+    if (d.moverFbo) gl().DeleteFramebuffers(1, &d.moverFbo);
+    if (d.moverTex) gl().DeleteTextures(1, &d.moverTex);
     for (Program* p : {&d.lit, &d.depth, &d.sprite})
         if (p->id) gl().DeleteProgram(p->id);
     d = Impl{};

@@ -103,6 +103,19 @@ public:
     };
     BatchKey batchKey() const;
 
+    // Kept by the GL renderer. Still casters share a shadow map drawn again only when one of them
+    // changes; a caster that moves again after standing still (a person, a car) is a mover for good and
+    // is drawn into a second map every frame. A copy starts unknown.
+    struct ShadowMotion {
+        std::uint64_t version = ~std::uint64_t(0);
+        double changedAt = 0;  // real time
+        bool settled = false, mover = false;
+        ShadowMotion() = default;
+        ShadowMotion(const ShadowMotion&) {}
+        ShadowMotion& operator=(const ShadowMotion&) { return *this; }
+    };
+    ShadowMotion shadowMotion;
+
     // Scene files: the mesh, made (shared between equal descriptions) when the renderer wakes.
     PrimitiveShape primitive;
     void Awake() override;
