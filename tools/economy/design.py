@@ -3,8 +3,8 @@
 Run from the repository root:  python3 tools/economy/design.py [--content DIR]
 (--content writes into another content folder, e.g. a copy; tools/economy/check_current.py uses it to
 check that the committed files are what this script writes.)
-The tables are committed; tests read them through the game's own parsers, and tools/economy/pace.py
-plays the first hours through on them.
+The tables are committed; tests read them through the game's own parsers, and build/app/carts-sim
+plays them through.
 """
 import math
 import os
@@ -20,9 +20,9 @@ DEPARTMENTS = [
     ("department_dairy", 4_000, 40, 4.0, 900, "🥛🧀🧈🥚🍦"),
     ("department_drinks", 60_000, 260, 4.0, 13_000, "💧🧃🍵☕🥤"),
     ("department_meat", 700_000, 1_700, 4.5, 150_000, "🌭🥓🍗🥩🍖"),
-    ("department_fish", 8_000_000, 11_000, 4.5, 1_700_000, "🐟🦐🦀🦞🦪"),
-    ("department_sweets", 80_000_000, 72_000, 5.0, 17_000_000, "🍬🍫🍭🍩🍪"),
-    ("department_electronics", 300_000_000, 470_000, 5.0, 70_000_000, "🔋🎧📱💻📺"),
+    ("department_fish", 5_000_000, 11_000, 4.5, 1_700_000, "🐟🦐🦀🦞🦪"),
+    ("department_sweets", 25_000_000, 72_000, 5.0, 17_000_000, "🍬🍫🍭🍩🍪"),
+    ("department_electronics", 60_000_000, 470_000, 5.0, 70_000_000, "🔋🎧📱💻📺"),
 ]
 PRODUCT_LEVELS = [0, 10, 25, 50, 100]
 PRODUCT_MAX_LEVEL = 100
@@ -289,7 +289,7 @@ DEPARTMENT_TEXTS = {
 WORLDS = [
     # name, cost (coins), multiplier, scene, icon, en, ru, en description, ru description
     ("world_1", 0, 1, "world_1", "🏪", "Corner Shop", "Магазин у дома", "Where it all begins.", "С чего всё начинается."),
-    ("world_2", 500e9, 3, "world_2", "🏬", "Mall", "Торговый центр", "Three times the income.", "Доход втрое больше."),
+    ("world_2", 200e9, 3, "world_2", "🏬", "Mall", "Торговый центр", "Three times the income.", "Доход втрое больше."),
     ("world_3", 5e12, 10, "world_3", "🏙", "Hypermarket", "Гипермаркет", "Ten times the income.", "Доход в десять раз больше."),
 ]
 

@@ -99,9 +99,13 @@ std::string Svg(const Result& r, double until) {
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" viewBox=\"0 0 {0} {1}\" "
         "font-family=\"sans-serif\" font-size=\"13\">\n<rect width=\"{0}\" height=\"{1}\" fill=\"white\"/>\n",
         W, H);
+    // Play up to the plot's end, from the samples (a break shows as samples away).
+    double played = 0;
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        if (shown[i - 1]->Playing) played += shown[i]->Time - shown[i - 1]->Time;
     out += fmt::format("<text x=\"{}\" y=\"28\" font-size=\"18\" font-weight=\"bold\">Carts &amp; Coins: {} "
                        "({} of game time, {} of play)</text>\n",
-                       left, Escape(r.Session.Name), Clock(end), Clock(std::min(r.PlaySeconds, end)));
+                       left, Escape(r.Session.Name), Clock(end), Clock(played));
 
     // Worlds as bands.
     const char* bands[] = {"#eef6ee", "#eef0fa", "#faf1e8", "#f6eef6"};
@@ -117,6 +121,22 @@ std::string Svg(const Result& r, double until) {
         if (x(to) - x(from) > 70)
             out += fmt::format("<text x=\"{:.1f}\" y=\"{}\" fill=\"#556\" font-size=\"14\">{}</text>\n",
                                x(from) + 6, top + 18, Escape(WorldName(r, changes[i].second)));
+    }
+
+    // Time away (the money box fills) greyed over the bands.
+    for (std::size_t i = 0; i < shown.size();) {
+        if (shown[i]->Playing) {
+            ++i;
+            continue;
+        }
+        const double from = i > 0 ? shown[i - 1]->Time : shown[i]->Time;
+        std::size_t j = i;
+        while (j < shown.size() && !shown[j]->Playing) ++j;
+        const double to = j < shown.size() ? shown[j]->Time : end;
+        out += fmt::format("<rect x=\"{:.1f}\" y=\"{}\" width=\"{:.1f}\" height=\"{}\" fill=\"#000\" "
+                           "fill-opacity=\"0.06\"/>\n",
+                           x(from), top, std::max(0.0, x(to) - x(from)), ph);
+        i = j;
     }
 
     // Grid: decades and time ticks.
@@ -208,7 +228,8 @@ std::string Svg(const Result& r, double until) {
     double lx = left;
     for (const Item& item : {Item{"#1f5fbf", "coins in the wallet", false}, Item{"#e07b00", "income per minute", false},
                              Item{"#c0392b", "department bought", true}, Item{"#2a9d4a", "cash desk bought", true},
-                             Item{"#8e44ad", "talent level", true}, Item{"#7a7a7a", "upgrades (ticks)", false}}) {
+                             Item{"#8e44ad", "talent level", true}, Item{"#7a7a7a", "upgrades (ticks)", false},
+                             Item{"#dddddd", "away (grey)", false}}) {
         if (item.dot)
             out += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4.5\" fill=\"{}\"/>\n", lx + 8, ly - 4,
                                item.colour);
@@ -217,7 +238,7 @@ std::string Svg(const Result& r, double until) {
                                "stroke-width=\"3\"/>\n",
                                lx, ly - 4, lx + 18, ly - 4, item.colour);
         out += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>\n", lx + 24, ly, item.text);
-        lx += 24 + 8.0 * static_cast<double>(std::string(item.text).size()) + 20;
+        lx += 24 + 7.0 * static_cast<double>(std::string(item.text).size()) + 18;
     }
     out += "</svg>\n";
     return out;
