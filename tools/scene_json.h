@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace StoreScenes::SceneJson {
 
@@ -167,6 +168,16 @@ inline void WriteObject(const J& o, int depth, std::string& out) {
         out += i + 1 < kids.size() ? ",\n" : "\n";
     }
     out += pad + "]}";
+}
+
+// A scene file of these root objects, each written as above.
+inline std::string SceneFileText(const std::vector<J>& objects) {
+    std::string text = "{\"objects\": [\n";
+    for (size_t i = 0; i < objects.size(); ++i) {
+        WriteObject(objects[i], 1, text);
+        text += i + 1 < objects.size() ? ",\n" : "\n";
+    }
+    return text + "]}\n";
 }
 
 }  // namespace StoreScenes::SceneJson

@@ -1156,15 +1156,6 @@ std::vector<J> BuildScene(size_t worldIndex, const Catalogue& cat) {
     return std::vector<J>(objects.begin(), objects.end());
 }
 
-std::string SceneText(const std::vector<J>& objects) {
-    std::string text = "{\"objects\": [\n";
-    for (size_t i = 0; i < objects.size(); ++i) {
-        WriteObject(objects[i], 1, text);
-        text += i + 1 < objects.size() ? ",\n" : "\n";
-    }
-    return text + "]}\n";
-}
-
 }  // namespace
 
 bool BuildSceneFiles(const Catalogue& catalogue, std::map<std::string, std::string>& files, std::string& error) {
@@ -1178,7 +1169,7 @@ bool BuildSceneFiles(const Catalogue& catalogue, std::map<std::string, std::stri
             error = "refusing scene name '" + name + "'";
             return false;
         }
-        files["scenes/" + name + ".json"] = SceneText(split.scenes[i]);
+        files["scenes/" + name + ".json"] = SceneFileText(split.scenes[i]);
     }
     for (const auto& [path, root] : split.prefabs) {
         std::string text;
@@ -1193,7 +1184,7 @@ std::map<std::string, std::string> BuildFullScenes(const Catalogue& catalogue) {
     for (size_t i = 0; i < catalogue.scenes.size(); ++i) {
         std::vector<J> roots = BuildScene(i, catalogue);
         for (J& r : roots) r = Unmarked(std::move(r));
-        scenes[catalogue.scenes[i]] = SceneText(roots);
+        scenes[catalogue.scenes[i]] = SceneFileText(roots);
     }
     return scenes;
 }
