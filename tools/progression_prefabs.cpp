@@ -1,4 +1,4 @@
-// The screens that bring the player back: the quest panel and the booster offers under the HUD, the quest reward, booster, money-box and talent-shop popups, and the advert break card.
+// The screens that bring the player back: the quest panel and the booster offers under the HUD, the quest reward, booster, VIP offer, money-box and talent-shop popups, and the advert break card.
 #include <string>
 
 #include "Generator.h"
@@ -135,6 +135,25 @@ J BoosterPopup() {
     return root;
 }
 
+J DeliveryBoyPopup() {
+    J card;
+    J root = PopupRoot("DeliveryBoyPopup", 60, 980, card);
+    Add(card, Icon("Icon", At({0.5, 1}, {0, 130}, {260, 260}, {0.5, 1}), "icons/star", "icon"));
+    Add(card, Label("Title", At({0.5, 1}, {0, -160}, {820, 90}, {0.5, 1}), "", Style(68, Dark), "title"));
+    Add(card, Label("Message", At({0.5, 1}, {0, -270}, {820, 180}, {0.5, 1}), "", Style(44, "#475569", true), "message"));
+    Add(card, PriceFieldNode("Reward", At({0.5, 1}, {-130, -480}, {520, 120}, {0.5, 1}), "reward", 110));
+    J accept = Button("AcceptButton", At({0.5, 0}, {0, 200}, {640, 140}, {0.5, 0}), Blue, "accept");
+    Add(accept, Icon("AdIcon", At({0, 0.5}, {24, 0}, {90, 90}, {0, 0.5}), "icons/ad"));
+    Add(accept, Label("Caption", Fill(10), "", Style(52), "acceptText"));
+    Add(card, accept);
+    Add(card, CaptionButton("CloseButton", At({0.5, 0}, {0, 50}, {640, 120}, {0.5, 0}), "#94A3B8", "close", "close"));
+    FinishPopup(root, card, "DeliveryBoyPopup",
+                J{{"icon", Ref("icon")}, {"title", Ref("title")}, {"message", Ref("message")},
+                  {"rewardMoney", Ref("reward")}, {"acceptText", Ref("acceptText")}, {"acceptButton", Ref("accept")},
+                  {"closeButton", Ref("close")}});
+    return root;
+}
+
 J TalentRow() {
     J row = Node("Row", At({0.5, 1}, {0, 0}, {940, 250}, {0.5, 1}), "row");
     AddComponent(row, "LayoutElement", J{{"preferredHeight", 250}});
@@ -229,6 +248,7 @@ Tools::Files Build() {
             {"Game/MoneyBox.json", FileText(MoneyBox())},
             {"Game/QuestRewardPopup.json", FileText(QuestRewardPopup())},
             {"Game/BoosterPopup.json", FileText(BoosterPopup())},
+            {"Game/DeliveryBoyPopup.json", FileText(DeliveryBoyPopup())},
             {"Game/HardUpgradesWindow.json", FileText(HardUpgradesWindow())},
             {"Game/ProgressionHud.json", FileText(ProgressionHud())}};
 }

@@ -122,6 +122,17 @@ J NewWorld() {
     return o;
 }
 
+// The VIP car's button, above the new-world button on the right (the VIP place is on the left, where it
+// would hide the car); hidden until a car waits.
+J VipOffer() {
+    J o = Node("VipOffer", At({1, 0}, {-50, 560}, {176, 176}, {1, 0}), "vipOffer");
+    J button = CornerButton("VipButton", {0.5, 0.5}, {0, 0}, "#EAB308", "icons/crown", "vip_button", "vipButton");
+    button["active"] = false;
+    Add(o, button);
+    AddComponent(o, "VipButton", J{{"button", Ref("vipButton")}});
+    return o;
+}
+
 // A wide switch of the pause window: its label reads the setting ("SOUND  ON").
 J Toggle(const std::string& name, const std::string& labelName, double y, const std::string& icon, const std::string& id) {
     J b = Button(name, At({0.5, 1}, {0, y}, {660, 150}), Green, id);
@@ -183,6 +194,7 @@ J Hud() {
     Add(root, CornerButton("TalentsButton", {0, 0}, {40, 300}, "#A855F7", "icons/star", "talents", "talentsButton"));
     Add(root, CornerButton("BuildingsButton", {0, 0}, {40, 560}, "#F97316", "icons/cart", "buildings", "buildingsButton"));
     Add(root, NewWorld());
+    Add(root, VipOffer());
     Add(root, PausePopup());
     J f;
     f["timersGrid"] = Ref("timers");

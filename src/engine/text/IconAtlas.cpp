@@ -338,6 +338,15 @@ const std::vector<IconAtlas::Icon>& IconAtlas::DefaultIcons() {
         // talents
         {"pig", 0x1F437},
         {"runner", 0x1F3C3},
+        // special visitors and the tutorial
+        {"crown", 0x1F451},
+        {"guitar", 0x1F3B8},
+        {"man", 0x1F468},
+        {"grandma", 0x1F475},
+        {"detective", 0x1F575},
+        {"point_up", 0x1F446},
+        {"point_down", 0x1F447},
+        {"wave", 0x1F44B},
     };
     return icons;
 }

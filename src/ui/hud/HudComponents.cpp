@@ -8,6 +8,7 @@
 #include "ui/hud/Timer.h"
 #include "ui/hud/TopBar.h"
 #include "ui/hud/UIController.h"
+#include "ui/hud/VipButton.h"
 #include "ui/popups/PopupsComponents.h"
 #include "ui/widgets/WidgetsComponents.h"
 
@@ -24,6 +25,7 @@ void RegisterUiComponents() {
     R::Register<UIController>();
     R::Register<NewWorldButton>();
     R::Register<Pause>();
+    R::Register<VipButton>();
     Game::StartupHooks::SceneUI = []() -> Game::IUIController* { return UIController::Instance(); };
 }
 

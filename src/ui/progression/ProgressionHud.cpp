@@ -7,6 +7,7 @@
 #include "ui/hud/UIController.h"
 #include "services/analytics/Kelvara.h"
 #include "ui/progression/AdvertBreakCard.h"
+#include "ui/progression/DeliveryBoyPopup.h"
 #include "ui/progression/FlyTargets.h"
 #include "ui/progression/MoneyBox.h"
 #include "ui/progression/Talents.h"
@@ -48,6 +49,8 @@ void RegisterProgressionUi() {
     R::Register<HardUpgradeRow>();
     R::Register<HardUpgradesWindow>();
     R::Register<ProgressionHud>();
+    R::Register<DeliveryBoyPopup>();
+    ConnectDeliveryBoyUi();
     Kelvara::LocalKelvara::SetViewProvider([]() -> Kelvara::IAdvertBreakView* { return AdvertBreakCard::Instance(); });
     IMoneyBox::Source = []() -> IMoneyBox* { return MoneyBox::Instance(); };
     UI::UIController::InitQuests = [](Engine::GameObject*, WorldController* world) {
