@@ -140,7 +140,7 @@ J DeliveryBoyPopup() {
     J root = PopupRoot("DeliveryBoyPopup", 60, 980, card);
     Add(card, Icon("Icon", At({0.5, 1}, {0, 130}, {260, 260}, {0.5, 1}), "icons/star", "icon"));
     Add(card, Label("Title", At({0.5, 1}, {0, -160}, {820, 90}, {0.5, 1}), "", Style(68, Dark), "title"));
-    Add(card, Label("Message", At({0.5, 1}, {0, -270}, {820, 180}, {0.5, 1}), "", Style(44, "#475569", true), "message"));
+    Add(card, Label("Message", At({0.5, 1}, {0, -270}, {820, 180}, {0.5, 1}), "", Style(44, "#475569", "MiddleCenter", true, true), "message"));
     Add(card, PriceFieldNode("Reward", At({0.5, 1}, {-130, -480}, {520, 120}, {0.5, 1}), "reward", 110));
     J accept = Button("AcceptButton", At({0.5, 0}, {0, 200}, {640, 140}, {0.5, 0}), Blue, "accept");
     Add(accept, Icon("AdIcon", At({0, 0.5}, {24, 0}, {90, 90}, {0, 0.5}), "icons/ad"));
