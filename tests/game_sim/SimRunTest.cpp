@@ -100,6 +100,36 @@ TEST_F(SimRunTest, RefusesWhatCannotBeSimulatedNamingIt) {
         EXPECT_TRUE(fs::is_regular_file(fs::path(dir) / "out" / file)) << file;
 }
 
+// The table folder is what the run plays: a bakery at a fifth of its price is bought sooner.
+TEST_F(SimRunTest, ATableFolderReplacesTheShippedTables) {
+    const std::string tables = Tables();
+    const fs::path file = fs::path(tables) / "buildings.tsv";
+    std::string text = TestSupport::ReadFile(file);
+    const std::size_t at = text.find("department_bakery\tcoins\t250\t");
+    ASSERT_NE(at, std::string::npos) << "the shipped bakery costs 250";
+    text.replace(at, std::string("department_bakery\tcoins\t250\t").size(), "department_bakery\tcoins\t50\t");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    // The bakery's row and its time ("9:51") in seconds, -1 when the row has none.
+    auto bakery = [](const std::string& out) {
+        const std::string label = "| world_1: department_bakery | ";
+        const std::size_t row = out.find(label);
+        return row == std::string::npos ? std::string("?") : out.substr(row, out.find('\n', row) - row);
+    };
+    auto seconds = [](const std::string& row) {
+        const std::size_t colon = row.rfind(':');
+        if (colon == std::string::npos || colon < 2 || row.size() < colon + 3) return -1;
+        std::size_t start = row.rfind(' ', colon) + 1;
+        return std::stoi(row.substr(start, colon - start)) * 60 + std::stoi(row.substr(colon + 1, 2));
+    };
+    const std::string sim = std::string(CARTS_SIM_EXE) + " --hours 0.5 --session continuous";
+    const Outcome shipped = Exec(sim), cheaper = Exec(sim + " --tables " + tables);
+    ASSERT_EQ(shipped.status, 0) << shipped.out;
+    ASSERT_EQ(cheaper.status, 0) << cheaper.out;
+    std::printf("shipped: %s\ncheaper: %s\n", bakery(shipped.out).c_str(), bakery(cheaper.out).c_str());
+    ASSERT_GT(seconds(bakery(cheaper.out)), 0);
+    EXPECT_LT(seconds(bakery(cheaper.out)), seconds(bakery(shipped.out)));
+}
+
 // The flow model promises what the desks book in a steady store only up to the gap the store runs explain
 // (bunched arrivals, full queues, cars turned away): about three quarters. Over the first hour of the
 // starter scenario the headless game and the simulator, making the same choices (the cheapest offer, no
