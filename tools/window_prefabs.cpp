@@ -473,7 +473,10 @@ J DepartmentPopup() {
     AddComponent(list, "DepartmentWorkersList", wl);
     Add(workers, list);
     J speed = LineNode("UpgradeLine", "SpeedLine", "speedLine");
-    speed["components"][0]["fields"]["anchoredPosition"] = J::array({0, -140});
+    // Right under the staff row: a line lower down left a gap that read as a missing part.
+    speed["components"][0]["fields"]["anchorMin"] = J::array({0.5, 1});
+    speed["components"][0]["fields"]["anchorMax"] = J::array({0.5, 1});
+    speed["components"][0]["fields"]["anchoredPosition"] = J::array({0, -340});
     Add(workers, speed);
     J dw;
     dw["workersList"] = Ref("workersList");
