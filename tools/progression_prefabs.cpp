@@ -28,7 +28,8 @@ J CaptionButton(const std::string& name, const Place& p, const std::string& colo
 J PriceFieldNode(const std::string& name, const Place& p, const std::string& id, double size) {
     J o = Node(name, p, id);
     Add(o, Icon("Icon", At({0, 0.5}, {0, 0}, {size, size}, {0, 0.5}), "icons/coin", id + "Icon"));
-    Add(o, Label("Value", At({0, 0.5}, {size + 16, 0}, {p.size.x - size - 16, size}, {0, 0.5}), "0",
+    // A line of text stands a little taller than its letters.
+    Add(o, Label("Value", At({0, 0.5}, {size + 16, 0}, {p.size.x - size - 16, size * 1.15}, {0, 0.5}), "0",
                  Style(size * 0.8, Dark, "MiddleLeft"), id + "Value"));
     AddComponent(o, "PriceField", J{{"icon", Ref(id + "Icon")}, {"value", Ref(id + "Value")}});
     return o;
@@ -117,11 +118,12 @@ J QuestRewardPopup() {
     return root;
 }
 
+// The reward line keeps clear of the watch button below it.
 J BoosterPopup() {
     J card;
-    J root = PopupRoot("BoosterPopup", 60, 900, card);
+    J root = PopupRoot("BoosterPopup", 60, 940, card);
     Add(card, Icon("TopIcon", At({0.5, 1}, {0, 120}, {240, 240}, {0.5, 1}), "icons/ad"));
-    Add(card, Label("Title", At({0.5, 1}, {0, -150}, {820, 90}, {0.5, 1}), "", Style(68, Dark), "title"));
+    Add(card, Label("Title", At({0.5, 1}, {0, -150}, {820, 100}, {0.5, 1}), "", Style(68, Dark), "title"));
     Add(card, Label("Message", At({0.5, 1}, {0, -260}, {820, 180}, {0.5, 1}), "", Style(44, "#475569", "MiddleCenter", true, true), "message"));
     Add(card, Label("Reward", At({0.5, 1}, {0, -470}, {820, 90}, {0.5, 1}), "", Style(56, Gold), "reward"));
     J accept = Button("AcceptButton", At({0.5, 0}, {0, 200}, {640, 140}, {0.5, 0}), Blue, "accept");
@@ -160,9 +162,10 @@ J TalentRow() {
     Add(row, Panel("Body", Fill(), "#FFFFFF", "", false));
     Add(row, Icon("Icon", At({0, 0.5}, {30, 10}, {150, 150}, {0, 0.5}), "icons/moneybag", "rowIcon"));
     Add(row, Label("Level", At({0, 0}, {30, 18}, {150, 50}, {0, 0}), "Lvl 0", Style(34, "#64748B"), "rowLevel"));
-    Add(row, Label("Name", At({0, 1}, {210, -22}, {440, 60}, {0, 1}), "", Style(46, Dark, "MiddleLeft"), "rowName"));
-    Add(row, Label("Descr", At({0, 1}, {210, -84}, {440, 60}, {0, 1}), "", Style(28, "#64748B", "UpperLeft", true, true), "rowDescr"));
-    Add(row, Label("Value", At({0, 0}, {210, 56}, {440, 44}, {0, 0}), "", Style(34, Green, "MiddleLeft"), "rowValue"));
+    // The description may take two lines (Russian does).
+    Add(row, Label("Name", At({0, 1}, {210, -16}, {440, 60}, {0, 1}), "", Style(42, Dark, "MiddleLeft"), "rowName"));
+    Add(row, Label("Descr", At({0, 1}, {210, -78}, {440, 68}, {0, 1}), "", Style(24, "#64748B", "UpperLeft", true, true), "rowDescr"));
+    Add(row, Label("Value", At({0, 0}, {210, 54}, {440, 48}, {0, 0}), "", Style(32, Green, "MiddleLeft"), "rowValue"));
     J bar = Node("Bar", At({0, 0}, {210, 26}, {440, 24}, {0, 0}));
     Add(bar, Panel("Track", Fill(), "#E2E8F0", "", false, "ui/pill"));
     J fill = Image("Fill", Fill(), "", Gold, false, "rowBar");
@@ -185,7 +188,7 @@ J TalentRow() {
 J HardUpgradesWindow() {
     J card;
     J root = PopupRoot("HardUpgradesWindow", 55, 1500, card);
-    Add(card, Localized(Label("Title", At({0.5, 1}, {0, -40}, {820, 100}, {0.5, 1}), "", Style(76, Dark)), "talents"));
+    Add(card, Localized(Label("Title", At({0.5, 1}, {0, -36}, {820, 110}, {0.5, 1}), "", Style(76, Dark)), "talents"));
     J rows = Node("Rows", At({0.5, 1}, {0, -170}, {960, 1150}, {0.5, 1}), "rows");
     AddLayoutGroup(rows, "VerticalLayoutGroup", 24, "UpperCenter");
     Add(rows, TalentRow());

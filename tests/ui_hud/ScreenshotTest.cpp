@@ -9,12 +9,17 @@
 #include "game/world/WorldController.h"
 #include "support/Picture.h"
 #include "ui/hud/UIController.h"
+#include "ui/progression/Boosters.h"
+#include "ui/progression/ProgressionHud.h"
 #include "ui/popups/NotePopup.h"
 #include "ui/widgets/AutoCheckedButton.h"
 
 using Data::Localization::Localizator;
 
-TEST_F(HudTest, TheNoteShowsOverTheHudInBothLanguages) {
+namespace {
+
+// The shipped store with its HUD in an offscreen 540x960 window; false when no GL context can be made.
+bool OpenStore(const std::string& dir) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Engine::Desktop::Options options;
     options.width = 540;
@@ -22,26 +27,36 @@ TEST_F(HudTest, TheNoteShowsOverTheHudInBothLanguages) {
     options.vsync = false;
     options.targetFrameRate = -1;
     options.cacheDir = dir + "/cache";
-    if (!Engine::Desktop::Open(options)) GTEST_SKIP() << "No GL context can be created on this machine";
+    if (!Engine::Desktop::Open(options)) return false;
     Data::Worlds::SetInstance(nullptr);
-    ASSERT_TRUE(Engine::SceneLoader::LoadScene("world_1"));
+    EXPECT_TRUE(Engine::SceneLoader::LoadScene("world_1"));
     auto* world = Engine::SceneManager::ActiveScene().Find("World")->GetComponent<Game::WorldController>();
-    ASSERT_TRUE(world);
+    EXPECT_TRUE(world);
+    if (!world) return true;
     auto& profile = *Data::User::Current->UserInfo;
     world->Show(profile.Worlds->CurrentWorldsState(), profile.Bonuses.get());
     Game::UI::UIController* ui = Game::UI::UIController::Instance();
-    ASSERT_TRUE(ui);
-    ui->Show(world);
+    EXPECT_TRUE(ui);
+    if (ui) ui->Show(world);
+    return true;
+}
 
-    auto shoot = [&](const std::string& name, TestSupport::Picture& pic) {
-        Engine::Desktop::RunFrames(12);
-        const std::string path = dir + "/" + name + ".png";
-        ASSERT_TRUE(Engine::Desktop::Screenshot(path));
-        if (const char* keep = std::getenv("CARTS_HUD_SHOTS"))
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / (name + ".png"),
-                                       std::filesystem::copy_options::overwrite_existing);
-        ASSERT_TRUE(pic.Load(path));
-    };
+// A few frames, then the window's picture ($CARTS_HUD_SHOTS keeps a copy to look at).
+void Shoot(const std::string& dir, const std::string& name, TestSupport::Picture& pic) {
+    Engine::Desktop::RunFrames(12);
+    const std::string path = dir + "/" + name + ".png";
+    ASSERT_TRUE(Engine::Desktop::Screenshot(path));
+    if (const char* keep = std::getenv("CARTS_HUD_SHOTS"))
+        std::filesystem::copy_file(path, std::filesystem::path(keep) / (name + ".png"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(pic.Load(path));
+}
+
+}  // namespace
+
+TEST_F(HudTest, TheNoteShowsOverTheHudInBothLanguages) {
+    if (!OpenStore(dir)) GTEST_SKIP() << "No GL context can be created on this machine";
+    auto shoot = [&](const std::string& name, TestSupport::Picture& pic) { Shoot(dir, name, pic); };
     TestSupport::Picture plain, english, russian;
     shoot("hud", plain);
     // Where a buy button would sit: the note stands on it, its bottom edge on the point.
@@ -58,5 +73,29 @@ TEST_F(HudTest, TheNoteShowsOverTheHudInBothLanguages) {
     EXPECT_GT(english.Differing(russian, x0, y0, x1, y1), 100) << "the words differ";
     EXPECT_LT(english.Differing(plain, 0, 0, plain.width, int(at.y) - 20), plain.width * 40)
         << "the rest of the screen keeps its look";
+    Engine::Desktop::Close();
+}
+
+// The booster popup over the store, as a crowded store offers it, in both languages.
+TEST_F(HudTest, TheBoosterPopupShowsOverTheStoreInBothLanguages) {
+    Game::RegisterProgressionUi();
+    if (!OpenStore(dir)) GTEST_SKIP() << "No GL context can be created on this machine";
+    TestSupport::Picture plain, english, russian;
+    Shoot(dir, "store", plain);
+    Game::ServiceBoosterOffer offer;
+    offer.buffName = "service_buff";
+    offer.rewardMessage = "service_booster_reward";
+    for (auto [language, pic, name] : {std::tuple{Data::Localization::SystemLanguage::English, &english, "booster-en"},
+                                       std::tuple{Data::Localization::SystemLanguage::Russian, &russian, "booster-ru"}}) {
+        Localizator::SetLanguage(language);
+        Game::BoosterPopup* popup = Game::BoosterPopup::Instance();
+        ASSERT_TRUE(popup);
+        popup->Show(offer.Title(), offer.Message(), offer.RewardText(), nullptr, nullptr);
+        Shoot(dir, name, *pic);
+        popup->InstantHide();
+    }
+    const int w = plain.width, h = plain.height;
+    EXPECT_GT(english.Differing(plain, w / 4, h / 3, 3 * w / 4, 2 * h / 3), w * h / 8) << "the card covers the middle";
+    EXPECT_GT(english.Differing(russian, w / 6, h / 4, 5 * w / 6, 3 * h / 4), 500) << "the words differ";
     Engine::Desktop::Close();
 }

@@ -6,6 +6,9 @@
 #include "data/localization/Localizator.h"
 #include "engine/text/Fonts.h"
 #include "engine/ui/Canvas.h"
+#include "ui/progression/Boosters.h"
+#include "ui/progression/ProgressionHud.h"
+#include "ui/progression/Talents.h"
 #include "ui/windows/BuildingPopupWindows.h"
 #include "ui/windows/PurchaseWindows.h"
 #include "ui/windows/UpgradeWindow.h"
@@ -103,6 +106,20 @@ protected:
         worlds->Next();
         check(worlds, "last world");
         worlds->InstantHide();
+        auto* talents = Game::HardUpgradesWindow::Instance();
+        talents->Show();
+        check(talents, "talent shop");
+        talents->InstantHide();
+        Game::ServiceBoosterOffer service;
+        service.buffName = "service_buff";
+        service.rewardMessage = "service_booster_reward";
+        Game::CustomersBoosterOffer customers;
+        for (Game::BoosterOffer* offer : std::initializer_list<Game::BoosterOffer*>{&service, &customers}) {
+            auto* booster = Game::BoosterPopup::Instance();
+            booster->Show(offer->Title(), offer->Message(), offer->RewardText(), nullptr, nullptr);
+            check(booster, "booster " + offer->Title());
+            booster->InstantHide();
+        }
         return out;
     }
 };

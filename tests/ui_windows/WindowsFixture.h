@@ -18,6 +18,7 @@
 #include "game_startup/StartupFixture.h"
 #include "ui/popups/PopupsComponents.h"
 #include "ui/widgets/WidgetsComponents.h"
+#include "ui/progression/ProgressionHud.h"
 #include "ui/windows/WindowsComponents.h"
 
 namespace WindowsTest {
@@ -37,6 +38,7 @@ protected:
         Default::RegisterPopupsComponents();
         Default::RegisterWidgetsComponents();
         Game::RegisterWindowsComponents();
+        Game::RegisterProgressionUi();
         std::error_code ec;
         for (const auto& entry : StartupTest::fs::directory_iterator(dir, ec)) StartupTest::fs::remove_all(entry, ec);
         ASSERT_TRUE(Engine::SceneLoader::LoadScene("world_1"));

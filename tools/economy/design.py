@@ -315,7 +315,7 @@ BUFFS = [
 # en, ru, en description, ru description). Levels are not cumulative: each level's value replaces the last.
 TALENTS = [
     ("talent_money_box", "🐷", 2, [3600, 7200, 14400, 28800], [5, 15, 30, 60], "Money box", "Копилка",
-     "The money box holds more hours of income.", "Копилка вмещает больше часов дохода."),
+     "Holds more hours of income.", "Вмещает больше часов дохода."),
     ("talent_income", "💵", 0, [0.1, 0.25, 0.5, 0.75, 1.0], [5, 10, 20, 40, 80], "Prices", "Цены",
      "Every customer pays more.", "Каждый покупатель платит больше."),
     ("talent_department_speed", "🏃", 4, [-0.05, -0.1, -0.15, -0.2], [5, 15, 30, 60], "Fast staff", "Быстрый персонал",
