@@ -50,6 +50,7 @@ void ConnectVisitors() {
         return cars && cars->LaunchBus(passengers) != nullptr;
     };
     DeliveryBoy::TutorialRunning = [] { return TutorialController::IsActive(); };
+    DriveThru::TutorialRunning = [] { return TutorialController::IsActive(); };
     BoosterOffer::TutorialRunning = [] { return TutorialController::IsActive(); };
     RunSummary::TutorialStep = []() -> std::string {
         if (auto* first = dynamic_cast<FirstTutorial*>(TutorialController::Current()); first && first->Running())

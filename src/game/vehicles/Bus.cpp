@@ -82,13 +82,7 @@ void Bus::Init(IRoadsSource* controller, Road* roadToUse) {
 }
 
 void Bus::Move(std::size_t step, std::function<void()> onArrive) {
-    if (step >= way.size()) {
-        if (onArrive) onArrive();
-        return;
-    }
-    const WayPoint point = way[step];
-    MoveTo(point.first, point.second,
-           [this, step, onArrive = std::move(onArrive)]() mutable { Move(step + 1, std::move(onArrive)); });
+    DriveWay(way, step, std::move(onArrive));
 }
 
 void Bus::OnStop() {

@@ -17,7 +17,6 @@ enum class BusState { Idle = 0, ToStop = 1, Unloading = 2, Pausing = 3, Leaving 
 class Bus : public Car {
     ENGINE_COMPONENT(Bus)
 public:
-    using WayPoint = std::pair<Engine::Vector3, Engine::Vector3>;
     using SpawnCustomer = std::function<void(const Engine::Vector3& position, const Engine::Vector3& angle)>;
 
     // Seconds between two passengers and the pause after the last one. A passenger walks clear of the

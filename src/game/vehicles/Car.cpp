@@ -140,4 +140,15 @@ void Car::MoveTo(const Engine::Vector3& position, const Engine::Vector3& angle, 
     if (animator) animator->SetBool("Move", true);
 }
 
+void Car::DriveWay(const std::vector<WayPoint>& way, std::size_t step, std::function<void()> onEnd) {
+    if (step >= way.size()) {
+        if (onEnd) onEnd();
+        return;
+    }
+    const WayPoint point = way[step];
+    MoveTo(point.first, point.second, [this, &way, step, onEnd = std::move(onEnd)]() mutable {
+        DriveWay(way, step + 1, std::move(onEnd));
+    });
+}
+
 }  // namespace Game

@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -29,6 +31,9 @@ public:
 class Car : public Engine::Component, public IActiveObject {
     ENGINE_COMPONENT(Car)
 public:
+    // A position and the Euler angles (degrees) to arrive with.
+    using WayPoint = std::pair<Engine::Vector3, Engine::Vector3>;
+
     // World units per second.
     float speed = 3;
     // How far short of corners the vehicle kinds stop.
@@ -55,6 +60,10 @@ public:
     // callback then never runs.
     void MoveTo(const Engine::Vector3& position, const Engine::Vector3& angle,
                 std::function<void()> onEnd = nullptr, float distanceOffset = 0);
+
+    // Drives the points of `way` from `step` on, one MoveTo each, then calls `onEnd`. `way` is the car's own
+    // member: a way cleared or replaced meanwhile ends the drive at the next point.
+    void DriveWay(const std::vector<WayPoint>& way, std::size_t step, std::function<void()> onEnd);
 
     bool IsMoving() const { return moveSequence.IsPlaying(); }
     const Engine::Sequence& MoveSequence() const { return moveSequence; }

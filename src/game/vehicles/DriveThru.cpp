@@ -36,6 +36,7 @@ void DriveThru::Update() {
     if (!buildingsController) FindBuildings();
     BuildingsController* buildings = buildingsController.get();
     if (!buildings || buildings->Departments().empty()) return;
+    if (TutorialRunning && TutorialRunning()) return;
     nextSpawnTimer -= static_cast<float>(Engine::Time::deltaTime());
     if (nextSpawnTimer <= 0) Spawn();
 }

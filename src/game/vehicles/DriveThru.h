@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
@@ -9,7 +11,8 @@ namespace Game {
 class BuildingsController;
 class DepartmentAdditionalReward;
 
-// Now and then one department shows a collectable bonus worth several seconds of its income.
+// Now and then one department shows a collectable bonus worth several seconds of its income; the timer
+// stands still while a tutorial runs.
 class DriveThru : public Engine::Component {
     ENGINE_COMPONENT(DriveThru)
 public:
@@ -19,6 +22,8 @@ public:
     void Serialize(Engine::FieldReader& f) { f("spawnInterval", spawnInterval)("rewardIPSCoef", rewardIPSCoef); }
 
     static inline Engine::Event<DepartmentAdditionalReward&> OnShown;
+    // Whether a tutorial runs: the bonuses wait for it.
+    static inline std::function<bool()> TutorialRunning;
 
     DriveThru() = default;
     DriveThru(const DriveThru& other)

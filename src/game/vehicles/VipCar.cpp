@@ -90,21 +90,11 @@ void VipCar::Init(IRoadsSource* controller, Road* roadToUse) {
     else
         Engine::Debug::LogWarning("VipCar " + gameObject()->name +
                                   ": no parking entrance or VIP place; it waits where it starts");
-    Drive(0, [this] {
+    DriveWay(way, 0, [this] {
         arrived = true;
         if (Engine::Animator* a = Animator()) a->SetBool("Move", false);
         if (onArrive) onArrive(this);
     });
-}
-
-void VipCar::Drive(std::size_t step, std::function<void()> onEnd) {
-    if (step >= way.size()) {
-        if (onEnd) onEnd();
-        return;
-    }
-    const WayPoint point = way[step];
-    MoveTo(point.first, point.second,
-           [this, step, onEnd = std::move(onEnd)]() mutable { Drive(step + 1, std::move(onEnd)); });
 }
 
 void VipCar::Wait(std::function<void()> click) {
@@ -152,7 +142,7 @@ void VipCar::MoveOut(CarCallback hidden) {
         way = WayOut(*v, *l, *lx, *px, *r->ParkingExit, *r->Exit, rotateRadius);
     else if (r && r->Exit)
         way = {{r->Exit->position(), r->Exit->eulerAngles()}};
-    Drive(0, [this] { Hide(); });
+    DriveWay(way, 0, [this] { Hide(); });
 }
 
 Engine::Vector3 VipCar::CustomerPoint() const {

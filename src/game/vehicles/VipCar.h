@@ -18,7 +18,6 @@ class CarsController;
 class VipCar : public Car, public IClickable, public ICustomerTransport {
     ENGINE_COMPONENT(VipCar)
 public:
-    using WayPoint = std::pair<Engine::Vector3, Engine::Vector3>;
     using CarCallback = std::function<void(VipCar*)>;
 
     // Shown while the car waits for a tap.
@@ -66,7 +65,6 @@ public:
 
 private:
     CarsController* Controller() const;
-    void Drive(std::size_t step, std::function<void()> onEnd);
     void ShowWaitEffect(bool value);
 
     CarCallback onHide;
