@@ -77,7 +77,9 @@ bool OpenStore() {
             if (auto* light = sun->GetComponent<Engine::Light>())
                 light->shadows = Engine::Light::Shadows::None;
     Engine::Desktop::SetDrawing(true);
-    Engine::Desktop::RunFrames(45);  // shaders compiled, meshes uploaded, still shadow casters known
+    // Shaders compiled, meshes uploaded, and the still shadow casters known (the workers' idle moves make
+    // them movers within a few seconds).
+    Engine::Desktop::RunFrames(240);
     state = 1;
     return true;
 }

@@ -143,8 +143,10 @@ struct StreamRing {
     }
 };
 
-// Seconds a caster must keep its place before it counts as still.
+// Seconds a caster must keep its place before it counts as still, and seconds of moving that make it a
+// mover (longer than anything pops up or settles).
 constexpr double StillSeconds = 1.0;
+constexpr double MoverSeconds = 1.5;
 
 float MaxScale(const Matrix4& m) {
     return std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
@@ -456,11 +458,7 @@ struct Renderer::Impl {
                 Color c = m ? m->color() : Colors::White();
                 gl().Uniform4f(prog.U("uMatColor"), c.r, c.g, c.b, c.a);
                 gl().Uniform1f(prog.U("uUnlit"), m && m->shader == Material::Shader::Unlit ? 1.f : 0.f);
-                bool two = m && m->doubleSided;
-                if (two)
-                    gl().Disable(GL_CULL_FACE);
-                else
-                    gl().Enable(GL_CULL_FACE);
+                gl().Enable(GL_CULL_FACE);
                 stats.instances += int(src.size());
             } else {
                 stats.shadowCasters += int(src.size());
@@ -468,6 +466,16 @@ struct Renderer::Impl {
             gl().DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
                                        GLsizei(src.size()));
             ++stats.drawCalls;
+            if (!casters && b->material && b->material->doubleSided) {
+                // Lit per vertex: the back faces are drawn again with their own normals.
+                gl().CullFace(GL_FRONT);
+                gl().Uniform1f(prog.U("uNormalSign"), -1.f);
+                gl().DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
+                                           GLsizei(src.size()));
+                ++stats.drawCalls;
+                gl().Uniform1f(prog.U("uNormalSign"), 1.f);
+                gl().CullFace(GL_BACK);
+            }
             offset += src.size();
         }
         gl().BindVertexArray(0);
@@ -780,16 +788,20 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         const Matrix4& m = mr->transform().localToWorldMatrix();
         bool mover = true;
         if (mr->castShadows) {
-            // Standing still for a second makes a caster still; moving again after that, a mover.
+            // Standing still for a second makes a caster still; moving again after that, or moving for
+            // longer than a building pops up, a mover.
             auto& motion = mr->shadowMotion;
             std::uint64_t v = mr->transform().Version() * 0x9E3779B97F4A7C15ull + mr->mesh->version();
             if (v != motion.version) {
-                if (motion.settled) motion.mover = true;
+                if (motion.version != ~std::uint64_t(0))
+                    motion.movingFor += std::min(now - motion.seenAt, 0.1);
+                if (motion.settled || motion.movingFor > MoverSeconds) motion.mover = true;
                 motion.version = v;
                 motion.changedAt = now;
             } else if (!motion.settled && now - motion.changedAt >= StillSeconds) {
                 motion.settled = true;
             }
+            motion.seenAt = now;
             mover = motion.mover || !motion.settled;
         }
         GpuMesh* g = Upload(*mr->mesh);
@@ -914,7 +926,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     gl().Uniform3f(lit.U("uGround"), ground.r, ground.g, ground.b);
     gl().Uniform1f(lit.U("uShadowOn"), shadowOn ? 1.f : 0.f);
     gl().Uniform1f(lit.U("uShadowStrength"), light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
-    gl().Uniform2f(lit.U("uShadowTexel"), 1.f / float(shadowSize), 1.f / float(shadowSize));
+    gl().Uniform1f(lit.U("uNormalSign"), 1.f);
     gl().Uniform3f(lit.U("uCameraPos"), camPos.x, camPos.y, camPos.z);
     Color fog = RenderSettings::fogColor;
     gl().Uniform3f(lit.U("uFogColor"), fog.r, fog.g, fog.b);

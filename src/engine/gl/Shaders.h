@@ -2,6 +2,9 @@
 // GLSL bodies shared by GL 3.3 core, GLES 3.0 and WebGL 2; the renderer puts the #version line in front.
 namespace Engine::GL::Shaders {
 
+// Lit meshes: light, ambient and rim per vertex (the shapes are low-poly and flat-faced, so per pixel
+// they would look the same), the shadow and the fog per pixel. Software renderers shade every pixel on
+// few cores, so the fragment keeps to two shadow taps and a distance.
 inline constexpr const char* LitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -13,36 +16,56 @@ layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-out vec3 vNormal;
-out vec4 vColor;
-out vec4 vShadowPos;
-out vec3 vWorld;
-void main() {
-    mat4 m = mat4(iM0, iM1, iM2, iM3);
-    vec4 w = m * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    // Uniform-enough scales: the model matrix turns normals well (the fragment renormalises).
-    vNormal = mat3(m) * aNormal;
-    vColor = aColor * iColor;
-    vShadowPos = uLightViewProj * w;
-    gl_Position = uViewProj * w;
-}
-)";
-
-inline constexpr const char* LitFragment = R"(
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vShadowPos;
-in vec3 vWorld;
 uniform vec4 uMatColor;
 uniform vec3 uLightDir;     // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform float uUnlit;
-uniform float uShadowOn;
 uniform float uShadowStrength;
-uniform vec2 uShadowTexel;
+uniform vec3 uCameraPos;
+uniform float uNormalSign;  // -1 while drawing the back faces of a two-sided material
+out vec3 vAmbient;     // what the surface shows in shade
+out vec3 vDirect;      // what the sun adds where nothing shades it
+out float vShadowMix;  // how much a shadow takes of vDirect
+out float vAlpha;
+out vec4 vShadowPos;
+out vec3 vWorld;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = m * vec4(aPos, 1.0);
+    vec4 base = aColor * iColor * uMatColor;
+    vWorld = w.xyz;
+    vAlpha = base.a;
+    vAmbient = base.rgb;
+    vDirect = vec3(0.0);
+    vShadowMix = 0.0;
+    if (uUnlit < 0.5) {
+        // Uniform-enough scales: the model matrix turns normals well.
+        vec3 n = normalize(mat3(m) * aNormal) * uNormalSign;
+        float ndl = dot(n, uLightDir);
+        // Wrapped diffuse: soft, toy-like terminator.
+        float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
+        vec3 v = normalize(uCameraPos - w.xyz);
+        float f = 1.0 - clamp(dot(n, v), 0.0, 1.0);
+        float rim = f * f * f * 0.18;
+        vAmbient = base.rgb * mix(uGround, uSky, n.y * 0.5 + 0.5);
+        vDirect = (base.rgb * uLightColor + vec3(rim)) * diffuse;
+        vShadowMix = uShadowStrength * step(0.0, ndl + 0.3);
+    }
+    vShadowPos = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* LitFragment = R"(
+in vec3 vAmbient;
+in vec3 vDirect;
+in float vShadowMix;
+in float vAlpha;
+in vec4 vShadowPos;
+in vec3 vWorld;
+uniform float uShadowOn;
 uniform sampler2DShadow uShadowMap;       // still casters
 uniform sampler2DShadow uMoverShadowMap;  // moving casters, same area
 uniform vec3 uCameraPos;
@@ -53,31 +76,17 @@ out vec4 fragColor;
 float Shadow() {
     vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
     if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // One hardware-filtered tap (2x2 PCF) on a soft-edged map: cheap on software renderers.
+    // One hardware-filtered tap (2x2 PCF) per map on soft-edged maps: cheap on software renderers.
     vec3 q = vec3(p.xy, p.z - 0.0015);
     return min(texture(uShadowMap, q), texture(uMoverShadowMap, q));
 }
 
 void main() {
-    vec4 base = vColor * uMatColor;
-    vec3 color = base.rgb;
-    if (uUnlit < 0.5) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float ndl = dot(n, uLightDir);
-        // Wrapped diffuse: soft, toy-like terminator.
-        float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
-        float lit = diffuse * mix(1.0, Shadow(), uShadowStrength * step(0.0, ndl + 0.3));
-        vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-        vec3 v = normalize(uCameraPos - vWorld);
-        float f = 1.0 - clamp(dot(n, v), 0.0, 1.0);
-        float rim = f * f * f * 0.18;
-        color = base.rgb * (ambient + uLightColor * lit) + vec3(rim) * lit;
-    }
+    vec3 color = vAmbient + vDirect * mix(1.0, Shadow(), vShadowMix);
     float d = length(vWorld - uCameraPos);
     float fog = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     color = mix(color, uFogColor, fog * fog);
-    fragColor = vec4(color, base.a);
+    fragColor = vec4(color, vAlpha);
 }
 )";
 

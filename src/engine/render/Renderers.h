@@ -105,10 +105,11 @@ public:
 
     // Kept by the GL renderer. Still casters share a shadow map drawn again only when one of them
     // changes; a caster that moves again after standing still (a person, a car) is a mover for good and
-    // is drawn into a second map every frame. A copy starts unknown.
+    // (or one that keeps moving) is drawn into a second map every frame. A copy starts unknown.
     struct ShadowMotion {
         std::uint64_t version = ~std::uint64_t(0);
-        double changedAt = 0;  // real time
+        double changedAt = 0, seenAt = 0;  // real time
+        double movingFor = 0;
         bool settled = false, mover = false;
         ShadowMotion() = default;
         ShadowMotion(const ShadowMotion&) {}
