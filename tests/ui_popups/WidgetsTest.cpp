@@ -4,6 +4,7 @@
 #include "engine/core/Settings.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/Preferences.h"
+#include "engine/ui/UiTree.h"
 #include "ui/popups/ButtonWithAlphaGroup.h"
 #include "ui/popups/ColorSetter.h"
 #include "ui/popups/NotePopup.h"
@@ -150,6 +151,11 @@ TEST_F(WidgetsTest, TabsSkipLockedOnesAndIgnoreClicksOnThem) {
     tab[2]->gameObject()->GetComponent<Button>()->Press();
     Frames(10);
     EXPECT_TRUE(clicks.empty()) << "a locked tab calls nothing";
+    // The screen tree (--ui-dump, the tap player) reads the same.
+    const auto tree = ReadUiTree();
+    EXPECT_FALSE(FindUiElement(tree, "Tab0")->interactable);
+    EXPECT_TRUE(FindUiElement(tree, "Tab1")->interactable);
+    EXPECT_FALSE(FindUiElement(tree, "Tab2")->interactable);
     EXPECT_EQ(tabs->CurrentTab(), 1);
 
     tabs->LockedTabs = {false, false, true};

@@ -89,7 +89,7 @@ struct Reader {
 
         const bool reachable = CanvasGroup::InteractableFor(go) && CanvasGroup::BlocksRaycastsFor(go);
         if (selectable)
-            e.interactable = selectable->IsInteractable() && CanvasGroup::BlocksRaycastsFor(go);
+            e.interactable = selectable->IsInteractable() && !refuses && CanvasGroup::BlocksRaycastsFor(go);
         else
             e.interactable = handlesPointer && !refuses && reachable;
         out.push_back(std::move(e));

@@ -391,8 +391,8 @@ Engine::Routine UiAutoplayer::SurveyStation(std::string station) {
         for (int page = 0; page < 12; ++page) {
             ReadOffers(station, page, 0);
             std::optional<UiElement> staff = Element("Tab1", "Tabs");
-            // The staff tab of a department not owned is locked: tapping it changes nothing.
-            if (staff && Element("BuyButton", "Window") == std::nullopt) {
+            // The staff tab of a department not owned is locked: the screen reads it as not interactable.
+            if (staff && staff->interactable) {
                 co_await GoToTab(1);
                 ReadOffers(station, page, 1);
                 co_await GoToTab(0);

@@ -29,6 +29,15 @@ void WindowTab::Click() {
     if (onClick) onClick(this);
 }
 
+bool WindowTab::IsInteractable() const {
+    Engine::GameObject* strip = gameObject() ? gameObject()->parent() : nullptr;
+    auto* controller = strip ? strip->GetComponent<WindowTabsController>() : nullptr;
+    if (!controller) return true;
+    const std::vector<WindowTab*>& all = controller->Tabs();
+    const auto it = std::find(all.begin(), all.end(), this);
+    return it == all.end() || !controller->IsLocked(static_cast<int>(it - all.begin()));
+}
+
 void WindowTab::SetColor(Engine::Color color, Engine::Vector3 scale, float time) {
     switchAnimation.Kill();
     Engine::UI::Image* img = Image();

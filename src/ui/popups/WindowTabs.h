@@ -7,13 +7,14 @@
 #include "engine/resources/FieldReader.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 
 namespace Default {
 
 // One tab of a strip; its Data names what the tab stands for. A Button on the tab calls Click.
-class WindowTab : public Engine::Component {
+class WindowTab : public Engine::Component, public Engine::UI::IInteractableHandler {
     ENGINE_COMPONENT(WindowTab)
 public:
     std::vector<std::string> Data;
@@ -32,6 +33,8 @@ public:
     void Click();
     // Colour and scale over `time` (at once for 0); the text keeps its proportions on a stretched tab.
     void SetColor(Engine::Color color, Engine::Vector3 scale, float time);
+    // A locked tab refuses presses (its strip says which are locked).
+    bool IsInteractable() const override;
 
     void Awake() override;
     void OnDestroy() override { switchAnimation.Kill(); }
