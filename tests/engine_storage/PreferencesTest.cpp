@@ -402,3 +402,49 @@ TEST_F(PreferencesTest, KillAtAnyMomentLeavesTheLastSaveReadable) {
 }
 
 }  // namespace
+
+constexpr const char* kExitFileEnv = "CARTS_PREFS_EXIT_FILE";
+
+// Run only by the clean-exit test below, in a fresh child process: saves, then exits; a handler that runs
+// after the store's own exit hook (registered before the store opened) saves once more.
+TEST(PreferencesExitChild, DISABLED_SaveAndExit) {
+    const char* file = std::getenv(kExitFileEnv);
+    if (!file) GTEST_SKIP();
+    Engine::Debug::SetStderrEnabled(false);
+    std::atexit([] {
+        Preferences::SetString("late", "saved after the exit hook");
+        std::_Exit(Preferences::Save() ? 0 : 3);
+    });
+    Preferences::Open(file);
+    Preferences::SetInt("counter", 42);
+    Preferences::SetString("big", std::string(200000, 'b'));
+    if (!Preferences::Save()) std::_Exit(2);
+    Preferences::SetInt("counter", 43);
+    if (!Preferences::Save()) std::_Exit(2);
+    std::exit(0);
+}
+
+TEST_F(PreferencesTest, ACleanExitLeavesOnlyTheDatabaseWithEverySave) {
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv(kExitFileEnv, File().c_str(), 1);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        execl(exe.c_str(), exe.c_str(), "--gtest_also_run_disabled_tests",
+              "--gtest_filter=PreferencesExitChild.DISABLED_SaveAndExit", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"prefs.sqlite3"}) << "no -wal or -shm beside it";
+    Preferences::Open(File());
+    EXPECT_EQ(Preferences::GetInt("counter"), 43);
+    EXPECT_EQ(Preferences::GetString("big"), std::string(200000, 'b'));
+    EXPECT_EQ(Preferences::GetString("late"), "saved after the exit hook");
+}

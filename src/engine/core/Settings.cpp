@@ -1,9 +1,14 @@
 #include "engine/core/Settings.h"
 
+#include <fmt/format.h>
+
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -91,10 +96,21 @@ std::string Settings::GetString(const std::string& key, const std::string& fallb
 double Settings::GetNumber(const std::string& key, double fallback) {
     auto v = Get(key);
     if (!v) return fallback;
+    // A timeout of "inf" or "nan" would wait for ever or compare false everywhere: only a whole, finite
+    // number counts (blanks around it allowed).
+    const std::string& text = *v;
+    const char* start = text.c_str();
     char* end = nullptr;
-    double d = std::strtod(v->c_str(), &end);
-    if (end == v->c_str()) return fallback;
-    return d;
+    const double d = std::strtod(start, &end);
+    while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (end != start && end && *end == '\0' && std::isfinite(d)) return d;
+    static std::mutex m;
+    static std::set<std::string> warned;
+    std::lock_guard<std::mutex> lock(m);
+    // The value is not quoted: settings may hold keys.
+    if (warned.insert(key).second)
+        Debug::LogWarning(fmt::format("Setting {} is not a finite number; its default {} applies.", key, fallback));
+    return fallback;
 }
 bool Settings::GetBool(const std::string& key, bool fallback) {
     auto v = Get(key);

@@ -11,6 +11,8 @@ class Settings {
 public:
     static std::optional<std::string> Get(const std::string& key);
     static std::string GetString(const std::string& key, const std::string& fallback = "");
+    // One whole finite number; anything else ("inf", "nan", "12abc") gives `fallback`, with one warning
+    // naming the key.
     static double GetNumber(const std::string& key, double fallback);
     static bool GetBool(const std::string& key, bool fallback);
     // For tests and the command line; wins over everything else.

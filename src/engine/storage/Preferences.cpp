@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <condition_variable>
 #include <ctime>
 #include <filesystem>
@@ -121,6 +122,8 @@ struct Store {
     bool readOnly = false;                     // opened by OpenReadOnly: never written
     std::string reason;                        // why the last open failed
     std::string saveError;                     // why the last save failed
+    bool atExitHooked = false;
+    bool exited = false;  // closed at process exit; a later save opens the file just for itself
 };
 
 Store& S() {
@@ -378,6 +381,16 @@ bool MoveAside(Store& s) {
     return true;
 }
 
+// At exit the last connection closes, which copies the WAL into the file and removes it and the -shm, so
+// a clean exit leaves the database alone. Values stay in memory for whatever reads them later.
+void CloseAtExit() {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    if (!s.db || s.readOnly) return;
+    CloseDb(s);
+    s.exited = true;
+}
+
 void OpenLocked(Store& s, const std::string& file) {
     if (s.opened) {
         if (!s.dirty.empty() || s.clearAll)
@@ -390,8 +403,13 @@ void OpenLocked(Store& s, const std::string& file) {
     s.opened = true;
     s.readOnly = false;
     s.path = file.empty() ? DefaultPath() : file;
+    s.exited = false;
     OpenOutcome out = TryOpen(s);
     if (out == OpenOutcome::Damaged && MoveAside(s)) out = TryOpen(s);
+    if (out == OpenOutcome::Ok && !s.atExitHooked) {
+        s.atExitHooked = true;
+        std::atexit(CloseAtExit);
+    }
     if (out != OpenOutcome::Ok) {
         s.values.clear();
         Debug::LogError("Preferences: cannot open " + s.path + " (" + s.reason +
@@ -526,6 +544,25 @@ bool Preferences::Save() {
         Debug::LogError("Preferences: not saved, " + s.path + " is open for reading only");
         return false;
     }
+    if (s.exited && !s.db) {
+        // A save from a destructor that runs after the exit hook: open, write, close again.
+        auto keep = std::move(s.values);
+        const OpenOutcome out = TryOpen(s);
+        s.values = std::move(keep);
+        if (out != OpenOutcome::Ok) {
+            Debug::LogError("Preferences: not saved, " + s.path + " cannot be reopened (" + s.reason + ")");
+            return false;
+        }
+        const int rc = WriteChanges(s);
+        CloseDb(s);
+        if (rc != SQLITE_OK) {
+            Debug::LogError("Preferences: save to " + s.path + " failed: " + s.saveError);
+            return false;
+        }
+        s.dirty.clear();
+        s.clearAll = false;
+        return true;
+    }
     if (!s.db) {
         Debug::LogError("Preferences: not saved, " + s.path + " is not open (" + s.reason + ")");
         return false;
@@ -572,6 +609,7 @@ bool Preferences::OpenReadOnly(const std::string& file) {
     s.clearAll = false;
     s.opened = true;
     s.readOnly = true;
+    s.exited = false;
     s.path = file.empty() ? DefaultPath() : file;
     if (TryOpenReadOnly(s) == OpenOutcome::Ok) return true;
     Debug::LogError("Preferences: cannot read " + s.path + " (" + s.reason + ")");
@@ -587,6 +625,7 @@ void Preferences::Close() {
     s.dirty.clear();
     s.clearAll = false;
     s.opened = false;
+    s.exited = false;
     s.path.clear();
 }
 

@@ -5,7 +5,8 @@ namespace Engine {
 
 // The engine's key-value preference storage (ints, floats, texts). Changes live in memory until Save();
 // Save writes them in one transaction, so a crash at any moment leaves the previous save readable.
-// Kept in SQLite at <persistentDataPath>/prefs.sqlite3, opened on first use unless Open was called.
+// Kept in SQLite at <persistentDataPath>/prefs.sqlite3, opened on first use unless Open was called. At
+// process exit the file is closed, its write-ahead log folded in: a clean exit leaves no -wal or -shm.
 // A value read as another type than it was stored gives the default (a float key read with GetInt).
 class Preferences {
 public:
