@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "Fixtures.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/render/Sprites.h"
 #include "engine/render/Texture.h"
 #include "game/customers/Bubbles.h"
@@ -173,6 +175,29 @@ TEST_F(BubbleTest, TheDefaultEmotionIconsAreTheAtlasSprites) {
     Engine::Sprites::Register("icons/sad", sad);
     EXPECT_EQ(Game::GetEmotionIcon(EmotionTypes::Sad), sad);
     EXPECT_EQ(Game::GetEmotionIcon(EmotionTypes::None), nullptr);
+}
+
+// A headless run has no icon atlas, so no emotion has a picture: nothing to warn about. In a window a
+// missing icon is a content fault, named once.
+TEST_F(BubbleTest, AMissingEmotionIconIsAWarningOnlyWhereIconsAreDrawn) {
+    Game::SetEmotionIconSource([](EmotionTypes) { return Engine::SpritePtr(); });
+    auto* bubble = Bubble();
+    ASSERT_TRUE(bubble);
+    struct Case {
+        bool headless;
+        std::size_t warnings;
+    };
+    for (const Case& c : {Case{true, 0}, Case{false, 1}, Case{false, 0}}) {
+        SCOPED_TRACE(c.headless ? "headless" : "window");
+        Engine::Application::SetHeadless(c.headless);
+        Engine::LogCapture log;
+        bubble->Show(&target->transform(), 1.f, icon, EmotionTypes::Sad, nullptr, nullptr);
+        EXPECT_EQ(log.Count("WorldBubbleWithEmotion: no icon for emotion Sad", Engine::LogLevel::Warning),
+                  c.warnings);
+        EXPECT_EQ(log.Count("no icon", Engine::LogLevel::Warning), c.warnings) << "once is enough";
+    }
+    Engine::Application::SetHeadless(true);
+    Game::SetEmotionIconSource(nullptr);
 }
 
 TEST_F(BubbleTest, PoolCopiesOwnTheirRenderersAndMaterials) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Sprites.h"
@@ -147,13 +148,15 @@ void WorldBubbleWithEmotion::SetIcon(const Engine::SpritePtr& icon) {
     if (!renderer) return;
     if (emotion != EmotionTypes::None) {
         emotionMaterial.value = &renderer->material();
-        if (Engine::SpritePtr sprite = GetEmotionIcon(emotion))
+        if (Engine::SpritePtr sprite = GetEmotionIcon(emotion)) {
             emotionMaterial.value->SetTexture("_BaseMap", *sprite);
-        else if (static bool warned = false; !warned) {
-            // Without a window there is no icon atlas: once is enough to say so.
+        } else if (static bool warned = false; !warned && !Engine::Application::isHeadless()) {
+            // Headless runs draw nothing and load no icon atlas; in a window a missing icon is a content fault.
             warned = true;
-            Engine::Debug::LogWarning("WorldBubbleWithEmotion: no icon for emotion " +
-                                      std::to_string(static_cast<int>(emotion)));
+            std::string name = std::to_string(static_cast<int>(emotion));
+            for (const auto& n : EnumNames(emotion))
+                if (n.value == emotion) name = n.name;
+            Engine::Debug::LogWarning("WorldBubbleWithEmotion: no icon for emotion " + name);
         }
     }
     if (renderer->gameObject()) renderer->gameObject()->SetActive(emotion != EmotionTypes::None);
@@ -163,8 +166,8 @@ void WorldBubbleWithProgress::SetIcon(const Engine::SpritePtr& icon) {
     Engine::SpriteRenderer* renderer = iconSpriteRenderer.get();
     if (!renderer) return;
     if (!icon) {
-        // Without a window there is no icon atlas: once is enough to say so.
-        if (static bool warned = false; !warned) {
+        // Headless runs load no icon atlas; in a window a bubble without its icon is a content fault.
+        if (static bool warned = false; !warned && !Engine::Application::isHeadless()) {
             warned = true;
             Engine::Debug::LogWarning("WorldBubbleWithProgress " + gameObject()->name +
                                       ": shown without an icon");
