@@ -224,7 +224,8 @@ TEST(ContentIcons, EveryIconTheDataNamesIsInTheIconAtlas) {
         for (const auto& entry : fs::directory_iterator(fs::path(Content) / folder)) {
             const auto asset = nlohmann::json::parse(ReadFile(entry.path()), nullptr, false);
             ASSERT_FALSE(asset.is_discarded()) << entry.path();
-            if (asset.contains("Icon")) check(entry.path(), asset["Icon"].get<std::string>());
+            for (const char* key : {"Icon", "WorkerIcon"})
+                if (asset.contains(key)) check(entry.path(), asset[key].get<std::string>());
             for (const auto& icon : asset.value("UpgradeIcons", nlohmann::json::array())) check(entry.path(), icon);
             for (const auto& product : asset.value("set", nlohmann::json::array()))
                 check(entry.path(), product.value("Icon", ""));

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,8 +94,20 @@ TEST_F(IconAtlasTest, RendersOnceThenLoadsTheCachedImage) {
     Color cached =
         IconAtlas::Get("coin")->texture()->GetPixel(int(rendered.center().x), int(rendered.center().y));
     EXPECT_NEAR(cached.r, centre.r, 1.f / 255.f);
-    for (const char* name : {"gem", "heart", "happy", "sad", "apple", "cart"})
+    for (const char* name : {"gem", "heart", "happy", "sad", "apple", "cart", "pig", "runner"})
         EXPECT_TRUE(IconAtlas::Get(name)) << name;
+
+    // A joined emoji is the font's ligature: the cook is drawn, and is not the plain person it starts with.
+    SpritePtr cook = IconAtlas::Get("cook"), worker = IconAtlas::Get("worker");
+    ASSERT_TRUE(cook && worker);
+    int differing = 0;
+    for (int y = 0; y < int(cook->rect().height); y += 4)
+        for (int x = 0; x < int(cook->rect().width); x += 4) {
+            const Color a = cook->texture()->GetPixel(int(cook->rect().x) + x, int(cook->rect().y) + y);
+            const Color b = worker->texture()->GetPixel(int(worker->rect().x) + x, int(worker->rect().y) + y);
+            differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a) > 0.2f;
+        }
+    EXPECT_GT(differing, 40) << "the cook's hat and pan";
 }
 
 TEST_F(IconAtlasTest, DamagedCacheIsRenderedAgain) {

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <map>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 #include <nlohmann/json.hpp>
 
 #include "engine/core/JsonNumber.h"
@@ -34,8 +36,10 @@ AtlasState& A() {
 std::string ListSignature() {
     std::string sig = std::to_string(ManifestVersion) + ":" + std::to_string(IconAtlas::Cell) + ":" +
                       std::to_string(IconAtlas::IconSize);
-    for (auto& i : IconAtlas::DefaultIcons())
+    for (auto& i : IconAtlas::DefaultIcons()) {
         sig += "|" + i.name + "=" + std::to_string(std::uint32_t(i.codepoint));
+        for (char32_t c : i.joined) sig += "+" + std::to_string(std::uint32_t(c));
+    }
     return sig;
 }
 
@@ -141,6 +145,68 @@ void BleedEdges(Texture& tex) {
     }
 }
 
+// The glyph the font's ligature table (GSUB, type 4, or inside type 7) makes of these glyphs; 0 when none.
+// FreeType maps single code points only, and a joined emoji is such a ligature.
+FT_UInt LigatureGlyph(FT_Face face, const std::vector<FT_UInt>& glyphs) {
+    FT_ULong length = 0;
+    if (glyphs.size() < 2 || FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) != 0 || length < 10) return 0;
+    std::vector<std::uint8_t> table(length);
+    if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, table.data(), &length) != 0) return 0;
+    // Every read is checked against the table's end: a damaged font gives no ligature, never a crash.
+    auto u16 = [&](std::size_t at) -> std::optional<unsigned> {
+        if (at + 2 > table.size()) return std::nullopt;
+        return unsigned(table[at]) << 8 | table[at + 1];
+    };
+    auto u32 = [&](std::size_t at) -> std::optional<std::size_t> {
+        auto hi = u16(at), lo = u16(at + 2);
+        if (!hi || !lo) return std::nullopt;
+        return std::size_t(*hi) << 16 | *lo;
+    };
+    auto coverage = [&](std::size_t at, FT_UInt glyph) -> std::optional<unsigned> {
+        auto format = u16(at), count = u16(at + 2);
+        if (!format || !count) return std::nullopt;
+        for (unsigned i = 0; i < *count; ++i) {
+            if (*format == 1) {
+                if (auto g = u16(at + 4 + 2 * i); g && *g == glyph) return i;
+            } else if (*format == 2) {
+                auto first = u16(at + 4 + 6 * i), last = u16(at + 6 + 6 * i), index = u16(at + 8 + 6 * i);
+                if (first && last && index && glyph >= *first && glyph <= *last) return *index + glyph - *first;
+            }
+        }
+        return std::nullopt;
+    };
+    const auto listOffset = u16(8);
+    if (!listOffset) return 0;
+    const std::size_t list = *listOffset;
+    const unsigned lookups = u16(list).value_or(0);
+    for (unsigned i = 0; i < lookups; ++i) {
+        const std::size_t lookup = list + u16(list + 2 + 2 * i).value_or(0);
+        const unsigned type = u16(lookup).value_or(0), subtables = u16(lookup + 4).value_or(0);
+        for (unsigned k = 0; k < subtables; ++k) {
+            std::size_t sub = lookup + u16(lookup + 6 + 2 * k).value_or(0);
+            unsigned kind = type;
+            if (kind == 7) {
+                kind = u16(sub + 2).value_or(0);
+                sub += u32(sub + 4).value_or(0);
+            }
+            if (kind != 4) continue;
+            const auto index = coverage(sub + u16(sub + 2).value_or(0), glyphs[0]);
+            if (!index) continue;
+            const std::size_t set = sub + u16(sub + 6 + 2 * *index).value_or(0);
+            const unsigned ligatures = u16(set).value_or(0);
+            for (unsigned n = 0; n < ligatures; ++n) {
+                const std::size_t lig = set + u16(set + 2 + 2 * n).value_or(0);
+                const auto result = u16(lig), components = u16(lig + 2);
+                if (!result || !components || *components != glyphs.size()) continue;
+                bool same = true;
+                for (std::size_t c = 1; c < glyphs.size() && same; ++c) same = u16(lig + 2 + 2 * c) == glyphs[c];
+                if (same) return *result;
+            }
+        }
+    }
+    return 0;
+}
+
 bool Render(const std::string& dir) {
     std::string path = Fonts::FindFontFile("NotoColorEmoji.ttf");
     if (path.empty()) {
@@ -167,6 +233,11 @@ bool Render(const std::string& dir) {
     int slot = 0;
     for (auto& icon : IconAtlas::DefaultIcons()) {
         FT_UInt index = FT_Get_Char_Index(face, FT_ULong(icon.codepoint));
+        if (index != 0 && !icon.joined.empty()) {
+            std::vector<FT_UInt> glyphs{index};
+            for (char32_t c : icon.joined) glyphs.push_back(FT_Get_Char_Index(face, FT_ULong(c)));
+            index = LigatureGlyph(face, glyphs);
+        }
         if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_COLOR) != 0 ||
             face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_BGRA) {
             Debug::LogWarning("Icon not in the emoji font: " + icon.name);
@@ -332,6 +403,7 @@ const std::vector<IconAtlas::Icon>& IconAtlas::DefaultIcons() {
         {"mall", 0x1F3EC},
         {"city", 0x1F3D9},
         {"worker", 0x1F9D1},
+        {"cook", 0x1F9D1, U"\u200D\U0001F373"},
         {"receipt", 0x1F9FE},
         {"parking", 0x1F17F},
         {"placard", 0x1FAA7},

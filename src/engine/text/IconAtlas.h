@@ -17,6 +17,9 @@ public:
     struct Icon {
         std::string name;
         char32_t codepoint;
+        // The code points that follow the first in a joined emoji (U"\u200D\U0001F373" after a person makes a
+        // cook); the font draws those as one ligature.
+        std::u32string joined = {};
     };
     static constexpr int Cell = 128;      // pixels per icon cell
     static constexpr int IconSize = 116;  // the picture inside a cell
