@@ -302,7 +302,6 @@ TEST_F(WalkingTest, ABodyCrowdedOffItsPointArrivesNearItInsteadOfGettingStuck) {
     }
 }
 
-
 // A door in a wall, as in front of the store: a busload walks in while served customers walk out. Those
 // queued at the door for a gap wait longer than one stuck check, and must not be taken for stuck.
 TEST_F(WalkingTest, WalkersQueuedAtADoorWaitForTheirTurnInsteadOfGettingStuck) {
@@ -342,8 +341,8 @@ TEST_F(WalkingTest, WalkersQueuedAtADoorWaitForTheirTurnInsteadOfGettingStuck) {
         // Those leaving start inside, spread over the shop floor.
         for (int i = 0; i < Leaving; ++i) {
             WalkingObject* w = walker("Leaving " + std::to_string(i));
-            w->Init({-4.f + 0.4f * static_cast<float>(i), 0, 3.f + 0.5f * static_cast<float>(i % 3)}, {0, 180, 0},
-                    onStuck);
+            w->Init({-4.f + 0.4f * static_cast<float>(i), 0, 3.f + 0.5f * static_cast<float>(i % 3)},
+                    {0, 180, 0}, onStuck);
             w->SetMoveActivity(Vector3(4, 0, -4), finish, 0.3f);
         }
         Engine::HeadlessRunner runner(0.05);
@@ -352,14 +351,16 @@ TEST_F(WalkingTest, WalkersQueuedAtADoorWaitForTheirTurnInsteadOfGettingStuck) {
             wait += Engine::Random::Range(Game::Bus::MinStepOut, Game::Bus::MaxStepOut);
             for (; wait > 0; wait -= 0.05) runner.RunFrames(1);
             WalkingObject* w = walker("Passenger " + std::to_string(i));
-            w->Init({Engine::Random::Range(3.f, 4.f), 0, Engine::Random::Range(-4.5f, -3.5f)}, {0, 0, 0}, onStuck);
+            w->Init({Engine::Random::Range(3.f, 4.f), 0, Engine::Random::Range(-4.5f, -3.5f)}, {0, 0, 0},
+                    onStuck);
             // Through the door to the point just inside it, then on into the shop.
             w->SetMoveActivity(
                 Vector3(0, 0, 1),
                 [&](WalkingObject* x) { x->SetMoveActivity(Vector3(-3, 0, 4), finish, 0.3f); }, 0.3f);
         }
-        EXPECT_TRUE(runner.RunUntil([&] { return done + static_cast<int>(stuck.size()) == Passengers + Leaving; },
-                                    static_cast<std::uint64_t>(60 / 0.05)));
+        EXPECT_TRUE(
+            runner.RunUntil([&] { return done + static_cast<int>(stuck.size()) == Passengers + Leaving; },
+                            static_cast<std::uint64_t>(60 / 0.05)));
         EXPECT_EQ(stuck, std::vector<std::string>{});
         EXPECT_EQ(done, Passengers + Leaving);
     }

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "engine/core/Application.h"
@@ -109,7 +109,8 @@ double Settings::GetNumber(const std::string& key, double fallback) {
     std::lock_guard<std::mutex> lock(m);
     // The value is not quoted: settings may hold keys.
     if (warned.insert(key).second)
-        Debug::LogWarning(fmt::format("Setting {} is not a finite number; its default {} applies.", key, fallback));
+        Debug::LogWarning(
+            fmt::format("Setting {} is not a finite number; its default {} applies.", key, fallback));
     return fallback;
 }
 bool Settings::GetBool(const std::string& key, bool fallback) {

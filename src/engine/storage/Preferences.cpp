@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <limits>

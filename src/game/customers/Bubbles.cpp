@@ -151,7 +151,7 @@ void WorldBubbleWithEmotion::SetIcon(const Engine::SpritePtr& icon) {
         if (Engine::SpritePtr sprite = GetEmotionIcon(emotion)) {
             emotionMaterial.value->SetTexture("_BaseMap", *sprite);
         } else if (static bool warned = false; !warned && !Engine::Application::isHeadless()) {
-            // Headless runs draw nothing and load no icon atlas; in a window a missing icon is a content fault.
+            // Headless runs load no icon atlas; in a window a missing icon is a content fault.
             warned = true;
             std::string name = std::to_string(static_cast<int>(emotion));
             for (const auto& n : EnumNames(emotion))

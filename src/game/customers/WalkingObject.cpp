@@ -186,7 +186,8 @@ void WalkingObject::Step(ActivityInfo& activity) {
                 if (stuckTimer > StuckCheckSeconds) {
                     const Engine::Vector3 moved = position - stuckPosition;
                     const bool held = glm::dot(moved, moved) < StuckSquaredDistance;
-                    if (held && crowdWait < CrowdWaitSeconds && agent.nearestAgentDistance() < CrowdedDistance) {
+                    if (held && crowdWait < CrowdWaitSeconds &&
+                        agent.nearestAgentDistance() < CrowdedDistance) {
                         // Queued behind others at a door or a stop: measure the next check from the same
                         // place, so slow shuffling adds up.
                         crowdWait += stuckTimer;
