@@ -101,3 +101,36 @@ TEST(Color, ParsesMarkupColours) {
     EXPECT_EQ(Colors::Parse("nope"), std::nullopt);
     EXPECT_EQ(Colors::Parse(""), std::nullopt);
 }
+
+// Round shapes of scene files carry a coarser copy for where they come out small; its error is the gap
+// between the two outlines, and shapes already coarse keep none.
+TEST(Mesh, RoundPrimitivesCarryACoarserCopyWithItsError) {
+    struct Case {
+        PrimitiveShape::Type type;
+        Vector3 size;
+        int segments;
+        bool coarser;
+    };
+    const Case cases[] = {
+        {PrimitiveShape::Type::Sphere, {1, 1, 1}, 10, true},    {PrimitiveShape::Type::Capsule, {1, 2, 1}, 10, true},
+        {PrimitiveShape::Type::Cylinder, {1, 1, 1}, 16, true},  {PrimitiveShape::Type::Cone, {1, 1, 1}, 16, true},
+        {PrimitiveShape::Type::RoundedBox, {2, 1, 1}, 8, true}, {PrimitiveShape::Type::Sphere, {1, 1, 1}, 6, false},
+        {PrimitiveShape::Type::RoundedBox, {2, 1, 1}, 4, false}, {PrimitiveShape::Type::Box, {1, 1, 1}, 16, false},
+    };
+    for (const Case& c : cases) {
+        PrimitiveShape shape;
+        shape.type = c.type;
+        shape.size = c.size;
+        shape.segments = c.segments;
+        auto mesh = shape.Build();
+        ASSERT_TRUE(mesh);
+        SCOPED_TRACE(mesh->name + " " + std::to_string(c.segments));
+        ASSERT_EQ(bool(mesh->lod), c.coarser);
+        if (!c.coarser) continue;
+        EXPECT_LT(mesh->lod->vertices.size(), mesh->vertices.size());
+        EXPECT_GT(mesh->lodError, 0.f);
+        EXPECT_LT(mesh->lodError, 0.1f * c.size.x);
+        EXPECT_NEAR(mesh->lod->boundsMax().y, mesh->boundsMax().y, 1e-4f) << "same size";
+        EXPECT_GT(SignedVolume(*mesh->lod), 0.0) << "winds outwards";
+    }
+}

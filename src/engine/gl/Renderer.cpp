@@ -147,6 +147,8 @@ struct StreamRing {
 // mover (longer than anything pops up or settles).
 constexpr double StillSeconds = 1.0;
 constexpr double MoverSeconds = 1.5;
+// A coarser mesh is drawn where it differs from the fine one by less than this on the screen.
+constexpr float LodErrorPixels = 1.f;
 
 float MaxScale(const Matrix4& m) {
     return std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
@@ -167,7 +169,7 @@ struct Renderer::Impl {
     // the area moves) and movers (drawn every frame); the lit shader takes the darker of the two.
     GLuint shadowFbo = 0, shadowTex = 0;
     GLuint moverFbo = 0, moverTex = 0;
-    int shadowSize = 2048;
+    int shadowSize = 2048, moverSize = 1024;
     std::uint64_t lastShadowSig = 0;
     bool shadowValid = false;
     bool moverMapEmpty = false;
@@ -221,7 +223,6 @@ struct Renderer::Impl {
     }
 
     void CreateShadowMap(int size, GLuint& fbo, GLuint& tex) {
-        shadowSize = size;
         gl().GenTextures(1, &tex);
         gl().BindTexture(GL_TEXTURE_2D, tex);
         gl().TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
@@ -784,6 +785,10 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     }
 
     const double now = Time::realtimeSinceStartup();
+    // Screen pixels per world unit at distance 1 (perspective) or anywhere (orthographic).
+    const float pixelsPerUnit =
+        cam.orthographic ? float(vh) / (2.f * std::max(cam.orthographicSize, 1e-4f))
+                         : float(vh) / (2.f * std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.f, 179.f)) * 0.5f));
     for (MeshRenderer* mr : meshRenderers) {
         const Matrix4& m = mr->transform().localToWorldMatrix();
         bool mover = true;
@@ -807,14 +812,22 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         GpuMesh* g = Upload(*mr->mesh);
         if (!g) continue;
         Vector3 c = Vector3(m * Vector4(g->center, 1));
-        float radius = glm::length(g->extent) * MaxScale(m);
+        float scale = MaxScale(m);
+        float radius = glm::length(g->extent) * scale;
         bool inView = frustum.Visible(c, radius);
         bool caster = lightFrustum && mr->castShadows && lightFrustum->Visible(c, radius);
         if (!inView && !caster) continue;
         Mesh* mesh = mr->mesh.get();
-        if (mesh->lod && mesh->lodDistance > 0 &&
-            glm::dot(c - camPos, c - camPos) > mesh->lodDistance * mesh->lodDistance && Upload(*mesh->lod))
-            mesh = mesh->lod.get();
+        if (mesh->lod) {
+            bool coarse = false;
+            if (mesh->lodDistance > 0)
+                coarse = glm::dot(c - camPos, c - camPos) > mesh->lodDistance * mesh->lodDistance;
+            else if (mesh->lodError > 0)
+                coarse = mesh->lodError * scale * pixelsPerUnit /
+                             (cam.orthographic ? 1.f : std::max(glm::dot(c - camPos, camFwd), 0.1f)) <
+                         LodErrorPixels;
+            if (coarse && Upload(*mesh->lod)) mesh = mesh->lod.get();
+        }
         MeshRenderer::BatchKey key{mesh->id(), mr->sharedMaterial ? mr->sharedMaterial->id() : 0};
         Batch& b = batches[key];
         b.mesh = mesh;
@@ -864,9 +877,9 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         bool stillDirty = !shadowValid || shadowSig != lastShadowSig;
         bool anyMover = false;
         for (Batch* b : opaque) anyMover = anyMover || !b->movers.empty();
-        auto drawMap = [&](GLuint fbo, std::vector<Instance> Batch::*which) {
+        auto drawMap = [&](GLuint fbo, int size, std::vector<Instance> Batch::*which) {
             gl().BindFramebuffer(GL_FRAMEBUFFER, fbo);
-            gl().Viewport(0, 0, shadowSize, shadowSize);
+            gl().Viewport(0, 0, size, size);
             gl().DepthMask(GL_TRUE);
             gl().Enable(GL_DEPTH_TEST);
             gl().Clear(GL_DEPTH_BUFFER_BIT);
@@ -882,10 +895,10 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         if (stillDirty) {
             lastShadowSig = shadowSig;
             shadowValid = true;
-            drawMap(shadowFbo, &Batch::casters);
+            drawMap(shadowFbo, shadowSize, &Batch::casters);
         }
         if (anyMover || !moverMapEmpty) {
-            drawMap(moverFbo, &Batch::movers);
+            drawMap(moverFbo, moverSize, &Batch::movers);
             moverMapEmpty = !anyMover;
         }
         gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1032,7 +1045,10 @@ bool Renderer::Initialize(GetProcAddress getProc, bool gles) {
     for (GLuint k = 0; k < 5; ++k) gl().EnableVertexAttribArray(k);
     gl().BindVertexArray(0);
     d.CreateShadowMap(shadowMapSize, d.shadowFbo, d.shadowTex);
-    d.CreateShadowMap(shadowMapSize, d.moverFbo, d.moverTex);
+    // People and cars are small and soft-edged: half the texels draw them as well, at a quarter of the cost.
+    d.moverSize = std::max(64, shadowMapSize / 2);
+    d.CreateShadowMap(d.moverSize, d.moverFbo, d.moverTex);
+    d.shadowSize = shadowMapSize;
     if (!d.moverFbo && d.shadowFbo) {
         gl().DeleteFramebuffers(1, &d.shadowFbo);
         d.shadowFbo = 0;

@@ -27,6 +27,9 @@ public:
     // vertex on one thread: distant crowds need few).
     std::shared_ptr<Mesh> lod;
     float lodDistance = 0;
+    // Or, when set: the largest distance (local units) between this mesh's surface and its lod's; the lod
+    // is drawn where that comes to less than about a pixel on the screen.
+    float lodError = 0;
 
     std::uint64_t id() const { return id_; }
     std::uint64_t version() const { return version_; }

@@ -128,6 +128,37 @@ std::shared_ptr<Mesh> PrimitiveShape::Build() const {
         case Type::None:
             break;
     }
+    // Round shapes get a coarser copy for where they come out small on the screen; the largest gap
+    // between the two is where the coarse outline cuts the round one (r (1 - cos(pi / n))).
+    auto gap = [](float r, int n) { return r * (1.f - std::cos(glm::pi<float>() / float(n))); };
+    int coarse = std::max(6, seg * 3 / 5);
+    if (m && coarse < seg) {
+        switch (type) {
+            case Type::Cylinder:
+                m->lod = Mesh::Cylinder(s.x * 0.5f, s.y, coarse, vertexColor);
+                m->lodError = gap(s.x * 0.5f, coarse);
+                break;
+            case Type::Cone:
+                m->lod = Mesh::Cone(s.x * 0.5f, s.y, coarse, vertexColor);
+                m->lodError = gap(s.x * 0.5f, coarse);
+                break;
+            case Type::Capsule:
+                m->lod = Mesh::Capsule(s.x * 0.5f, s.y, coarse, vertexColor);
+                m->lodError = gap(s.x * 0.5f, coarse);
+                break;
+            case Type::Sphere:
+                m->lod = Mesh::Sphere(s.x * 0.5f, coarse, vertexColor);
+                m->lodError = gap(s.x * 0.5f, coarse);
+                break;
+            default:
+                break;
+        }
+    }
+    if (m && type == Type::RoundedBox && std::clamp(seg / 4, 1, 6) > 1) {
+        float r = std::clamp(radius, 0.f, std::min({s.x, s.y, s.z}) * 0.5f);
+        m->lod = Mesh::RoundedBox(s, radius, 1, vertexColor);
+        m->lodError = gap(r, 4);  // one bevel instead of a quarter circle
+    }
     cache[key] = m;
     return m;
 }
