@@ -29,6 +29,15 @@
 #include "ui/progression/ProgressionHud.h"
 #include "ui/windows/WindowsComponents.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+// The page's tests read what the UI shows, as --ui-dump writes it.
+extern "C" EMSCRIPTEN_KEEPALIVE int carts_ui_dump(const char* path) {
+    std::string error;
+    return Engine::UI::WriteUiTree(path, error) ? 1 : 0;
+}
+#endif
+
 namespace {
 
 // Frames of a boot at 30 per second until the world has been shown for a moment.

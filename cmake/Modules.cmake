@@ -1,9 +1,28 @@
+# X.web.cpp is the browser's version of X.cpp: the web build compiles it instead, the native build never.
+function(carts_platform_sources var)
+  set(out)
+  foreach(f ${${var}})
+    if(f MATCHES "\\.web\\.cpp$")
+      if(EMSCRIPTEN)
+        list(APPEND out ${f})
+      endif()
+    else()
+      string(REGEX REPLACE "\\.cpp$" ".web.cpp" web ${f})
+      if(NOT (EMSCRIPTEN AND EXISTS ${web}))
+        list(APPEND out ${f})
+      endif()
+    endif()
+  endforeach()
+  set(${var} ${out} PARENT_SCOPE)
+endfunction()
+
 # carts_module(NAME name [DEPS targets...])
 #   A static library of every .cpp below the calling folder. Includes are rooted at src/.
 function(carts_module)
   cmake_parse_arguments(M "" "NAME" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  carts_platform_sources(srcs)
   if(NOT srcs)
     # A module of headers only (or not yet written): one empty unit keeps it a normal library.
     set(empty ${CMAKE_CURRENT_BINARY_DIR}/${M_NAME}_empty.cpp)
@@ -30,6 +49,10 @@ function(carts_test)
   add_executable(${T_NAME} ${srcs})
   target_include_directories(${T_NAME} PRIVATE ${CARTS_SOURCE_DIR}/src ${CARTS_SOURCE_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(EMSCRIPTEN)  # run by node on the host's files
+    target_link_options(${T_NAME} PRIVATE -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1
+                        -sEXIT_RUNTIME=1 -lopenal)
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE
     CARTS_CONTENT_DIR_DEFAULT="${CARTS_CONTENT_DIR}"
     CARTS_SOURCE_DIR="${CARTS_SOURCE_DIR}"

@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 #include <stb_image_write.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -330,9 +334,37 @@ bool CreateWindowAndContext(const Options& o, bool es) {
 
 }  // namespace
 
-bool Open(const Options& o) {
+#ifdef __EMSCRIPTEN__
+namespace {
+double g_lastFrameMs = 0;
+// One frame a browser animation frame: the page paces it and stops it while hidden.
+void WebFrame() {
+    const double now = emscripten_get_now();
+    const double dt = g_lastFrameMs > 0 ? (now - g_lastFrameMs) / 1000.0 : 0.0;
+    g_lastFrameMs = now;
+    PollEvents();
+    Loop::Frame(dt);
+    Present();
+}
+// A hidden page gets no frames, so its pause (and the save that follows) is raised right here.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    Application::RaisePause(e->hidden != 0);
+    return EM_TRUE;
+}
+}  // namespace
+#endif
+
+bool Open(const Options& given) {
     auto& s = S();
     if (s.window) return true;
+    Options o = given;
+#ifdef __EMSCRIPTEN__
+    // The canvas fills the page: the window takes the page's size in CSS points.
+    o.width = EM_ASM_INT({ return window.innerWidth; });
+    o.height = EM_ASM_INT({ return window.innerHeight; });
+    o.api = "es";
+    if (o.cacheDir.empty()) o.cacheDir = "/icons";  // the atlas the native game drew, shipped with the page
+#endif
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -410,6 +442,10 @@ void Close() {
 
 void Run(std::uint64_t maxFrames) {
     if (!S().window) return;
+#ifdef __EMSCRIPTEN__
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    emscripten_set_main_loop(WebFrame, 0, 1);  // hands the frames to the browser; does not return
+#endif
     RealtimeRunner runner;
     runner.Run(&PollEvents, &Present, maxFrames);
 }

@@ -1,6 +1,9 @@
 #include "engine/storage/Preferences.h"
 
 #include <sqlite3.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include <cmath>
 #include <condition_variable>
@@ -46,10 +49,18 @@ const char* TypeName(const Value& v) {
 //   so only a save younger than a few milliseconds can be lost, never a torn one.
 // FULL on the saving connection would sync inside Save: a 1 MB record then costs the disk's sync time
 // (3-6 ms on our machines) on the frame thread; the rollback journal needs three syncs per commit.
+#ifdef __EMSCRIPTEN__
+// The browser has no threads for the checkpointer and keeps the file in memory until the page copies it
+// to IndexedDB after each save: a plain rollback journal, whole at every commit.
+const char* const kPragmas =
+    "PRAGMA journal_mode=DELETE;"
+    "PRAGMA synchronous=FULL;";
+#else
 const char* const kPragmas =
     "PRAGMA journal_mode=WAL;"
     "PRAGMA synchronous=NORMAL;"
     "PRAGMA journal_size_limit=8388608;";
+#endif
 
 // Large pages: a big text value is a chain of overflow pages, fewer pages cost less per save.
 const char* const kPageSize = "PRAGMA page_size=16384";
@@ -591,6 +602,10 @@ bool Preferences::Save() {
     }
     s.dirty.clear();
     s.clearAll = false;
+#ifdef __EMSCRIPTEN__
+    // The page copies the saved files to IndexedDB (the web shell's cartsSyncSaves).
+    EM_ASM({ if (Module.cartsSyncSaves) Module.cartsSyncSaves(); });
+#endif
     return true;
 }
 
