@@ -8,7 +8,7 @@ endif()
 set(CARTS_WEB_ICONS "" CACHE PATH "Folder with icons.png and icons.json drawn by the native game")
 set(CARTS_WEB_FONTS "/usr/share/fonts/truetype/noto" CACHE PATH "Folder with the NotoSans fonts")
 set(site ${CMAKE_BINARY_DIR}/app/site)
-set(web_common -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sSTACK_SIZE=1048576 -lopenal
+set(web_common -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -lopenal
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sDISABLE_EXCEPTION_CATCHING=0)
 
 # The fonts the game draws with, copied so only these four go into the download.
@@ -21,13 +21,14 @@ foreach(f NotoSans-Regular.ttf NotoSans-Bold.ttf NotoSans-Italic.ttf NotoSans-Bo
 endforeach()
 
 set_target_properties(carts PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site} SUFFIX ".js")
-set(preloads --preload-file ${CARTS_CONTENT_DIR}@/content --preload-file ${fonts_dir}@/fonts)
+# SHELL: keeps each flag with its value (CMake drops repeated flags otherwise).
+set(preloads "SHELL:--preload-file ${CARTS_CONTENT_DIR}@/content" "SHELL:--preload-file ${fonts_dir}@/fonts")
 if(CARTS_WEB_ICONS)
-  list(APPEND preloads --preload-file ${CARTS_WEB_ICONS}@/icons)
+  list(APPEND preloads "SHELL:--preload-file ${CARTS_WEB_ICONS}@/icons")
 endif()
 target_link_options(carts PRIVATE ${web_common} -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall']" "-sEXPORTED_FUNCTIONS=['_main','_carts_ui_dump']"
-  --pre-js ${CMAKE_CURRENT_LIST_DIR}/web/pre.js ${preloads})
+  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/web/pre.js" ${preloads})
 set_property(TARGET carts APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/web/pre.js)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/web/index.html ${site}/index.html COPYONLY)
 configure_file(${CARTS_WEB_NPM}/@recast-navigation/wasm/dist/recast-navigation.wasm-compat.js
