@@ -1,6 +1,12 @@
 // Runs before the game's main in the page: the profile folder kept in IndexedDB, where the content and
 // fonts were preloaded, and the hook the preferences call after each save.
 Module['arguments'] = Module['arguments'] || ['--profile-dir', '/profile'];
+// index.html?scenario=NAME starts a new profile from content/scenarios/NAME.json (refused over a kept one).
+if (typeof location === 'object' && location.search) {
+  var cartsQuery = new URLSearchParams(location.search);
+  if (cartsQuery.get('scenario')) Module['arguments'].push('--scenario', cartsQuery.get('scenario'));
+  if (cartsQuery.get('seed')) Module['arguments'].push('--seed', cartsQuery.get('seed'));
+}
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   ENV['CARTS_CONTENT_DIR'] = '/content';

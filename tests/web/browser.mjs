@@ -74,14 +74,25 @@ try {
   let ui = await uiDump();
   const pause = find(ui, 'PauseButton');
   check('the HUD shows its pause button', !!pause, pause ? JSON.stringify(pause.rect) : `${ui.length} elements`);
-  if (pause) {
-    const [x, y, w, h] = pause.rect;
+  const tapOn = async (element) => {
+    const [x, y, w, h] = element.rect;
     await page.touchscreen.tap(x + w / 2, y + h / 2);
     await page.waitForTimeout(1500);
+  };
+  const soundText = (elements) => (find(elements, 'SoundText') ?? {}).text ?? '';
+  if (pause) {
+    await tapOn(pause);
     await shot('pause.png');
     ui = await uiDump();
-    const window = ui.filter((e) => /pause/i.test(e.name) && e.name !== 'PauseButton' || /pause/i.test(e.parent ?? ''));
-    check('a tap opens the pause window', window.length > 0, window.slice(0, 3).map((e) => e.name).join(', '));
+    const sound = find(ui, 'SoundButton');
+    check('a tap on the pause button opens the pause window', !!sound && /on/i.test(soundText(ui)),
+          `sound: ${soundText(ui)}`);
+    // Sound off: a preference the reload must bring back.
+    if (sound) {
+      await tapOn(sound);
+      ui = await uiDump();
+      check('a tap on the sound switch turns the sound off', /off/i.test(soundText(ui)), soundText(ui));
+    }
   }
   // The page saves when hidden; the profile is on IndexedDB and comes back after a reload.
   const stored = await page.evaluate(() => new Promise((resolve) => {
@@ -95,10 +106,17 @@ try {
   log.length = 0;
   await page.reload();
   const again = await waitForLine(/UIController instanced/, 180);
-  const files = await page.evaluate(() => Module.FS.readdir('/profile'));
-  check('after a reload the profile is still there', again && files.includes('prefs.sqlite3'), files.join(' '));
-  await page.waitForTimeout(3000);
+  await page.waitForTimeout(4000);
+  ui = await uiDump();
+  const pauseAgain = find(ui, 'PauseButton');
+  if (again && pauseAgain) {
+    await tapOn(pauseAgain);
+    ui = await uiDump();
+  }
   await shot('reloaded.png');
+  const files = await page.evaluate(() => Module.FS.readdir('/profile'));
+  check('after a reload the profile is still there (the sound stays off)',
+        again && files.includes('carts.log.1') && /off/i.test(soundText(ui)), `${soundText(ui)}; ${files.join(' ')}`);
 } catch (e) {
   check('the browser test ran', false, e.message);
 } finally {

@@ -47,6 +47,7 @@ struct AgentState {
     int targetState = 0;
     int ncorners = 0;
     int lastCornerFlags = 0;
+    float nearestNeighbour = 0;
 };
 
 struct CrowdParams {
@@ -123,7 +124,7 @@ struct NavCrowdAccess {
         auto& c = C();
         if (a.index_ < 0 || !c.crowd) return;
         if (a.index_ >= static_cast<int>(c.states.size())) c.states.resize(static_cast<size_t>(a.index_) + 1);
-        float out[12];
+        float out[13];
         if (!carts_crowd_read(a.index_, out)) return;
         AgentState& s = c.states[static_cast<size_t>(a.index_)];
         std::copy(out, out + 3, s.npos);
@@ -132,6 +133,7 @@ struct NavCrowdAccess {
         s.targetState = static_cast<int>(out[9]);
         s.ncorners = static_cast<int>(out[10]);
         s.lastCornerFlags = static_cast<int>(out[11]);
+        s.nearestNeighbour = out[12];
     }
 
     static Vector3 Feet(const NavMeshAgent& a) {
@@ -494,6 +496,11 @@ Vector3 NavMeshAgent::nextPosition() const {
     const AgentState* ag = NavCrowdAccess::Agent(*this);
     if (!ag) return gameObject() ? gameObject()->transform().position() : Vector3(0);
     return V(ag->npos) + Vector3(0, baseOffset, 0);
+}
+
+float NavMeshAgent::nearestAgentDistance() const {
+    const AgentState* ag = NavCrowdAccess::Agent(*this);
+    return ag ? ag->nearestNeighbour : std::numeric_limits<float>::infinity();
 }
 
 namespace NavCrowd {
