@@ -27,6 +27,7 @@
 #include "ui/hud/HudComponents.h"
 #include "ui/autoplay/UiAutoplay.h"
 #include "ui/progression/ProgressionHud.h"
+#include "ui/tutorial/TutorialScreen.h"
 #include "ui/windows/WindowsComponents.h"
 
 #ifdef __EMSCRIPTEN__
@@ -232,6 +233,7 @@ int main(int argc, char** argv) {
     Game::RegisterCameraComponents();
     Game::RegisterWindowsComponents();
     Game::RegisterProgressionUi();
+    Game::RegisterTutorialUi();
     if (!cl.record.empty()) {
         io.record = std::fopen(cl.record.c_str(), "w");
         if (!io.record) {

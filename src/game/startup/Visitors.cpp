@@ -4,6 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/resources/Resources.h"
+#include "game/buildings/BuildingObject.h"
 #include "game/progression/boosters/BoosterOffers.h"
 #include "game/startup/Autoplay.h"
 #include "game/startup/RunSummary.h"
@@ -21,6 +24,39 @@ namespace {
 Engine::Ref<WorldController> served;
 constexpr const char* FirstTutorialKey = "first_tutorial";
 
+Engine::GameObject* FindNamed(Engine::GameObject* root, const std::string& name) {
+    for (Engine::GameObject* child : root->children()) {
+        if (child->name == name) return child;
+        if (Engine::GameObject* found = FindNamed(child, name)) return found;
+    }
+    return nullptr;
+}
+
+// The first building of the world whose name starts so, in the scene's order (the catalogue's).
+Engine::Transform* FirstPlatform(Engine::GameObject* world, const std::string& prefix) {
+    for (Engine::GameObject* r : world->scene() ? world->scene()->GetRootGameObjects() : std::vector<Engine::GameObject*>{world})
+        for (BuildingObject* b : r->GetComponentsInChildren<BuildingObject>(true))
+            if (b->gameObject()->name.rfind(prefix, 0) == 0 && b->Platform) return &b->Platform->transform();
+    return nullptr;
+}
+
+// A highlight on the parking's marker `marker` (its upgrade lamps), switched off until its step.
+Engine::GameObject* Highlight(Engine::GameObject* world, Engine::GameObject* parent, const std::string& marker) {
+    Engine::GameObject* at = nullptr;
+    for (Engine::GameObject* r : world->scene() ? world->scene()->GetRootGameObjects() : std::vector<Engine::GameObject*>{world})
+        if ((at = r->name == marker ? r : FindNamed(r, marker))) break;
+    if (!at) {
+        Engine::Debug::LogWarning("Visitors: the world has no " + marker + "; the tutorial lights nothing there");
+        return nullptr;
+    }
+    Engine::GameObject* light = Engine::Resources::InstantiatePrefab("Prefabs/Tutorial/Highlight", parent);
+    if (!light) return nullptr;
+    light->name = "Tutorial " + marker;
+    light->transform().SetPosition(at->transform().position());
+    light->SetActive(false);
+    return light;
+}
+
 // A shown world without its own delivery boy and drive-thru gets them, under the world so they go with it.
 void AddVisitors() {
     WorldController* world = ShownWorld();
@@ -37,6 +73,12 @@ void AddVisitors() {
     // The first tutorial follows the first quests; it starts at once and resumes at the world's next refresh.
     auto* tutorial = Engine::GameObject::Create("FirstTutorial", world->gameObject())->AddComponent<FirstTutorial>();
     tutorial->tutorialKey = FirstTutorialKey;
+    // What each step is about: the billboard, the parking's size sign, the first sale plates.
+    Engine::GameObject* root = world->gameObject();
+    tutorial->billboardLight = Highlight(root, tutorial->gameObject(), "BillboardLight");
+    tutorial->parkingLight = Highlight(root, tutorial->gameObject(), "ParkingLight");
+    tutorial->firstDepartmentPlatform = FirstPlatform(root, "department_");
+    tutorial->cashesPlatform = FirstPlatform(root, "cashier_");
     tutorial->Bind(world);
     tutorial->Init();
     if (auto* alive = dynamic_cast<FirstTutorial*>(TutorialController::Current())) alive->Refresh(*world);

@@ -29,6 +29,16 @@ int FirstTutorial::FirstStep() const {
     return CompletedQuests() + 1;
 }
 
+const Engine::Transform* FirstTutorial::StepTarget(int value) const {
+    switch (value) {
+        case 1: return billboardLight ? &billboardLight->transform() : nullptr;
+        case 2: return parkingLight ? &parkingLight->transform() : nullptr;
+        case 3: return firstDepartmentPlatform;
+        case 4: return cashesPlatform;
+        default: return nullptr;
+    }
+}
+
 void FirstTutorial::StartTutorial() {
     if (screen.tutorialLock) screen.tutorialLock(true);
     if (screen.pointAt) screen.pointAt(nullptr);

@@ -71,6 +71,8 @@ public:
     // The quests section changed: at most one step on.
     void RefreshQuests(int completedQuests);
     int FirstStep() const;
+    // The place step `value` is about (the hand points at it); none for the steps without one.
+    const Engine::Transform* StepTarget(int value) const;
 
     void OnDestroy() override;
 

@@ -56,7 +56,9 @@ public:
     Timer* GetTimerRow();
     IHudTimer* GetTimer() override { return GetTimerRow(); }
     void ReturnTimer(IHudTimer* timer) override;
-    void TutorialLock(bool locked) {}
+    // Set while a tutorial runs; nothing on the HUD changes with it.
+    void TutorialLock(bool locked) { tutorialLocked_ = locked; }
+    bool TutorialLocked() const { return tutorialLocked_; }
     void ShowTalentsShop();
     void ShowBuildingsList();
     void ShowPause();
@@ -77,6 +79,7 @@ private:
     std::vector<Timer*> timers_;               // free rows
     std::vector<Game::IconMover*> iconMovers_;
     bool collected_ = false;
+    bool tutorialLocked_ = false;
 };
 
 }  // namespace Game::UI

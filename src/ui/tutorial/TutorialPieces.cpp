@@ -1,0 +1,223 @@
+#include "ui/tutorial/TutorialPieces.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+
+namespace Game {
+
+namespace {
+
+float CanvasScale(const Engine::Component& c) {
+    const Engine::UI::Canvas* canvas = c.gameObject()->GetComponentInParent<Engine::UI::Canvas>();
+    return canvas ? canvas->rootCanvas()->scaleFactor() : 1.f;
+}
+
+}  // namespace
+
+void ScreenFollower::SetTarget(const Engine::Transform* at, const Engine::Vector3& by) {
+    target = at ? at->gameObject() : nullptr;
+    offset = by;
+    Place();
+}
+
+bool ScreenFollower::TargetOnScreen(Engine::Vector3& screen) const {
+    const Engine::GameObject* t = target.get();
+    const Engine::Camera* camera = Engine::Camera::main();
+    if (!t || !camera) return false;
+    screen = camera->WorldToScreenPoint(t->transform().position());
+    return screen.z > 0;
+}
+
+void ScreenFollower::LateUpdate() {
+    Place();
+}
+
+void ScreenFollower::Place() {
+    const float scale = CanvasScale(*this);
+    Engine::Vector3 at(0);
+    // A target behind the camera leaves the object where it was.
+    if (target.get() && !TargetOnScreen(at)) return;
+    transform().SetPosition({at.x + offset.x * scale, at.y + offset.y * scale, 0});
+}
+
+void ScreenFollower::Grow(float to, float time, std::function<void()> done) {
+    scaleTween.Kill();
+    scaleTween = Engine::Tween::Scale(transform(), to, time).SetUpdate(true);
+    if (done) scaleTween.OnComplete(std::move(done));
+}
+
+void WaveHand::Show(const Engine::Transform* point, const Engine::Vector3& by, const Engine::Vector3& angle) {
+    shown = true;
+    gameObject()->SetActive(true);
+    transform().SetLocalEulerAngles(angle);
+    SetTarget(point, by);
+    Grow(1.f, showTime, [this] { Pulse(false); });
+}
+
+void WaveHand::Pulse(bool in) {
+    if (!shown) return;
+    Grow(in ? 1.f : pulseScale, pulseTime, [this, in] { Pulse(!in); });
+}
+
+void WaveHand::Hide() {
+    if (!shown && !gameObject()->activeSelf()) return;
+    shown = false;
+    Engine::Ref<Engine::GameObject> go = gameObject();
+    Grow(0.f, hideTime, [go] {
+        if (go) go->SetActive(false);
+    });
+}
+
+void Note::Show(const Engine::Transform* point, const std::string& message, const Engine::Vector3& by) {
+    gameObject()->SetActive(true);
+    if (Engine::UI::Text* t = text.get()) t->text = message;
+    SetTarget(point, by);
+    Grow(1.f, showTime);
+}
+
+void Note::Hide() {
+    if (!gameObject()->activeSelf()) return;
+    Engine::Ref<Engine::GameObject> go = gameObject();
+    Grow(0.f, hideTime, [go] {
+        if (go) go->SetActive(false);
+    });
+}
+
+void ShowHideImage::Fade(float to, float time, std::function<void()> done) {
+    fade.Kill();
+    Engine::UI::CanvasGroup* group = canvasGroup.get();
+    if (!group) {
+        if (done) done();
+        return;
+    }
+    Engine::Ref<Engine::UI::CanvasGroup> ref(group);
+    fade = Engine::Tween::Value(group->alpha, to, time, [ref](float a) {
+               if (ref) ref->alpha = a;
+           }).SetUpdate(true);
+    if (done) fade.OnComplete(std::move(done));
+}
+
+void ShowHideImage::Show(std::function<void()> onShowEnd) {
+    if (shown) {
+        if (onShowEnd) onShowEnd();
+        return;
+    }
+    shown = true;
+    gameObject()->SetActive(true);
+    Fade(1.f, showTime, std::move(onShowEnd));
+}
+
+void ShowHideImage::Hide(std::function<void()> onHideEnd) {
+    shown = false;
+    Engine::Ref<Engine::GameObject> go = gameObject();
+    Fade(0.f, hideTime, [go, onHideEnd = std::move(onHideEnd)] {
+        if (go) go->SetActive(false);
+        if (onHideEnd) onHideEnd();
+    });
+}
+
+void ShowHideImage::InstantShow() {
+    fade.Kill();
+    shown = true;
+    gameObject()->SetActive(true);
+    if (Engine::UI::CanvasGroup* g = canvasGroup.get()) g->alpha = 1;
+}
+
+void ShowHideImage::InstantHide() {
+    fade.Kill();
+    shown = false;
+    if (Engine::UI::CanvasGroup* g = canvasGroup.get()) g->alpha = 0;
+    gameObject()->SetActive(false);
+}
+
+ChiefMessage::~ChiefMessage() {
+    typing.Kill();
+    scaleTween.Kill();
+}
+
+void ChiefMessage::Awake() {
+    if (Engine::UI::Button* b = button.get())
+        b->onClick.Add([this] {
+            if (onButtonClick) onButtonClick();
+        });
+}
+
+void ChiefMessage::ShowMessage(const std::string& message, std::function<void()> onClick, bool hideButton,
+                               bool showButtonOnComplete) {
+    onButtonClick = std::move(onClick);
+    Engine::UI::Text* t = text.get();
+    if (t) t->text.clear();
+    if (Engine::UI::Button* b = button.get()) b->gameObject()->SetActive(!hideButton);
+    typing.Kill();
+    // Whole characters: a UTF-8 sequence is never cut.
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 1; i <= message.size(); ++i)
+        if (i == message.size() || (static_cast<unsigned char>(message[i]) & 0xC0) != 0x80) ends.push_back(i);
+    Engine::Ref<ChiefMessage> self(this);
+    const auto count = static_cast<float>(ends.size());
+    typing = Engine::Tween::Value(0.f, count, typeSpeed * count, [self, message, ends](float n) {
+                 ChiefMessage* m = self.get();
+                 Engine::UI::Text* shown = m ? m->text.get() : nullptr;
+                 const auto k = static_cast<std::size_t>(n);
+                 if (shown) shown->text = k == 0 ? std::string() : message.substr(0, ends[std::min(k, ends.size()) - 1]);
+             }).SetUpdate(true);
+    if (showButtonOnComplete)
+        typing.OnComplete([self] {
+            if (ChiefMessage* m = self.get(); m && m->button) m->button->gameObject()->SetActive(true);
+        });
+}
+
+void ChiefMessage::Show(std::function<void()> onShowEnd) {
+    if (shown) {
+        if (onShowEnd) onShowEnd();
+        return;
+    }
+    shown = true;
+    gameObject()->SetActive(true);
+    scaleTween.Kill();
+    scaleTween = Engine::Tween::Scale(transform(), 1.f, showTime).SetUpdate(true);
+    if (onShowEnd) scaleTween.OnComplete(std::move(onShowEnd));
+}
+
+void ChiefMessage::Hide(std::function<void()> onHideEnd) {
+    shown = false;
+    typing.Kill();
+    scaleTween.Kill();
+    Engine::Ref<ChiefMessage> self(this);
+    scaleTween = Engine::Tween::Scale(transform(), 0.f, hideTime).SetUpdate(true).OnComplete([self, onHideEnd = std::move(onHideEnd)] {
+        if (ChiefMessage* m = self.get()) {
+            if (m->text) m->text->text.clear();
+            m->gameObject()->SetActive(false);
+        }
+        if (onHideEnd) onHideEnd();
+    });
+}
+
+void DragHand::Play() {
+    Stop();
+    Engine::UI::RectTransform* h = hand.get();
+    Engine::UI::RectTransform* a = firstTarget.get();
+    Engine::UI::RectTransform* b = secondTarget.get();
+    if (!h || !a || !b) return;
+    Engine::Transform& t = h->transform();
+    const Engine::Vector3 from = a->transform().position(), to = b->transform().position();
+    const float travel = speed > 0 ? 1.f / speed : 1.f;
+    t.SetPosition(from);
+    t.SetLocalScale(Engine::Vector3(1));
+    loop = Engine::Sequence::Create();
+    loop.AppendInterval(startDelay)
+        .Append(Engine::Tween::Scale(t, pressedScale, pressTime))
+        .Append(Engine::Tween::Move(t, to, travel))
+        .Append(Engine::Tween::Scale(t, 1.f, pressTime))
+        .AppendInterval(endDelay)
+        .Append(Engine::Tween::Move(t, from, 0.f))
+        .SetLoops(-1)
+        .SetUpdate(true);
+}
+
+void DragHand::Stop() {
+    loop.Kill();
+}
+
+}  // namespace Game

@@ -1,0 +1,115 @@
+#include "ui/tutorial/TutorialScreen.h"
+
+#include <string>
+
+#include "data/localization/Localizator.h"
+#include "engine/core/GameObject.h"
+#include "engine/resources/ComponentRegistry.h"
+#include "game/tutorial/FirstTutorial.h"
+#include "ui/camera/GameCamera.h"
+#include "ui/hud/UIController.h"
+#include "game/buildings/BuildingsController.h"
+#include "game/world/WorldController.h"
+#include "ui/windows/BuildingPopupWindows.h"
+#include "ui/windows/PurchaseWindows.h"
+#include "ui/windows/UpgradeWindow.h"
+
+namespace Game {
+
+void TutorialScreen::Awake() {
+    SingletonBehaviour::Awake();
+    if (isDuplicate()) return;
+    HideAll();
+}
+
+void TutorialScreen::HideAll() {
+    if (WaveHand* h = overlayWaveHand.get()) {
+        h->transform().SetLocalScale(Engine::Vector3(0));
+        h->gameObject()->SetActive(false);
+    }
+    if (Note* n = overlayNote.get()) {
+        n->transform().SetLocalScale(Engine::Vector3(0));
+        n->gameObject()->SetActive(false);
+    }
+    if (ShowHideImage* c = chief.get()) c->InstantHide();
+    if (ShowHideImage* s = screenShadow.get()) s->InstantHide();
+    if (ChiefMessage* m = chiefMessage.get()) m->gameObject()->SetActive(false);
+    if (DragHand* d = dragHand.get()) d->gameObject()->SetActive(false);
+}
+
+void TutorialScreen::PointAt(const Engine::Transform* target, const std::string& message) {
+    WaveHand* hand = overlayWaveHand.get();
+    Note* note = overlayNote.get();
+    if (!target) {
+        if (hand) hand->Hide();
+        if (note) note->Hide();
+        return;
+    }
+    if (hand) hand->Show(target, {0, -HandBelow, 0}, {0, 0, 0});
+    if (note) {
+        if (message.empty()) note->Hide();
+        else note->Show(target, message, {0, NoteAbove, 0});
+    }
+}
+
+namespace {
+
+template <class W>
+void HideWindow() {
+    if (W* w = W::ExistingInstance()) w->InstantHide();
+}
+
+std::string StepHint(int step) {
+    const std::string key = "tutorial_step_" + std::to_string(step);
+    const std::string text = Data::Localization::Localizator::localized(key);
+    return text == key ? std::string() : text;
+}
+
+}  // namespace
+
+void RegisterTutorialUi() {
+    using R = Engine::ComponentRegistry;
+    R::Register<WaveHand>();
+    R::Register<Note>();
+    R::Register<ShowHideImage>();
+    R::Register<ChiefMessage>();
+    R::Register<DragHand>();
+    R::Register<TutorialScreen>();
+    FirstTutorial::Screen& s = FirstTutorial::screen;
+    s.tutorialLock = [](bool locked) {
+        if (UI::UIController* hud = UI::UIController::ExistingInstance()) hud->TutorialLock(locked);
+    };
+    s.hidePopups = [] {
+        HideWindow<ParkingUpgradesPopup>();
+        HideWindow<DepartmentsUpgradesPopup>();
+        HideWindow<CashesUpgradesPopup>();
+        HideWindow<BuildingsUpgradesWindow>();
+    };
+    s.parkingTab = [](int tab) {
+        ParkingUpgradesPopup* popup = ParkingUpgradesPopup::Instance();
+        Default::WindowTabsController* tabs = popup ? popup->tabsController.get() : nullptr;
+        if (!tabs) return;
+        const std::size_t count = tabs->Tabs().size();
+        tabs->LockedTabs.assign(count, false);
+        if (tab >= 0 && static_cast<std::size_t>(tab) < count) {
+            for (std::size_t i = 0; i < count; ++i) tabs->LockedTabs[i] = static_cast<int>(i) != tab;
+            tabs->SetCurrentTab(tab);
+        }
+    };
+    s.flyTo = [](const Engine::Vector3& at) {
+        if (GameCamera* camera = GameCamera::ExistingInstance()) camera->MoveTo(2.f, at);
+    };
+    // The hand follows the step's place; the hint comes with the step (below).
+    s.pointAt = [](const Engine::Transform* at) {
+        if (!at)
+            if (TutorialScreen* screen = TutorialScreen::ExistingInstance()) screen->PointAt(nullptr, {});
+    };
+    FirstTutorial::OnStep.Add([](FirstTutorial& tutorial, int step) {
+        TutorialScreen* screen = TutorialScreen::Instance();
+        if (!screen) return;
+        screen->gameObject()->SetActive(true);
+        screen->PointAt(tutorial.StepTarget(step), StepHint(step));
+    });
+}
+
+}  // namespace Game

@@ -1,0 +1,86 @@
+// The first tutorial on the screen of the built game: a new player sees the camera at the billboard, a
+// hand pointing at it with the step's hint (English and Russian); a tap where the hand points opens the
+// parking popup on its billboard page; a player whose tutorial is done sees neither hand nor hint.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "support/GameRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TutorialScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("carts-tutorial-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // A run of `profile` (new when missing) for `frames` frames, one tap (frame, x, y) at most.
+    nlohmann::json Dump(const std::string& profile, int frames, std::optional<std::array<int, 3>> tap = std::nullopt,
+                        const std::string& lang = "C", const std::string& extra = "") {
+        const fs::path replay = dir / "taps.jsonl", dump = dir / "ui.json";
+        if (tap) std::ofstream(replay) << "{\"frame\": " << (*tap)[0] << ", \"type\": \"tap\", \"x\": " << (*tap)[1]
+                                       << ", \"y\": " << (*tap)[2] << "}\n";
+        fs::remove(dump);
+        const TestSupport::GameRun r = TestSupport::RunGame(
+            "--headless --size 540x960 --dt 0.05 --seed 7 " + extra + " --frames " + std::to_string(frames + 2) +
+                " --at-frame " + std::to_string(frames) + (tap ? " --replay " + replay.string() : "") + " --ui-dump " +
+                dump.string() + " --profile-dir " + (dir / profile).string(),
+            "LANG=" + lang + " LANGUAGE=");
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::ifstream in(dump);
+        return in ? nlohmann::json::parse(in) : nlohmann::json::array();
+    }
+    static std::optional<nlohmann::json> Find(const nlohmann::json& ui, const std::string& name,
+                                              const std::string& parent = "") {
+        for (const auto& e : ui)
+            if (e["name"] == name && (parent.empty() || e["parent"] == parent)) return e;
+        return std::nullopt;
+    }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(TutorialScreenTest, ANewPlayerIsPointedAtTheBillboardAndItsTapOpensTheBillboardPage) {
+    for (const auto& [lang, hint] : {std::pair{"C", "Tap the billboard and make it bigger"},
+                                     std::pair{"ru_RU.UTF-8", "Нажмите на билборд и увеличьте его"}}) {
+        fs::remove_all(dir / "new");
+        // The camera's flight takes two seconds: by frame 190 it is over.
+        const nlohmann::json ui = Dump("new", 190, std::nullopt, lang);
+        const auto hand = Find(ui, "WaveHand", "TutorialScreen");
+        ASSERT_TRUE(hand) << lang << ": " << ui.dump().substr(0, 2000);
+        const auto text = Find(ui, "Text", "Note");
+        ASSERT_TRUE(text) << lang;
+        EXPECT_EQ(text->at("text"), hint);
+        if (std::string(lang) != "C") continue;
+        // The hand's fingertip is the middle of its top edge.
+        const auto& r = hand->at("rect");
+        const int x = int(r[0].get<double>() + r[2].get<double>() / 2), y = int(r[1].get<double>() + 2);
+        fs::remove_all(dir / "new");
+        const nlohmann::json tapped = Dump("new", 230, std::array<int, 3>{191, x, y});
+        EXPECT_TRUE(Find(tapped, "Window", "ParkingUpgradesPopup")) << "the tap reached the parking";
+        EXPECT_TRUE(Find(tapped, "AdvertPage")) << "the popup opens on its billboard page";
+        EXPECT_FALSE(Find(tapped, "ParkingPage"));
+    }
+}
+
+TEST_F(TutorialScreenTest, APlayerWhoFinishedTheTutorialSeesNoHand) {
+    // The scripted player takes a rich store through its first five quests.
+    const nlohmann::json first = Dump("done", 300, std::nullopt, "C", "--scenario full --autoplay");
+    const nlohmann::json again = Dump("done", 120);
+    EXPECT_FALSE(Find(again, "WaveHand"));
+    EXPECT_FALSE(Find(again, "Note"));
+}
