@@ -81,8 +81,19 @@ TEST_F(ProcessTest, ProfileWrittenByOneProcessLoadsInTheNext) {
     EXPECT_EQ(user.Wallet->Get(MoneyType::Hard), 12.5);
 }
 
+// Reads up to and including the first line (the child's first confirmed save).
+std::string ReadFirstLineFrom(int fd) {
+    std::string out;
+    char c;
+    while (read(fd, &c, 1) == 1) {
+        out += c;
+        if (c == '\n') break;
+    }
+    return out;
+}
+
 TEST_F(ProcessTest, KillDuringSaveLoopNeverLeavesAnUnreadableProfile) {
-    int roundsWithSaves = 0, roundsWithout = 0;
+    double before = 0;  // what the profile held when the round began
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         int fd = -1;
@@ -105,9 +116,12 @@ TEST_F(ProcessTest, KillDuringSaveLoopNeverLeavesAnUnreadableProfile) {
             }
         });
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 37 * round));
+        // The first round is killed at once, most likely before its first save; the others once a save has
+        // landed, so a slow machine still kills them in the middle of the loop.
+        std::string saved = round == 0 ? std::string() : ReadFirstLineFrom(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(round == 0 ? 0 : 10 + 37 * round));
         kill(pid, SIGKILL);
-        std::string saved = ReadAllFrom(fd);
+        saved += ReadAllFrom(fd);
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
@@ -122,18 +136,20 @@ TEST_F(ProcessTest, KillDuringSaveLoopNeverLeavesAnUnreadableProfile) {
         EXPECT_TRUE(log.Texts(Engine::LogLevel::Warning).empty())
             << log.Texts(Engine::LogLevel::Warning).front();
         double coins = user.Wallet->Get(MoneyType::Coins);
-        // The last confirmed save, or the one in flight when the kill came.
-        EXPECT_TRUE(coins == confirmed || coins == confirmed + 1 || (confirmed == 0 && coins == 1.0))
-            << coins << " vs " << confirmed;
+        // The last confirmed save, or the one in flight when the kill came; killed before its first save, the
+        // profile is what the round began with.
+        EXPECT_TRUE(coins == confirmed || coins == confirmed + 1 || (confirmed == 0 && coins == before))
+            << coins << " vs " << confirmed << " (the round began with " << before << ")";
+        if (round > 0) {
+            EXPECT_GT(confirmed, 0);
+        }
         if (confirmed > 0) {
             EXPECT_EQ(user.Quests->CompletedQuestsCount(), 500);
         }
-        ++(confirmed > 0 ? roundsWithSaves : roundsWithout);
+        before = coins;
         Engine::Preferences::Close();
         SavePrefs::Reset();
     }
-    // Most kills must land in the middle of the loop, not before the first save.
-    EXPECT_GE(roundsWithSaves, 3) << roundsWithout << " rounds were killed before their first save";
 }
 
 }  // namespace
