@@ -84,3 +84,27 @@ TEST_F(TutorialScreenTest, APlayerWhoFinishedTheTutorialSeesNoHand) {
     EXPECT_FALSE(Find(again, "WaveHand"));
     EXPECT_FALSE(Find(again, "Note"));
 }
+
+// The tap player starts a new store from its single coin: it taps where the tutorial's hand points, takes
+// the VIP offers and the drive-thru gifts it sees, and is through the tutorial within 30 game minutes; the
+// next start of that profile has no tutorial.
+TEST_F(TutorialScreenTest, ANewPlayerWhoOnlyTapsIsLedThroughTheTutorial) {
+    const fs::path profile = dir / "taps";
+    const TestSupport::GameRun run =
+        TestSupport::RunGame("--headless --autoplay ui --frames 36000 --dt 0.05 --seed 7 --profile-dir " + profile.string());
+    ASSERT_EQ(run.status, 0) << run.output.substr(0, 2000);
+    const std::size_t at = run.output.find("summary: ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string summary = run.output.substr(at, run.output.find('\n', at) - at);
+    EXPECT_NE(summary.find("tutorial_step=done"), std::string::npos) << summary;
+    for (const char* hint : {"followed the tutorial's hand (Tap the billboard and make it bigger)",
+                             "followed the tutorial's hand (Tap the plate and open your first department)"})
+        EXPECT_NE(run.output.find(hint), std::string::npos) << hint;
+    EXPECT_EQ(summary.find(" vip=0 "), std::string::npos) << "VIP offers taken through the popup: " << summary;
+    EXPECT_EQ(summary.find(" drive_thru=0 "), std::string::npos) << "gifts tapped: " << summary;
+
+    const TestSupport::GameRun again = TestSupport::RunGame("--headless --frames 120 --dt 0.05 --profile-dir " + profile.string());
+    ASSERT_EQ(again.status, 0);
+    EXPECT_EQ(again.output.find("first_tutorial step"), std::string::npos) << "no tutorial the second time";
+    EXPECT_NE(again.output.find("tutorial_step=done"), std::string::npos);
+}

@@ -16,6 +16,10 @@
 #include "engine/ui/Input.h"
 #include "game/buildings/BuildingObject.h"
 #include "game/buildings/BuildingPlatform.h"
+#include "game/buildings/BuildingsController.h"
+#include "game/buildings/Department.h"
+#include "game/buildings/DepartmentAdditionalReward.h"
+#include "game/world/WorldController.h"
 #include "game/buildings/WalletLink.h"
 #include "game/progression/quests/QuestInfo.h"
 #include "game/progression/quests/QuestsFlow.h"
@@ -499,6 +503,10 @@ Engine::Routine UiAutoplayer::Play() {
         }
         screen = Engine::UI::ReadUiTree();
         if (Element("Badge", "RewardButton")) co_await CollectQuestRewards();
+        if (Element("VipButton", "VipOffer")) co_await TakeVipOffer();
+        co_await CollectGifts();
+        co_await FollowTutorialHand();
+        screen = Engine::UI::ReadUiTree();
         if (offers.empty() || Engine::Time::time() - lastSurvey > surveyInterval) co_await Survey();
         // The cheapest it has seen and can pay, with a little room for the rounding of shortened amounts
         // ("1.5a"); amounts under a thousand are shown whole, so the last coin buys them (a new player's
@@ -538,6 +546,54 @@ Engine::Routine UiAutoplayer::Play() {
                      offers.end());
         ReadOffers(offer.station, offer.page, offer.tab);
     }
+}
+
+Engine::Routine UiAutoplayer::TakeVipOffer() {
+    co_await CloseAll();
+    screen = Engine::UI::ReadUiTree();
+    if (!TapElement("VipButton", "VipOffer")) co_return;
+    co_await TapAt(pendingPoint);
+    if (!TapElement("AcceptButton", "Card")) {
+        Engine::Debug::Log("UiAutoplay: the VIP car waits but its offer shows no accept button");
+        co_return;
+    }
+    co_await TapAt(pendingPoint);
+    // The advert break counts its seconds down; waited out, it pays and the popup goes.
+    for (int i = 0; i < 40 && (Element("Countdown", "Card") || Element("AcceptButton", "Card")); ++i) {
+        co_await Engine::WaitForSeconds{0.5f};
+        screen = Engine::UI::ReadUiTree();
+    }
+    // No advert to watch ("ad_not_ready"): the offer is left.
+    if (Element("AcceptButton", "Card") && TapElement("CloseButton", "Card")) co_await TapAt(pendingPoint);
+}
+
+Engine::Routine UiAutoplayer::CollectGifts() {
+    Engine::Camera* camera = Engine::Camera::main();
+    WorldController* world = ShownWorld();
+    auto* buildings = world ? dynamic_cast<BuildingsController*>(world->BuildingsController()) : nullptr;
+    if (!camera || !buildings || !OpenWindow().empty()) co_return;
+    std::vector<Engine::Vector2> gifts;
+    for (Department* d : buildings->Departments())
+        if (DepartmentAdditionalReward* r = d ? d->AdditionalReward() : nullptr; r && r->IsActive()) {
+            // The gift itself (its collider) floats over the reward's point.
+            const Engine::GameObject* gift = r->gameObject()->Find("Gift");
+            const Engine::Vector3 s = camera->WorldToScreenPoint((gift ? gift->transform() : r->transform()).position());
+            if (s.z > 0 && s.x >= 0 && s.y >= 0 && s.x < Engine::Screen::width() && s.y < Engine::Screen::height())
+                gifts.push_back(Engine::Input::ToWindowPoint({s.x, s.y}));
+        }
+    for (const Engine::Vector2& at : gifts) co_await TapAt(at);
+}
+
+Engine::Routine UiAutoplayer::FollowTutorialHand() {
+    std::optional<UiElement> hand = Element("WaveHand", "TutorialScreen");
+    std::optional<UiElement> hint = Element("Text", "Note");
+    const std::string step = hint && hint->text ? *hint->text : std::string();
+    if (!hand || step.empty() || step == followedHint || !OpenWindow().empty()) co_return;
+    // Once a step: the rest (the purchase the quest asks for) the usual rounds do.
+    followedHint = step;
+    // The fingertip is the middle of the hand's top edge.
+    co_await TapAt({hand->rect.x + hand->rect.width * 0.5f, hand->rect.y + 2});
+    Engine::Debug::Log("UiAutoplay: followed the tutorial's hand (" + step + ")");
 }
 
 }  // namespace Game

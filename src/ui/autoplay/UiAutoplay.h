@@ -60,6 +60,12 @@ private:
     Engine::Routine PinchOut();
     // A finished quest's reward waits behind the quest panel's button: open it and collect.
     Engine::Routine CollectQuestRewards();
+    // A waiting VIP car: its HUD button, the offer's accept button, the advert break waited out.
+    Engine::Routine TakeVipOffer();
+    // The drive-thru's gifts on the departments in sight.
+    Engine::Routine CollectGifts();
+    // The tutorial's hand: a tap where it points, once a step.
+    Engine::Routine FollowTutorialHand();
     // One finger drags the view so that a world point off the screen comes towards its middle.
     Engine::Routine DragTowards(Engine::Vector3 at);
     Engine::Routine GoToPage(int page);
@@ -82,6 +88,7 @@ private:
     std::vector<Offer> offers;
     std::vector<Engine::UI::UiElement> screen;
     int purchases = 0;
+    std::string followedHint;
     bool pendingTap = false;
     Engine::Vector2 pendingPoint{0, 0};
     double lastSurvey = -1e9;
