@@ -320,6 +320,7 @@ struct Renderer::Impl {
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         g.version = t->version();
+        if (t->releaseAfterUpload) t->ReleasePixels();  // the driver keeps its own copy
         return g.id;
     }
 

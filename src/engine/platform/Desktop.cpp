@@ -8,6 +8,9 @@
 #endif
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +39,7 @@ struct State {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::unique_ptr<GL::Renderer> renderer;
-    GL::FrameFence frames;
+    GL::FrameFence frames{1};
     bool gles = false;
     bool quitRaised = false;
     bool drawing = true;
@@ -280,6 +283,18 @@ void LogFrameRate() {
     frames = 0;
 }
 
+// The driver's per-frame blocks and a scene load's temporaries leave freed pages inside the heap that
+// the allocator keeps; handing them back every few seconds keeps the resident size to what is in use.
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last = Clock::now();
+    if (Clock::now() - last < std::chrono::seconds(3)) return;
+    last = Clock::now();
+    malloc_trim(0);
+#endif
+}
+
 void Present() {
     auto& s = S();
     if (!s.window) return;
@@ -290,6 +305,7 @@ void Present() {
     if (s.renderer && s.drawing) s.frames.EndFrame();
     SDL_GL_SwapWindow(s.window);
     LogFrameRate();
+    GiveBackFreedMemory();
 }
 
 bool CreateWindowAndContext(const Options& o, bool es) {

@@ -39,6 +39,20 @@ TexturePtr Texture::Load(const std::string& path) {
     return tex;
 }
 
+void Texture::ReleasePixels() const {
+    if (!restore || pixels_.empty()) return;
+    std::vector<std::uint8_t>().swap(pixels_);
+}
+
+bool Texture::RestorePixels() const {
+    if (!pixels_.empty()) return true;
+    const size_t bytes = size_t(width_) * size_t(height_) * size_t(bytesPerPixel());
+    if (restore && restore(pixels_) && pixels_.size() == bytes) return true;
+    if (restore) Debug::LogError("Texture pixels cannot be made again: " + name);
+    pixels_.assign(bytes, 0);
+    return false;
+}
+
 const TexturePtr& Texture::White() {
     static TexturePtr white = [] {
         auto t = std::make_shared<Texture>(4, 4);
@@ -50,8 +64,17 @@ const TexturePtr& Texture::White() {
     return white;
 }
 
+void Texture::GrowHeight(int height) {
+    if (height <= height_) return;
+    RestorePixels();
+    height_ = height;
+    pixels_.resize(size_t(width_) * size_t(height_) * size_t(bytesPerPixel()), 0);
+    MarkChanged();
+}
+
 void Texture::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    RestorePixels();
     size_t i = (size_t(y) * size_t(width_) + size_t(x)) * size_t(bytesPerPixel());
     if (format_ == Format::Alpha8) {
         pixels_[i] = std::uint8_t(std::clamp(c.a, 0.f, 1.f) * 255.f + 0.5f);
@@ -64,12 +87,14 @@ void Texture::SetPixel(int x, int y, const Color& c) {
 Color Texture::GetPixel(int x, int y) const {
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
+    RestorePixels();
     size_t i = (size_t(y) * size_t(width_) + size_t(x)) * size_t(bytesPerPixel());
     if (format_ == Format::Alpha8) return {1, 1, 1, pixels_[i] / 255.f};
     return {pixels_[i] / 255.f, pixels_[i + 1] / 255.f, pixels_[i + 2] / 255.f, pixels_[i + 3] / 255.f};
 }
 
 bool Texture::SavePng(const std::string& path) const {
+    RestorePixels();
     int bpp = bytesPerPixel();
     size_t stride = size_t(width_) * size_t(bpp);
     stbi_flip_vertically_on_write(1);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -28,26 +29,48 @@ public:
     int height() const { return height_; }
     Format format() const { return format_; }
     int bytesPerPixel() const { return format_ == Format::RGBA8 ? 4 : 1; }
-    std::vector<std::uint8_t>& pixels() { return pixels_; }
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // The CPU copy; given back pixels are made again first (see releaseAfterUpload).
+    std::vector<std::uint8_t>& pixels() {
+        RestorePixels();
+        return pixels_;
+    }
+    const std::vector<std::uint8_t>& pixels() const {
+        RestorePixels();
+        return pixels_;
+    }
     std::uint64_t id() const { return id_; }
     std::uint64_t version() const { return version_; }
     // Call after changing pixels().
     void MarkChanged() { ++version_; }
+
+    // Adds transparent rows at the top (the same id, so the renderer uploads it again in place).
+    void GrowHeight(int height);
 
     void SetPixel(int x, int y, const Color& c);
     Color GetPixel(int x, int y) const;
     // Top-down PNG of the pixels; false with a logged error when it cannot be written.
     bool SavePng(const std::string& path) const;
 
+    // A texture that never changes need not keep its CPU copy once the renderer holds it: with `restore`
+    // set (it fills `pixels` again, rows bottom-up, for a new context or a reader) the renderer gives
+    // the copy back after uploading.
+    bool releaseAfterUpload = false;
+    std::function<bool(std::vector<std::uint8_t>& pixels)> restore;
+    bool holdsPixels() const { return !pixels_.empty(); }
+    // Gives the CPU copy back when it can be made again; a no-op otherwise.
+    void ReleasePixels() const;
+
     Filter filter = Filter::Trilinear;
     bool repeat = false;
     std::string name;
 
 private:
+    // Refills a given-back copy; false (and transparent pixels) when it cannot.
+    bool RestorePixels() const;
+
     int width_, height_;
     Format format_;
-    std::vector<std::uint8_t> pixels_;
+    mutable std::vector<std::uint8_t> pixels_;
     std::uint64_t id_;
     std::uint64_t version_ = 1;
 };

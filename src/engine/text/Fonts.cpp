@@ -64,7 +64,10 @@ std::u32string DecodeUtf8(std::string_view s) {
 
 namespace {
 
+// The atlas starts low and doubles its height as glyphs come: the Latin and Cyrillic letters of the game
+// fill a few hundred rows, and the driver keeps a copy (with mipmaps) beside ours.
 constexpr int AtlasSize = 2048;
+constexpr int AtlasStartHeight = 256;
 constexpr int Padding = 3;
 
 struct State {
@@ -117,6 +120,13 @@ Glyph Rasterise(char32_t cp, Fonts::Style style) {
         s.shelfY += s.shelfH + Padding;
         s.shelfH = 0;
     }
+    while (s.shelfY + h + Padding > s.atlas->height() && s.atlas->height() < AtlasSize) {
+        s.atlas->GrowHeight(s.atlas->height() * 2);
+        for (auto& [key, glyph] : s.glyphs) {  // the same pixels, now half as far up
+            glyph.uv.y *= 0.5f;
+            glyph.uv.height *= 0.5f;
+        }
+    }
     if (s.shelfY + h + Padding > AtlasSize) {
         if (!s.fullWarned) Debug::LogWarning("Glyph atlas is full; further glyphs are not drawn.");
         s.fullWarned = true;
@@ -133,7 +143,8 @@ Glyph Rasterise(char32_t cp, Fonts::Style style) {
     s.atlas->MarkChanged();
     s.shelfX += w + Padding;
     s.shelfH = std::max(s.shelfH, h);
-    g.uv = Rect(float(ax) / AtlasSize, float(ay) / AtlasSize, float(w) / AtlasSize, float(h) / AtlasSize);
+    const float H = float(s.atlas->height());
+    g.uv = Rect(float(ax) / AtlasSize, float(ay) / H, float(w) / AtlasSize, float(h) / H);
     return g;
 }
 
@@ -184,7 +195,7 @@ bool Fonts::Initialize() {
     s.ascender = float(f->ascender) * scale;
     s.descender = float(f->descender) * scale;
     s.lineHeight = float(f->height) * scale;
-    s.atlas = std::make_shared<Texture>(AtlasSize, AtlasSize, Texture::Format::Alpha8);
+    s.atlas = std::make_shared<Texture>(AtlasSize, AtlasStartHeight, Texture::Format::Alpha8);
     s.atlas->name = "glyphs";
     s.atlas->filter = Texture::Filter::Trilinear;
     s.ok = true;

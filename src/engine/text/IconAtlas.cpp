@@ -21,7 +21,7 @@
 namespace Engine {
 
 namespace {
-constexpr int ManifestVersion = 1;
+constexpr int ManifestVersion = 2;
 
 struct AtlasState {
     TexturePtr texture;
@@ -43,11 +43,24 @@ std::string ListSignature() {
     return sig;
 }
 
+// Rows of cells and no more: rounding up to a power of two left a quarter of the picture empty, twice
+// over (the CPU copy and the driver's).
 int AtlasHeight() {
     int rows = int((IconAtlas::DefaultIcons().size() + IconAtlas::Columns - 1) / IconAtlas::Columns);
-    int h = 1;
-    while (h < rows * IconAtlas::Cell) h *= 2;
-    return h;
+    return std::max(1, rows) * IconAtlas::Cell;
+}
+
+// Once the driver holds the atlas its pixels can come again from the cache's picture.
+void ReleaseAfterUpload(Texture& tex, const std::string& dir) {
+    const std::string png = IconAtlas::PngPath(dir);
+    const int w = tex.width(), h = tex.height();
+    tex.releaseAfterUpload = true;
+    tex.restore = [png, w, h](std::vector<std::uint8_t>& pixels) {
+        auto again = Texture::Load(png);
+        if (!again || again->width() != w || again->height() != h) return false;
+        pixels = again->pixels();
+        return true;
+    };
 }
 
 using CellRect = IconAtlas::CellRect;
@@ -75,6 +88,7 @@ bool LoadCache(const std::string& dir) {
     auto cells = IconAtlas::ReadManifest(text, tex->width(), tex->height());
     if (!cells) return false;
     tex->name = "icons";
+    ReleaseAfterUpload(*tex, dir);
     A().texture = tex;
     Register(*cells);
     return true;
@@ -274,7 +288,10 @@ bool Render(const std::string& dir) {
         out.close();
         if (out)
             std::filesystem::rename(IconAtlas::ManifestPath(dir) + ".tmp", IconAtlas::ManifestPath(dir), ec);
-        if (ec) Debug::LogWarning("Icon atlas cache cannot be written in " + dir);
+        if (ec)
+            Debug::LogWarning("Icon atlas cache cannot be written in " + dir);
+        else
+            ReleaseAfterUpload(*tex, dir);
     } else {
         Debug::LogWarning("Icon atlas cache cannot be written in " + dir);
     }
