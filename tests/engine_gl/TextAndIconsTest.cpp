@@ -1,6 +1,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -85,6 +86,12 @@ TEST_F(IconAtlasTest, RendersOnceThenLoadsTheCachedImage) {
     EXPECT_GT(centre.a, 0.9f);
     EXPECT_GT(centre.r, 0.6f) << "a golden coin";
     EXPECT_LT(centre.b, 0.5f);
+    // Once the driver holds it the atlas gives its CPU copy back; the cache's picture brings it again.
+    EXPECT_TRUE(coin->texture()->releaseAfterUpload);
+    coin->texture()->ReleasePixels();
+    EXPECT_FALSE(coin->texture()->holdsPixels());
+    EXPECT_NEAR(coin->texture()->GetPixel(int(rendered.center().x), int(rendered.center().y)).r, centre.r,
+                1.f / 255.f);
 
     IconAtlas::Reset();
     ASSERT_TRUE(IconAtlas::Load(dir_.string()));
@@ -135,4 +142,31 @@ TEST_F(IconAtlasTest, DamagedCacheIsRenderedAgain) {
     std::ofstream(IconAtlas::ManifestPath(dir_.string())) << text;
     ASSERT_TRUE(IconAtlas::Load(dir_.string()));
     EXPECT_FALSE(IconAtlas::loadedFromCache());
+}
+
+// The glyph atlas starts low and grows as glyphs come; the glyphs rasterised before a growth still point at
+// their own ink.
+TEST(Fonts, GlyphsKeepTheirInkWhenTheAtlasGrows) {
+    if (!Fonts::Initialize()) GTEST_SKIP() << "Noto Sans is not installed (fonts-noto-core)";
+    auto inkAt = [](const Glyph& g) {
+        auto atlas = Fonts::atlas();
+        int x0 = int(g.uv.x * float(atlas->width())), y0 = int(g.uv.y * float(atlas->height()));
+        int w = int(std::lround(g.uv.width * float(atlas->width()))),
+            h = int(std::lround(g.uv.height * float(atlas->height())));
+        float sum = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) sum += atlas->GetPixel(x, y).a;
+        return std::make_pair(sum, h);
+    };
+    const Glyph first = Fonts::GetGlyph(U'Ж', Fonts::Bold);
+    const auto [inkBefore, rowsBefore] = inkAt(first);
+    const int heightBefore = Fonts::atlas()->height();
+    ASSERT_GT(inkBefore, 0.f);
+    for (char32_t c = 0x391; c < 0x3CA; ++c) Fonts::GetGlyph(c, Fonts::Italic);  // Greek, another style
+    for (char32_t c = 0x410; c < 0x450; ++c) Fonts::GetGlyph(c, Fonts::BoldItalic);
+    for (char32_t c = 33; c < 127; ++c) Fonts::GetGlyph(c, Fonts::Italic);
+    ASSERT_GT(Fonts::atlas()->height(), heightBefore) << "enough glyphs to grow the atlas";
+    const auto [inkAfter, rowsAfter] = inkAt(Fonts::GetGlyph(U'Ж', Fonts::Bold));
+    EXPECT_NEAR(inkAfter, inkBefore, 1e-3f);
+    EXPECT_EQ(rowsAfter, rowsBefore);
 }
