@@ -1,6 +1,7 @@
-// Frames per second of the full first store drawn at 1280x720 (every building owned at its last levels, the
-// parking full, the customers and cars the flow brings), on whatever GL the machine has; without a GPU that
-// is Mesa's llvmpipe, whose thread count follows LP_NUM_THREADS.
+// Frames per second of the full first store drawn at 1280x720, or at CARTS_BENCH_SIZE=WxH (every building
+// owned at its last levels, the parking full, the customers and cars the flow brings), with and without the
+// HUD, and the process's resident memory; on whatever GL the machine has: without a GPU that is Mesa's
+// llvmpipe, whose thread count follows LP_NUM_THREADS. tools/bench-two-cores runs it on two cores.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -36,6 +37,22 @@
 namespace {
 
 Game::CustomersController* customers = nullptr;
+
+// The process's resident size now and at its peak, in MB (Linux /proc; 0 elsewhere).
+void ReportMemory(benchmark::State& state) {
+    double rss = 0, peak = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            double kb = 0;
+            if (std::sscanf(line, "VmRSS: %lf", &kb) == 1) rss = kb / 1024.0;
+            if (std::sscanf(line, "VmHWM: %lf", &kb) == 1) peak = kb / 1024.0;
+        }
+        std::fclose(f);
+    }
+    state.counters["rss_mb"] = rss;
+    state.counters["peak_rss_mb"] = peak;
+}
 
 bool OpenStore() {
     static int state = 0;  // 0 not tried, 1 open, -1 failed
@@ -98,6 +115,7 @@ void BM_FullStoreRenderedFrame(benchmark::State& state) {
     state.counters["draws"] = s.drawCalls;
     state.counters["shadowCasters"] = s.shadowCasters;
     state.counters["customers"] = double(customers->Customers().size());
+    ReportMemory(state);
     state.SetLabel(std::to_string(Engine::Desktop::drawableWidth()) + "x" +
                    std::to_string(Engine::Desktop::drawableHeight()) + ", " + std::to_string(cores) +
                    " cores, LP_NUM_THREADS=" + (lp ? lp : "all"));
@@ -122,6 +140,9 @@ void BM_FullStoreWithHud(benchmark::State& state) {
     for (auto _ : state) Engine::Desktop::RunFrames(1);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = Engine::Desktop::renderer()->stats().drawCalls;
+    ReportMemory(state);
+    state.SetLabel(std::to_string(Engine::Desktop::drawableWidth()) + "x" +
+                   std::to_string(Engine::Desktop::drawableHeight()) + " with the HUD");
 }
 BENCHMARK(BM_FullStoreWithHud)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 

@@ -5,6 +5,13 @@
 namespace Engine::GL {
 
 void FrameFence::EndFrame() {
+    // The browser presents when the frame's callback returns and never queues (and WebGL cannot wait).
+#if defined(__EMSCRIPTEN__)
+    constexpr bool browser = true;
+#else
+    constexpr bool browser = false;
+#endif
+    if (browser || !gl().FenceSync || !gl().ClientWaitSync || !gl().DeleteSync) return;
     GLsync fence = gl().FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     if (!fence) return;
     fences_.push_back(fence);
@@ -25,6 +32,7 @@ void FrameFence::EndFrame() {
 }
 
 void FrameFence::Reset() {
+    if (!gl().DeleteSync) fences_.clear();
     for (GLsync f : fences_) gl().DeleteSync(f);
     fences_.clear();
 }

@@ -16,6 +16,9 @@ bool Api::Load(GetProcAddress getProc, const char** missing) {
     }
     ENGINE_GL_FUNCTIONS(ENGINE_GL_LOAD)
 #undef ENGINE_GL_LOAD
+#define ENGINE_GL_LOAD_OPTIONAL(type, name) name = reinterpret_cast<type>(getProc("gl" #name));
+    ENGINE_GL_OPTIONAL_FUNCTIONS(ENGINE_GL_LOAD_OPTIONAL)
+#undef ENGINE_GL_LOAD_OPTIONAL
     return true;
 }
 

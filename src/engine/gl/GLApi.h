@@ -71,12 +71,16 @@ using GetProcAddress = void* (*)(const char* name);
                                                                     X(PFNGLVIEWPORTPROC, Viewport) X(        \
                                                                         PFNGLDRAWBUFFERSPROC, DrawBuffers)   \
                                                                         X(PFNGLREADBUFFERPROC, ReadBuffer)   \
-                                                                            X(PFNGLFINISHPROC, Finish)          \
+                                                                            X(PFNGLFINISHPROC, Finish)
+
+// Functions the renderer does without when a context lacks them (null then).
+#define ENGINE_GL_OPTIONAL_FUNCTIONS(X) \
     X(PFNGLFENCESYNCPROC, FenceSync) X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync) X(PFNGLDELETESYNCPROC, DeleteSync)
 
 struct Api {
 #define ENGINE_GL_DECLARE(type, name) type name = nullptr;
     ENGINE_GL_FUNCTIONS(ENGINE_GL_DECLARE)
+    ENGINE_GL_OPTIONAL_FUNCTIONS(ENGINE_GL_DECLARE)
 #undef ENGINE_GL_DECLARE
     // False (and the missing name) when a function cannot be found.
     bool Load(GetProcAddress getProc, const char** missing);
