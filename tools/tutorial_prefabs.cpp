@@ -115,6 +115,37 @@ J TutorialScreen() {
     return root;
 }
 
+// Every piece shown at once, as a tutorial that talks would use them (`carts --scene tutorial_pieces`).
+std::string PiecesScene() {
+    J camera = Scene::Obj("Main Camera", {0, 10, -10}, 0, {1, 1, 1}, {40, 0, 0});
+    Scene::AddComponent(camera, "Camera", J{{"backgroundColor", "#A7DBF5"}});
+    J canvas = CanvasRoot("Canvas", 0);
+    auto rect = [](V2 pos) { return J{{"type", "RectTransform"}, {"fields", J{{"anchoredPosition", Arr(pos)}}}}; };
+    auto follow = [](const std::string& type, V2 offset) {
+        return J{{"type", type}, {"fields", J{{"offset", J::array({offset.x, offset.y, 0})}}}};
+    };
+    auto text = [](const std::string& value) { return J{{"type", "Text"}, {"fields", J{{"text", value}}}}; };
+    auto piece = [](const std::string& name, J overrides) {
+        return J{{"prefab", std::string(Folder) + name}, {"overrides", std::move(overrides)}};
+    };
+    Add(canvas, piece("ScreenShadow", J::array()));
+    Add(canvas, piece("Chief", J::array({J{{"components", J::array({rect({20, 700})})}}})));
+    Add(canvas, piece("ChiefMessage", J::array({J{{"components", J::array({rect({330, 760})})}},
+                                                J{{"path", "Text"}, {"components", J::array({text("Welcome to your store! · Добро пожаловать!")})}}})));
+    Add(canvas, piece("Note", J::array({J{{"components", J::array({follow("Note", {540, 1500})})}},
+                                        J{{"path", "Text"}, {"components", J::array({text("Tap here · Нажмите сюда")})}}})));
+    Add(canvas, piece("WaveHand", J::array({J{{"components", J::array({follow("WaveHand", {540, 1450})})}}})));
+    Add(canvas, piece("DragHand", J::array()));
+    J world = Scene::Obj("World");
+    J lit = Scene::Obj("Highlight", {0, 1, 0});
+    lit["prefab"] = std::string(Folder) + "Highlight";
+    lit.erase("name");
+    Scene::Add(world, lit);
+    J events = Scene::Obj("EventSystem");
+    Scene::AddComponent(events, "EventSystem", J::object());
+    return Scene::SceneFileText({camera, world, canvas, events});
+}
+
 }  // namespace
 
 Tools::Files Build() {
@@ -126,12 +157,13 @@ Tools::Files Build() {
             {f + "ChiefMessage.json", FileText(ChiefMessage())},
             {f + "DragHand.json", FileText(DragHand())},
             {f + "Highlight.json", FileText(Highlight())},
-            {"Game/TutorialScreen.json", FileText(TutorialScreen())}};
+            {"Game/TutorialScreen.json", FileText(TutorialScreen())},
+            {"scenes/tutorial_pieces.json", PiecesScene()}};
 }
 
 }  // namespace TutorialPrefabs
 
-CARTS_GENERATOR(tutorial_prefabs, "the tutorial's pieces (Prefabs/Tutorial/) and its screen layer (Game/TutorialScreen)",
+CARTS_GENERATOR(tutorial_prefabs, "the tutorial's pieces (Prefabs/Tutorial/), its screen layer (Game/TutorialScreen) and their showroom (scenes/tutorial_pieces.json)",
                 [](const std::string&, Tools::Files& out, std::string&) {
                     out = TutorialPrefabs::Build();
                     return true;

@@ -108,3 +108,20 @@ TEST_F(TutorialScreenTest, ANewPlayerWhoOnlyTapsIsLedThroughTheTutorial) {
     EXPECT_EQ(again.output.find("first_tutorial step"), std::string::npos) << "no tutorial the second time";
     EXPECT_NE(again.output.find("tutorial_step=done"), std::string::npos);
 }
+
+// The pieces' showroom loads without a warning and shows each of them.
+TEST_F(TutorialScreenTest, ThePiecesShowroomShowsEveryPiece) {
+    const fs::path dump = dir / "pieces.json";
+    const TestSupport::GameRun r = TestSupport::RunGame("--headless --scene tutorial_pieces --frames 32 --at-frame 30 --ui-dump " +
+                                                        dump.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (std::size_t at = r.output.find("[warning]"); at != std::string::npos; at = r.output.find("[warning]", at + 1))
+        EXPECT_EQ(r.output.compare(at, 16, "[warning] Audio:"), 0) << r.output.substr(at, 200);
+    std::ifstream in(dump);
+    const nlohmann::json ui = nlohmann::json::parse(in);
+    for (const char* piece : {"WaveHand", "Note", "Chief", "ChiefMessage", "ScreenShadow", "DragHand"})
+        EXPECT_TRUE(Find(ui, piece)) << piece;
+    const auto bubble = Find(ui, "Text", "ChiefMessage");
+    ASSERT_TRUE(bubble);
+    EXPECT_EQ(bubble->at("text"), "Welcome to your store! · Добро пожаловать!");
+}
