@@ -1,4 +1,3 @@
-#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,9 +111,17 @@ TEST_F(IconAtlasTest, RendersOnceThenLoadsTheCachedImage) {
         for (int x = 0; x < int(cook->rect().width); x += 4) {
             const Color a = cook->texture()->GetPixel(int(cook->rect().x) + x, int(cook->rect().y) + y);
             const Color b = worker->texture()->GetPixel(int(worker->rect().x) + x, int(worker->rect().y) + y);
-            differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a) > 0.2f;
+            differing +=
+                std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a) > 0.2f;
         }
     EXPECT_GT(differing, 40) << "the cook's hat and pan";
+
+    // With the cache gone as well, the pixels are drawn again from the font, in the same cells.
+    std::filesystem::remove(IconAtlas::PngPath(dir_.string()));
+    auto atlas = IconAtlas::Get("coin")->texture();
+    atlas->ReleasePixels();
+    EXPECT_FALSE(atlas->holdsPixels());
+    EXPECT_NEAR(atlas->GetPixel(int(rendered.center().x), int(rendered.center().y)).r, centre.r, 1.f / 255.f);
 }
 
 TEST_F(IconAtlasTest, DamagedCacheIsRenderedAgain) {

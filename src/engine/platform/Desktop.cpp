@@ -39,7 +39,7 @@ struct State {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::unique_ptr<GL::Renderer> renderer;
-    GL::FrameFence frames{1};
+    GL::FrameFence frames;
     bool gles = false;
     bool quitRaised = false;
     bool drawing = true;
@@ -413,6 +413,12 @@ bool Open(const Options& given) {
     }
     Debug::Log("Window " + std::to_string(s.drawableW) + "x" + std::to_string(s.drawableH) + ", " +
                s.renderer->info());
+    // A software renderer shares the cores with the game: a second frame in flight there only holds another
+    // frame of binned triangles; a GPU works beside the CPU, so it gets one frame ahead.
+    const std::string info = s.renderer->info();
+    const bool software =
+        info.find("llvmpipe") != std::string::npos || info.find("softpipe") != std::string::npos;
+    s.frames = GL::FrameFence(software ? 1 : 2);
     Time::SetTargetFrameRate(o.targetFrameRate);
     Fonts::InstallMeasurer();
     Sprites::InstallBuiltins();

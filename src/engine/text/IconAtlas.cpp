@@ -50,13 +50,20 @@ int AtlasHeight() {
     return std::max(1, rows) * IconAtlas::Cell;
 }
 
-// Once the driver holds the atlas its pixels can come again from the cache's picture.
+TexturePtr Draw(std::map<std::string, IconAtlas::CellRect>& cells);
+
+// Once the driver holds the atlas its pixels can come again from the cache's picture (or the font).
 void ReleaseAfterUpload(Texture& tex, const std::string& dir) {
     const std::string png = IconAtlas::PngPath(dir);
     const int w = tex.width(), h = tex.height();
     tex.releaseAfterUpload = true;
     tex.restore = [png, w, h](std::vector<std::uint8_t>& pixels) {
-        auto again = Texture::Load(png);
+        auto again = std::filesystem::exists(png) ? Texture::Load(png) : nullptr;
+        if (!again || again->width() != w || again->height() != h) {
+            std::map<std::string, IconAtlas::CellRect>
+                cells;  // the cache went away: drawn again, in the same cells
+            again = Draw(cells);
+        }
         if (!again || again->width() != w || again->height() != h) return false;
         pixels = again->pixels();
         return true;
@@ -163,7 +170,8 @@ void BleedEdges(Texture& tex) {
 // FreeType maps single code points only, and a joined emoji is such a ligature.
 FT_UInt LigatureGlyph(FT_Face face, const std::vector<FT_UInt>& glyphs) {
     FT_ULong length = 0;
-    if (glyphs.size() < 2 || FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) != 0 || length < 10) return 0;
+    if (glyphs.size() < 2 || FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) != 0 || length < 10)
+        return 0;
     std::vector<std::uint8_t> table(length);
     if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, table.data(), &length) != 0) return 0;
     // Every read is checked against the table's end: a damaged font gives no ligature, never a crash.
@@ -184,7 +192,8 @@ FT_UInt LigatureGlyph(FT_Face face, const std::vector<FT_UInt>& glyphs) {
                 if (auto g = u16(at + 4 + 2 * i); g && *g == glyph) return i;
             } else if (*format == 2) {
                 auto first = u16(at + 4 + 6 * i), last = u16(at + 6 + 6 * i), index = u16(at + 8 + 6 * i);
-                if (first && last && index && glyph >= *first && glyph <= *last) return *index + glyph - *first;
+                if (first && last && index && glyph >= *first && glyph <= *last)
+                    return *index + glyph - *first;
             }
         }
         return std::nullopt;
@@ -213,7 +222,8 @@ FT_UInt LigatureGlyph(FT_Face face, const std::vector<FT_UInt>& glyphs) {
                 const auto result = u16(lig), components = u16(lig + 2);
                 if (!result || !components || *components != glyphs.size()) continue;
                 bool same = true;
-                for (std::size_t c = 1; c < glyphs.size() && same; ++c) same = u16(lig + 2 + 2 * c) == glyphs[c];
+                for (std::size_t c = 1; c < glyphs.size() && same; ++c)
+                    same = u16(lig + 2 + 2 * c) == glyphs[c];
                 if (same) return *result;
             }
         }
@@ -221,29 +231,29 @@ FT_UInt LigatureGlyph(FT_Face face, const std::vector<FT_UInt>& glyphs) {
     return 0;
 }
 
-bool Render(const std::string& dir) {
+// The icons drawn from the emoji font into a new atlas; null (logged) when the font cannot be used.
+TexturePtr Draw(std::map<std::string, CellRect>& cells) {
     std::string path = Fonts::FindFontFile("NotoColorEmoji.ttf");
     if (path.empty()) {
         Debug::LogError(
             "Font NotoColorEmoji.ttf not found (package fonts-noto-color-emoji); icons are not drawn.");
-        return false;
+        return nullptr;
     }
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
     if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
         Debug::LogError("Emoji font cannot be opened: " + path);
         if (lib) FT_Done_FreeType(lib);
-        return false;
+        return nullptr;
     }
     if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) {
         Debug::LogError("Emoji font has no bitmap strike: " + path);
         FT_Done_Face(face);
         FT_Done_FreeType(lib);
-        return false;
+        return nullptr;
     }
     auto tex = std::make_shared<Texture>(IconAtlas::Columns * IconAtlas::Cell, AtlasHeight());
     tex->name = "icons";
-    std::map<std::string, CellRect> cells;
     int slot = 0;
     for (auto& icon : IconAtlas::DefaultIcons()) {
         FT_UInt index = FT_Get_Char_Index(face, FT_ULong(icon.codepoint));
@@ -267,6 +277,13 @@ bool Render(const std::string& dir) {
     FT_Done_FreeType(lib);
     BleedEdges(*tex);
     tex->MarkChanged();
+    return tex;
+}
+
+bool Render(const std::string& dir) {
+    std::map<std::string, CellRect> cells;
+    TexturePtr tex = Draw(cells);
+    if (!tex) return false;
     A().texture = tex;
     Register(cells);
 
@@ -316,8 +333,8 @@ std::optional<std::map<std::string, CellRect>> IconAtlas::ReadManifest(std::stri
     for (auto it = icons->begin(); it != icons->end(); ++it) {
         const auto& v = it.value();
         if (!v.is_array() || v.size() != 4) return std::nullopt;
-        const auto x = Json::ToNumber<int>(v[0]), y = Json::ToNumber<int>(v[1]), w = Json::ToNumber<int>(v[2]),
-                   h = Json::ToNumber<int>(v[3]);
+        const auto x = Json::ToNumber<int>(v[0]), y = Json::ToNumber<int>(v[1]),
+                   w = Json::ToNumber<int>(v[2]), h = Json::ToNumber<int>(v[3]);
         if (!x || !y || !w || !h) return std::nullopt;
         const CellRect c{*x, *y, *w, *h};
         // Compared as differences: a sum of two stored ints may not fit.
