@@ -52,16 +52,21 @@ std::vector<VipCar::WayPoint> VipCar::WayOut(const Engine::Transform& v, const E
                                              const Engine::Transform& exit, float r) {
     const Engine::Vector3 x = l.position() - v.forward() * (Distance(l.position(), v.position()) - 1.5f * r);
     const float side = Dot(x - v.position(), v.right());
-    return {
+    std::vector<WayPoint> way = {
         {(v.position() + x) * 0.5f, QuarterTurn(v.eulerAngles(), side)},
         {x, v.eulerAngles()},
-        {x + v.forward() * (Distance(l.position(), x) - r), v.eulerAngles()},
+    };
+    // With the empty line's entrance nearer than the turn radius the next leg would reverse the car: it turns
+    // from where it stands instead.
+    if (const float ahead = Distance(l.position(), x) - r; ahead > 0) way.push_back({x + v.forward() * ahead, v.eulerAngles()});
+    way.insert(way.end(), {
         {l.position() + l.forward() * (Distance(lx.position(), l.position()) - r), l.eulerAngles()},
         {lx.position() + lx.forward() * (Distance(px.position(), lx.position()) - r), lx.eulerAngles()},
         {px.position() + px.forward() * (Distance(roadParkingExit.position(), px.position()) - r),
          px.eulerAngles()},
         {exit.position(), exit.eulerAngles()},
-    };
+    });
+    return way;
 }
 
 CarsController* VipCar::Controller() const {
