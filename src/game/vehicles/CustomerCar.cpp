@@ -82,7 +82,7 @@ void CustomerCar::CheckParkingPlace() {
     }
     state = CarState::MoveToPark;
     way = EntryWay(*parkingEnter, *r->ParkingEnter, *lineEnter, *place, rotateRadius);
-    MoveToPark(0);
+    DriveWay(way, 0, [this] { OnArrive(); });
 }
 
 std::vector<CustomerCar::WayPoint> CustomerCar::EntryWay(const Engine::Transform& p,
@@ -102,14 +102,6 @@ std::vector<CustomerCar::WayPoint> CustomerCar::EntryWay(const Engine::Transform
         {lp + line.forward(), la},
         {spot.position(), spot.eulerAngles()},
     };
-}
-
-void CustomerCar::MoveToPark(std::size_t step) {
-    if (step >= way.size()) {
-        OnArrive();
-        return;
-    }
-    MoveTo(way[step].first, way[step].second, [this, step] { MoveToPark(step + 1); });
 }
 
 void CustomerCar::OnArrive() {
@@ -164,15 +156,7 @@ void CustomerCar::OnCustomerReturn() {
             way.push_back({rp - Direction(rp - x->position()) * r, x->eulerAngles()});
         }
     }
-    MoveFromPark(0);
-}
-
-void CustomerCar::MoveFromPark(std::size_t step) {
-    if (step >= way.size()) {
-        ToExit();
-        return;
-    }
-    MoveTo(way[step].first, way[step].second, [this, step] { MoveFromPark(step + 1); });
+    DriveWay(way, 0, [this] { ToExit(); });
 }
 
 void CustomerCar::ToExit() {

@@ -34,9 +34,7 @@ public:
     void OnCustomerReturn() override;
 
     void CheckParkingPlace();
-    void MoveToPark(std::size_t step);
     void OnArrive();
-    void MoveFromPark(std::size_t step);
     void ToExit();
 
     CarState State() const { return state; }
