@@ -48,7 +48,7 @@ endif()
 add_library(CURL::libcurl INTERFACE IMPORTED)
 set_target_properties(CURL::libcurl PROPERTIES INTERFACE_LINK_LIBRARIES "-sFETCH=1")
 
-# Test suites that run under node (no sockets, display or child processes).
-set(CARTS_WEB_TESTS engine_core engine_resources engine_tween engine_ui data_format data_catalog core_persistence
-    engine_storage)
+# Test suites that run under node (no sockets, display or child processes; the preferences' suite kills
+# child processes).
+set(CARTS_WEB_TESTS engine_core engine_resources engine_tween engine_ui data_format data_catalog core_persistence)
 set(CARTS_BENCH OFF CACHE BOOL "" FORCE)

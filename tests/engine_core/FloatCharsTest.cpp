@@ -5,11 +5,44 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "engine/core/FloatChars.h"
 
 using namespace Engine;
 
+namespace {
+template <class T>
+std::string Wrapper(T v, std::chars_format f) {
+    char buf[512];
+    auto r = f == std::chars_format{} ? FloatToChars(buf, buf + sizeof buf, v) : FloatToChars(buf, buf + sizeof buf, v, f);
+    return std::string(buf, r.ptr);
+}
+}  // namespace
+
+// What the game writes, on every standard library (the cases below come from libstdc++'s own text).
+TEST(FloatCharsTest, WritesTheseTexts) {
+    const std::pair<float, const char*> floats[] = {
+        {0.1f, "0.1"},       {123456789.f, "123456792"}, {1e20f, "1e+20"},         {1e-4f, "1e-04"},
+        {0.001f, "0.001"},   {16777216.f, "16777216"},   {-2.5f, "-2.5"},          {3.4028235e38f, "3.4028235e+38"},
+        {1e-45f, "1e-45"},   {33.3333f, "33.3333"},      {-0.f, "-0"},             {100.f, "100"}};
+    for (auto [v, text] : floats) EXPECT_EQ(Wrapper(v, {}), text) << text;
+    const std::pair<double, const char*> doubles[] = {
+        {0.1, "0.1"},         {1.0 / 3, "0.3333333333333333"}, {1e22, "1e+22"},
+        {123456789012345678.0, "123456789012345680"},           {5e-324, "5e-324"}};
+    for (auto [v, text] : doubles) EXPECT_EQ(Wrapper(v, {}), text) << text;
+    EXPECT_EQ(Wrapper(1.0, std::chars_format::scientific), "1e+00");
+    EXPECT_EQ(Wrapper(1234.5, std::chars_format::scientific), "1.2345e+03");
+    EXPECT_EQ(Wrapper(0.1f, std::chars_format::scientific), "1e-01");
+    double d = 0;
+    const char* t = "2.5e-3x";
+    auto r = FloatFromChars(t, t + 7, d);
+    EXPECT_EQ(d, 2.5e-3);
+    EXPECT_EQ(r.ptr, t + 6);
+}
+
+// The standard library's own floating-point forms, where it has them (not libc++ 13, the browser's).
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
 namespace {
 template <class T>
 std::string Std(T v, std::chars_format f) {
@@ -85,6 +118,8 @@ TEST(FloatCharsTest, ReadsTheSameAsTheStandardLibrary) {
         }
     }
 }
+
+#endif
 
 TEST(FloatCharsTest, ShortTextsReadBackExactly) {
     for (float v : {0.1f, 1e-30f, 7.7e20f, -3.25f}) {
