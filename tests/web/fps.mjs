@@ -19,11 +19,15 @@ const browser = await chromium.launch({
   executablePath: process.env.CARTS_CHROMIUM ?? '/usr/bin/chromium',
   args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--no-sandbox'],
 });
-const page = await (await browser.newContext({
+const context = await browser.newContext({
   viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
-})).newPage();
+});
+const page = await context.newPage();
 let shown = false;
-page.on('console', (m) => { if (/UIController instanced/.test(m.text())) shown = true; });
+const log = [];
+page.on('console', (m) => { log.push(m.text()); if (/UIController instanced/.test(m.text())) shown = true; });
+page.on('pageerror', (e) => log.push('page error: ' + e.message));
+page.on('crash', () => { console.error('the page crashed:\n' + log.slice(-20).join('\n')); process.exit(1); });
 await page.goto(`${address}?scenario=${scenario}`);
 while (!shown) await page.waitForTimeout(250);
 await page.waitForTimeout(5000);
