@@ -306,11 +306,9 @@ struct Renderer::Impl {
         if (!g.id) gl().GenTextures(1, &g.id);
         gl().BindTexture(GL_TEXTURE_2D, g.id);
         gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        bool alpha = t->format() == Texture::Format::Alpha8;
-        gl().TexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, t->width(), t->height(), 0,
-                        alpha ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
+        // The filter goes first: a driver that sees the default (mipmapped) one at the upload keeps room
+        // for a whole mip chain, which a texture without mipmaps never fills.
         bool mips = t->filter == Texture::Filter::Trilinear;
-        if (mips) gl().GenerateMipmap(GL_TEXTURE_2D);
         GLint minF =
             t->filter == Texture::Filter::Point ? GL_NEAREST : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minF);
@@ -319,6 +317,10 @@ struct Renderer::Impl {
         GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        bool alpha = t->format() == Texture::Format::Alpha8;
+        gl().TexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, t->width(), t->height(), 0,
+                        alpha ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
+        if (mips) gl().GenerateMipmap(GL_TEXTURE_2D);
         g.version = t->version();
         if (t->releaseAfterUpload) t->ReleasePixels();  // the driver keeps its own copy
         return g.id;

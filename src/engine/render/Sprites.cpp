@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -37,8 +39,15 @@ void Sprites::Clear() {
     Table().clear();
 }
 
-void Sprites::InstallBuiltins() {
-    if (Find("ui/rounded")) return;
+namespace {
+struct Builtin {
+    std::string name;
+    Rect rect;
+    glm::vec4 border;
+};
+
+// Draws the built-in shapes into a new texture and names their cells.
+TexturePtr DrawBuiltins(std::vector<Builtin>& cells) {
     const int size = 512;
     auto tex = std::make_shared<Texture>(size, size);
     tex->name = "ui-builtins";
@@ -150,8 +159,24 @@ void Sprites::InstallBuiltins() {
     }
     tex->MarkChanged();
     for (auto& s : shapes)
-        Register(s.name, std::make_shared<Sprite>(tex, Rect(float(s.x), float(s.y), float(s.w), float(s.h)),
-                                                  glm::vec2(0.5f), 100.f, s.border));
+        cells.push_back({s.name, Rect(float(s.x), float(s.y), float(s.w), float(s.h)), s.border});
+    return tex;
+}
+}  // namespace
+
+void Sprites::InstallBuiltins() {
+    if (Find("ui/rounded")) return;
+    std::vector<Builtin> cells;
+    TexturePtr tex = DrawBuiltins(cells);
+    // The shapes are drawn again whenever a CPU copy is wanted, so the driver's copy is the only one.
+    tex->releaseAfterUpload = true;
+    tex->restore = [](std::vector<std::uint8_t>& pixels) {
+        std::vector<Builtin> unused;
+        pixels = std::move(DrawBuiltins(unused)->pixels());
+        return true;
+    };
+    for (auto& c : cells)
+        Register(c.name, std::make_shared<Sprite>(tex, c.rect, glm::vec2(0.5f), 100.f, c.border));
 }
 
 }  // namespace Engine
