@@ -54,6 +54,9 @@ TexturePtr Draw(std::map<std::string, IconAtlas::CellRect>& cells);
 
 // Once the driver holds the atlas its pixels can come again from the cache's picture (or the font).
 void ReleaseAfterUpload(Texture& tex, const std::string& dir) {
+    // No mip chain: icons are drawn at about half a cell or larger, where bilinear looks the same, and the
+    // chain was a third more of the largest texture in the driver.
+    tex.filter = Texture::Filter::Bilinear;
     const std::string png = IconAtlas::PngPath(dir);
     const int w = tex.width(), h = tex.height();
     tex.releaseAfterUpload = true;
