@@ -108,3 +108,30 @@ TEST_F(ShadowMap, LeavesNoShadowOfAStillCasterHiddenOrRemoved) {
     Desktop::RunFrames(2);
     EXPECT_FALSE(ShadowUnder(4)) << "destroyed";
 }
+
+// Movers are drawn over a copy of the still map: a still caster's shadow stays while another caster moves,
+// and the mover's shadow of the frame before is gone.
+TEST_F(ShadowMap, DrawsStillAndMovingCastersTogether) {
+    if (!open_) GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
+    auto* still = GameObject::Create("StillSlab");
+    still->transform().SetPosition({-4, 3, 0});
+    auto* stillRenderer = still->AddComponent<MeshRenderer>();
+    stillRenderer->mesh = Mesh::Box({3, 0.3f, 3});
+    stillRenderer->sharedMaterial = slab_->sharedMaterial;
+    Desktop::RunFrames(120);
+    ASSERT_TRUE(ShadowUnder(-4));
+    ASSERT_TRUE(ShadowUnder(4));
+    for (int f = 0; f < 90; ++f) {
+        float x = f % 2 ? 4.f : 0.5f;
+        slab_->transform().SetPosition({x, 3, 0});
+        Desktop::RunFrames(1);
+        if (f < 60) continue;  // long enough to count as a mover
+        EXPECT_TRUE(ShadowUnder(-4)) << "the still shadow, frame " << f;
+        EXPECT_TRUE(ShadowUnder(x)) << "the mover's shadow, frame " << f;
+        EXPECT_FALSE(ShadowUnder(x == 4.f ? 0.5f : 4.f)) << "the mover's last place, frame " << f;
+    }
+    Desktop::RunFrames(120);  // standing again, at x = 4
+    EXPECT_TRUE(ShadowUnder(-4));
+    EXPECT_TRUE(ShadowUnder(4));
+    EXPECT_FALSE(ShadowUnder(0.5f));
+}

@@ -10,7 +10,7 @@ namespace Engine::GL {
 using GetProcAddress = void* (*)(const char* name);
 
 #define ENGINE_GL_FUNCTIONS(X)                                                                               \
-    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                                 \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture) X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                                               \
     X(PFNGLATTACHSHADERPROC, AttachShader) X(PFNGLBINDBUFFERPROC, BindBuffer) X(                             \
         PFNGLBINDFRAMEBUFFERPROC,                                                                            \
         BindFramebuffer) X(PFNGLBINDTEXTUREPROC, BindTexture) X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)   \

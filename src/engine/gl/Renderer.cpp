@@ -166,13 +166,14 @@ struct Renderer::Impl {
     GLuint quadVao = 0, quadEbo = 0;
     size_t quadIndexCapacity = 0;
     // Two maps over the same area: still casters (drawn again only when one changes, the light turns or
-    // the area moves) and movers (drawn every frame); the lit shader takes the darker of the two.
+    // the area moves) and the frame's map, a copy of the still one with the movers drawn on top every
+    // frame; the lit shader samples one of them, one tap a pixel.
     GLuint shadowFbo = 0, shadowTex = 0;
     GLuint moverFbo = 0, moverTex = 0;
-    int shadowSize = 2048, moverSize = 1024;
+    int shadowSize = 2048;
     std::uint64_t lastShadowSig = 0;
     bool shadowValid = false;
-    bool moverMapEmpty = false;
+    bool frameMapUsed = false;
     FrameStats stats;
     std::uint64_t frame = 0;
     std::string info;
@@ -880,12 +881,13 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         bool stillDirty = !shadowValid || shadowSig != lastShadowSig;
         bool anyMover = false;
         for (Batch* b : opaque) anyMover = anyMover || !b->movers.empty();
-        auto drawMap = [&](GLuint fbo, int size, std::vector<Instance> Batch::*which) {
+        auto drawMap = [&](GLuint fbo, bool clear, std::vector<Instance> Batch::*which) {
             gl().BindFramebuffer(GL_FRAMEBUFFER, fbo);
-            gl().Viewport(0, 0, size, size);
+            gl().Viewport(0, 0, shadowSize, shadowSize);
             gl().DepthMask(GL_TRUE);
             gl().Enable(GL_DEPTH_TEST);
-            gl().Clear(GL_DEPTH_BUFFER_BIT);
+            gl().DepthFunc(GL_LEQUAL);
+            if (clear) gl().Clear(GL_DEPTH_BUFFER_BIT);
             gl().Disable(GL_BLEND);
             gl().Disable(GL_CULL_FACE);
             gl().Enable(GL_POLYGON_OFFSET_FILL);
@@ -898,11 +900,17 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         if (stillDirty) {
             lastShadowSig = shadowSig;
             shadowValid = true;
-            drawMap(shadowFbo, shadowSize, &Batch::casters);
+            drawMap(shadowFbo, true, &Batch::casters);
         }
-        if (anyMover || !moverMapEmpty) {
-            drawMap(moverFbo, moverSize, &Batch::movers);
-            moverMapEmpty = !anyMover;
+        // With movers, the still map's depth is copied into the frame's map and the movers drawn on it;
+        // without, the lit shader samples the still map itself.
+        frameMapUsed = anyMover;
+        if (anyMover) {
+            gl().BindFramebuffer(GL_READ_FRAMEBUFFER, shadowFbo);
+            gl().BindFramebuffer(GL_DRAW_FRAMEBUFFER, moverFbo);
+            gl().BlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT,
+                                 GL_NEAREST);
+            drawMap(moverFbo, false, &Batch::movers);
         }
         gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
         shadowDone = true;
@@ -951,11 +959,8 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     else
         gl().Uniform2f(lit.U("uFogRange"), 1e9f, 2e9f);
     gl().ActiveTexture(GL_TEXTURE1);
-    gl().BindTexture(GL_TEXTURE_2D, shadowTex);
+    gl().BindTexture(GL_TEXTURE_2D, frameMapUsed ? moverTex : shadowTex);
     gl().Uniform1i(lit.U("uShadowMap"), 1);
-    gl().ActiveTexture(GL_TEXTURE2);
-    gl().BindTexture(GL_TEXTURE_2D, moverTex);
-    gl().Uniform1i(lit.U("uMoverShadowMap"), 2);
     gl().ActiveTexture(GL_TEXTURE0);
     DrawBatches(opaque, lit, &Batch::instances);
 
@@ -1048,9 +1053,7 @@ bool Renderer::Initialize(GetProcAddress getProc, bool gles) {
     for (GLuint k = 0; k < 5; ++k) gl().EnableVertexAttribArray(k);
     gl().BindVertexArray(0);
     d.CreateShadowMap(shadowMapSize, d.shadowFbo, d.shadowTex);
-    // People and cars are small and soft-edged: half the texels draw them as well, at a quarter of the cost.
-    d.moverSize = std::max(64, shadowMapSize / 2);
-    d.CreateShadowMap(d.moverSize, d.moverFbo, d.moverTex);
+    d.CreateShadowMap(shadowMapSize, d.moverFbo, d.moverTex);
     d.shadowSize = shadowMapSize;
     if (!d.moverFbo && d.shadowFbo) {
         gl().DeleteFramebuffers(1, &d.shadowFbo);

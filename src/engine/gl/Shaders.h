@@ -66,8 +66,7 @@ in float vAlpha;
 in vec4 vShadowPos;
 in vec3 vWorld;
 uniform float uShadowOn;
-uniform sampler2DShadow uShadowMap;       // still casters
-uniform sampler2DShadow uMoverShadowMap;  // moving casters, same area
+uniform sampler2DShadow uShadowMap;  // still casters, and this frame's movers when there are any
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
@@ -76,9 +75,8 @@ out vec4 fragColor;
 float Shadow() {
     vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
     if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // One hardware-filtered tap (2x2 PCF) per map on soft-edged maps: cheap on software renderers.
-    vec3 q = vec3(p.xy, p.z - 0.0015);
-    return min(texture(uShadowMap, q), texture(uMoverShadowMap, q));
+    // One hardware-filtered tap (2x2 PCF) on a soft-edged map: cheap on software renderers.
+    return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
 }
 
 void main() {
