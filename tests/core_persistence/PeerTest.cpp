@@ -59,7 +59,8 @@ const std::string& Peer() {
         std::error_code ec;
         fs::create_directories(out.parent_path(), ec);
         if (!fs::exists(out) || fs::last_write_time(out) < fs::last_write_time(source)) {
-            fs::path tmp = out.parent_path() / ("NrbfPeer." + std::to_string(getpid()) + ".exe");
+            // Named after this process's own work folder: under node every process has the same pid.
+            fs::path tmp = out.parent_path() / ("NrbfPeer." + Work().filename().string() + ".exe");
             PeerResult r = Shell("mcs -nologo -out:'" + tmp.string() + "' '" + source.string() + "'", "");
             if (r.status != 0) return std::string("!mcs failed (install mono-devel): " + r.out + r.err);
             fs::rename(tmp, out, ec);
