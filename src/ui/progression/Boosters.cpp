@@ -6,8 +6,7 @@
 #include "engine/core/Time.h"
 #include "game/startup/Autoplay.h"
 #include "game/world/WorldController.h"
-#include "services/analytics/Kelvara.h"
-#include "ui/popups/NotePopup.h"
+#include "ui/progression/RewardedAdvert.h"
 
 namespace Game {
 
@@ -120,19 +119,7 @@ void BoosterPopup::Show(const std::string& t, const std::string& m, const std::s
     SingletonPopup::Show();
 }
 
-void BoosterPopup::Accept() {
-    Kelvara::IKelvara& ads = Kelvara::KelvaraLocator::getPlugin();
-    if (ads.IsRewardedVideoLoaded()) {
-        Engine::Ref<BoosterPopup> self(this);
-        ads.ShowRewardedVideoAd([self] { if (self) self->GetReward(); }, [self] { if (self) self->Reject(); });
-        return;
-    }
-    if (Default::NotePopup* note = Default::NotePopup::Instance()) {
-        Engine::Vector3 at = acceptText ? acceptText->transform().position() : Engine::Vector3(0);
-        note->Show(at, Engine::Vector3(0, 15, 0), Default::Allow::CenterBottom,
-                   Data::Localization::Localizator::localized("ad_not_ready"));
-    }
-}
+void BoosterPopup::Accept() { PlayAdvertFor(*this, acceptText); }
 
 void BoosterPopup::GetReward() {
     std::function<void()> accept = std::move(onAccept);

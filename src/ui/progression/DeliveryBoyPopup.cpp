@@ -8,8 +8,8 @@
 #include "services/analytics/AnalyticsManager.h"
 #include "services/analytics/Kelvara.h"
 #include "ui/hud/VipButton.h"
-#include "ui/popups/NotePopup.h"
 #include "ui/progression/FlyTargets.h"
+#include "ui/progression/RewardedAdvert.h"
 #include "ui/widgets/Icons.h"
 
 namespace Game {
@@ -44,16 +44,7 @@ void DeliveryBoyPopup::Accept() {
     Kelvara::IKelvara& ads = Kelvara::KelvaraLocator::getPlugin();
     // A second tap while the advert plays must not start another one.
     if (ads.IsRewardedVideoShowing()) return;
-    if (ads.IsRewardedVideoLoaded()) {
-        Engine::Ref<DeliveryBoyPopup> self(this);
-        ads.ShowRewardedVideoAd([self] { if (self) self->GetReward(); }, [self] { if (self) self->Reject(); });
-        return;
-    }
-    if (Default::NotePopup* note = Default::NotePopup::Instance()) {
-        Engine::Vector3 at = acceptText ? acceptText->transform().position() : Engine::Vector3(0);
-        note->Show(at, Engine::Vector3(0, 15, 0), Default::Allow::CenterBottom,
-                   Data::Localization::Localizator::localized("ad_not_ready"));
-    }
+    PlayAdvertFor(*this, acceptText);
 }
 
 void DeliveryBoyPopup::GetReward() {
