@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -12,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/gl/SceneTarget.h"
 #include "engine/gl/Shaders.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
@@ -159,7 +161,10 @@ float MaxScale(const Matrix4& m) {
 struct Renderer::Impl {
     bool ok = false;
     bool gles = false;
-    Program lit, depth, sprite;
+    Program lit, depth, sprite, present;
+    SceneTarget sceneTarget;
+    GLuint sceneFbo = 0;      // where the cameras draw this frame: the scaled target or the window
+    float shownScale = 1.f;   // the scale the log last named
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
     StreamRing instanceRing, quadRing;
@@ -731,7 +736,7 @@ struct Renderer::Impl {
     void RenderCamera(Camera& cam, int width, int height, std::map<MeshRenderer::BatchKey, Batch>& batches,
                       const std::vector<MeshRenderer*>& meshRenderers, bool& shadowDone, Matrix4& lightVP,
                       bool& shadowOn);
-    void Render(int width, int height);
+    void Render(int width, int height, float scale);
 };
 
 void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
@@ -912,7 +917,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
                                  GL_NEAREST);
             drawMap(moverFbo, false, &Batch::movers);
         }
-        gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl().BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         shadowDone = true;
         lightVP = lvp;
         shadowOn = true;
@@ -1000,13 +1005,29 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     gl().DepthMask(GL_TRUE);
 }
 
-void Renderer::Impl::Render(int width, int height) {
+void Renderer::Impl::Render(int width, int height, float scale) {
     ++frame;
     stats = FrameStats{};
-    gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl().Viewport(0, 0, width, height);
-    gl().DepthMask(GL_TRUE);
     auto cameras = Camera::allCameras();
+    // The cameras draw into the scaled target when there is one; the UI always into the window.
+    int sceneW = width, sceneH = height;
+    const bool scaled = !cameras.empty() && sceneTarget.Begin(width, height, scale, sceneW, sceneH);
+    sceneFbo = scaled ? sceneTarget.framebuffer() : 0;
+    stats.sceneWidth = sceneW;
+    stats.sceneHeight = sceneH;
+    const float applied = scaled ? float(sceneW) / float(width) : 1.f;
+    if (!cameras.empty() && std::abs(applied - shownScale) > 0.001f) {
+        shownScale = applied;
+        char line[96];
+        std::snprintf(line, sizeof line, "3D view drawn at %.0f%% of the window: %dx%d", double(applied) * 100.0,
+                      sceneW, sceneH);
+        Debug::Log(line);
+    }
+    if (!scaled) {
+        gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl().Viewport(0, 0, width, height);
+    }
+    gl().DepthMask(GL_TRUE);
     if (cameras.empty()) {
         gl().ClearColor(0.12f, 0.13f, 0.16f, 1.f);
         gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -1019,7 +1040,8 @@ void Renderer::Impl::Render(int width, int height) {
     bool shadowDone = false, shadowOn = false;
     Matrix4 lightVP(1.f);
     for (Camera* cam : cameras)
-        RenderCamera(*cam, width, height, batches, meshRenderers, shadowDone, lightVP, shadowOn);
+        RenderCamera(*cam, sceneW, sceneH, batches, meshRenderers, shadowDone, lightVP, shadowOn);
+    if (scaled) sceneTarget.Present(width, height);
     DrawUI(width, height);
     CollectGarbage();
 }
@@ -1044,6 +1066,13 @@ bool Renderer::Initialize(GetProcAddress getProc, bool gles) {
         !d.Link(d.depth, Shaders::DepthVertex, Shaders::DepthFragment, "depth") ||
         !d.Link(d.sprite, Shaders::SpriteVertex, Shaders::SpriteFragment, "sprite"))
         return false;
+    // Without it the view is drawn at full size.
+    if (d.Link(d.present, Shaders::PresentVertex, Shaders::PresentFragment, "present")) {
+        gl().UseProgram(d.present.id);
+        gl().Uniform1i(d.present.U("uScene"), 0);
+        gl().UseProgram(0);
+        d.sceneTarget.SetProgram(d.present.id);
+    }
     d.instanceRing.Create();
     d.quadRing.Create();
     gl().GenVertexArrays(1, &d.quadVao);
@@ -1084,7 +1113,8 @@ void Renderer::Shutdown() {
     if (d.shadowTex) gl().DeleteTextures(1, &d.shadowTex);
     if (d.moverFbo) gl().DeleteFramebuffers(1, &d.moverFbo);
     if (d.moverTex) gl().DeleteTextures(1, &d.moverTex);
-    for (Program* p : {&d.lit, &d.depth, &d.sprite})
+    d.sceneTarget.Destroy();
+    for (Program* p : {&d.lit, &d.depth, &d.sprite, &d.present})
         if (p->id) gl().DeleteProgram(p->id);
     d = Impl{};
 }
@@ -1095,7 +1125,7 @@ bool Renderer::initialized() const {
 
 void Renderer::Render(int width, int height) {
     if (!impl_->ok || width <= 0 || height <= 0) return;
-    impl_->Render(width, height);
+    impl_->Render(width, height, std::clamp(resolutionScale, 0.1f, 1.f));
 }
 
 bool Renderer::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) {

@@ -15,6 +15,7 @@ struct FrameStats {
     int sprites = 0;
     int glyphs = 0;
     int uiItems = 0;
+    int sceneWidth = 0, sceneHeight = 0;  // the 3D view's pixels: fewer than the window's when scaled
 };
 
 // Draws the scene's cameras (lit meshes, instanced by mesh and material, a directional light with a
@@ -42,6 +43,9 @@ public:
     // "OpenGL ES 3.2 Mesa ... | llvmpipe ..."
     std::string info() const;
     int shadowMapSize = 1024;
+    // The 3D view's share of the window's width and height (0.1 to 1); below 1 it is drawn smaller and
+    // filtered up to the window, the UI still at full size.
+    float resolutionScale = 1.f;
 
 private:
     struct Impl;

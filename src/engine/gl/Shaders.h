@@ -148,4 +148,22 @@ void main() {
 }
 )";
 
+// The 3D view drawn up from its scaled target to the window: one triangle over the whole screen, made
+// from the vertex index (no buffers), and a bilinear tap a pixel.
+inline constexpr const char* PresentVertex = R"(
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* PresentFragment = R"(
+in vec2 vUV;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uScene, vUV).rgb, 1.0); }
+)";
+
 }  // namespace Engine::GL::Shaders

@@ -22,9 +22,11 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/gl/FrameFence.h"
 #include "engine/gl/Renderer.h"
+#include "engine/gl/SceneTarget.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Sprites.h"
 #include "engine/text/Fonts.h"
@@ -49,6 +51,11 @@ struct State {
     std::uint64_t pendingShotFrame = 0;
     int drawableW = 0, drawableH = 0;
     int windowW = 0, windowH = 0;
+    // The 3D view's scale: fixed by the setting, or (auto) following the frame times of real-time runs.
+    bool autoScale = true;
+    bool adapting = false;
+    GL::ResolutionScaler scaler;
+    std::chrono::steady_clock::time_point frameStart = std::chrono::steady_clock::now();
 };
 
 State& S() {
@@ -236,6 +243,7 @@ void Translate(const SDL_Event& e) {
 }
 
 void PollEvents() {
+    S().frameStart = std::chrono::steady_clock::now();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
 }
@@ -302,10 +310,41 @@ void Present() {
         WritePng(s.pendingShot);
         s.pendingShot.clear();
     }
-    if (s.renderer && s.drawing) s.frames.EndFrame();
+    if (s.renderer && s.drawing) {
+        s.frames.EndFrame();
+        // The frame's work, its last draw done included and the wait for the display left out.
+        if (s.adapting)
+            s.renderer->resolutionScale = s.scaler.AddFrame(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s.frameStart).count());
+    }
     SDL_GL_SwapWindow(s.window);
     LogFrameRate();
     GiveBackFreedMemory();
+}
+
+// "render.scale": "auto" (the default) starts the 3D view at full size and lets real-time runs lower it
+// step by step, down to "render.scale_floor", while frames run over the target frame rate's budget;
+// a number from 0.25 to 1 fixes it. Runs at a fixed step (screenshots, replays) keep the start scale, so
+// their pictures do not depend on the machine.
+void ReadScaleSettings() {
+    auto& s = S();
+    const std::string value = Settings::GetString("render.scale", "auto");
+    s.autoScale = value.empty() || value == "auto";
+    const double fixed = s.autoScale ? 1.0 : Settings::GetNumber("render.scale", 1.0);
+    s.renderer->resolutionScale = float(std::clamp(fixed, 0.25, 1.0));
+    s.adapting = false;
+}
+
+void StartAdapting() {
+    auto& s = S();
+    if (!s.renderer || !s.autoScale) return;
+    GL::ResolutionScaler::Config c;
+    c.floor = float(std::clamp(Settings::GetNumber("render.scale_floor", 0.6), 0.25, 1.0));
+    const int fps = Time::targetFrameRate();
+    c.budgetMs = 1000.0 / (fps > 0 ? fps : 60);
+    s.scaler = GL::ResolutionScaler(c);
+    s.renderer->resolutionScale = s.scaler.scale();
+    s.adapting = true;
 }
 
 bool CreateWindowAndContext(const Options& o, bool es) {
@@ -420,6 +459,7 @@ bool Open(const Options& given) {
         info.find("llvmpipe") != std::string::npos || info.find("softpipe") != std::string::npos;
     s.frames = GL::FrameFence(software ? 1 : 2);
     Time::SetTargetFrameRate(o.targetFrameRate);
+    ReadScaleSettings();
     Fonts::InstallMeasurer();
     Sprites::InstallBuiltins();
     std::string cache = o.cacheDir.empty()
@@ -464,12 +504,14 @@ void Close() {
 
 void Run(std::uint64_t maxFrames) {
     if (!S().window) return;
+    StartAdapting();
 #ifdef __EMSCRIPTEN__
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
     emscripten_set_main_loop(WebFrame, 0, 1);  // hands the frames to the browser; does not return
 #endif
     RealtimeRunner runner;
     runner.Run(&PollEvents, &Present, maxFrames);
+    S().adapting = false;
 }
 
 void RunFrames(std::uint64_t frames) {
