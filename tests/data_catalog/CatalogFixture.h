@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "engine/core/Loop.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/Preferences.h"
+#include "support/ContentDir.h"
 
 // The shipped content, a throw-away profile folder (the forced language lives in the preferences).
 class CatalogTest : public ::testing::Test {
@@ -22,10 +22,7 @@ protected:
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(profile);
         std::filesystem::create_directories(profile);
-        if (const char* dir = std::getenv("CARTS_CONTENT_DIR"))
-            Engine::Application::SetContentPath(dir);
-        else
-            Engine::Application::SetContentPath(CARTS_SOURCE_DIR "/content");
+        Engine::Application::SetContentPath(TestSupport::ContentDir());
         Engine::Application::SetPersistentDataPath(profile.string());
         Engine::Preferences::Close();
         Engine::Preferences::Open((profile / "prefs.sqlite3").string());

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,15 +27,13 @@
 #include "engine/ui/UI.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldController.h"
+#include "support/ContentDir.h"
 
 namespace ProgressionTest {
 
 namespace fs = std::filesystem;
 
-inline std::string ContentDir() {
-    const char* env = std::getenv("CARTS_CONTENT_DIR");
-    return env && *env ? env : std::string(CARTS_SOURCE_DIR) + "/content";
-}
+using TestSupport::ContentDir;
 
 class Fixture : public ::testing::Test {
 protected:

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "data/localization/Localizator.h"
@@ -10,6 +9,7 @@
 #include "engine/core/Loop.h"
 #include "engine/storage/Preferences.h"
 #include "game/progression/quests/Quests.h"
+#include "support/ContentDir.h"
 
 using namespace Data;
 
@@ -24,10 +24,7 @@ protected:
                   ("carts-quests-" + std::to_string(::getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(profile);
-        if (const char* dir = std::getenv("CARTS_CONTENT_DIR"))
-            Engine::Application::SetContentPath(dir);
-        else
-            Engine::Application::SetContentPath(CARTS_SOURCE_DIR "/content");
+        Engine::Application::SetContentPath(TestSupport::ContentDir());
         Engine::Application::SetPersistentDataPath(profile.string());
         Engine::Preferences::Close();
         Engine::Preferences::Open((profile / "prefs.sqlite3").string());

@@ -25,7 +25,7 @@ protected:
     // The starter store, so income flows from the first frame.
     void WriteStarter() {
         std::string why;
-        auto s = Game::Scenario::Load("starter", StartupTest::ShippedContent(), why);
+        auto s = Game::Scenario::Load("starter", TestSupport::ContentDir(), why);
         ASSERT_TRUE(s) << why;
         ASSERT_TRUE(Game::WriteScenarioProfile(*s, why)) << why;
     }

@@ -130,11 +130,11 @@ TEST_F(ScenarioTest, NamesStayInsideTheScenariosFolderAndFilesAreTakenAsGiven) {
     }
 
     std::string why;
-    EXPECT_FALSE(Scenario::Load("no_such_scenario", StartupTest::ShippedContent(), why));
+    EXPECT_FALSE(Scenario::Load("no_such_scenario", TestSupport::ContentDir(), why));
     EXPECT_NE(why.find("no scenario file"), std::string::npos) << why;
     const path broken = dir / "broken.json";
     std::ofstream(broken) << "{\"world\":";
-    EXPECT_FALSE(Scenario::Load(broken.string(), StartupTest::ShippedContent(), why));
+    EXPECT_FALSE(Scenario::Load(broken.string(), TestSupport::ContentDir(), why));
     EXPECT_NE(why.find(broken.string()), std::string::npos) << why;
     EXPECT_NE(why.find("not valid JSON"), std::string::npos) << why;
 }
@@ -142,10 +142,10 @@ TEST_F(ScenarioTest, NamesStayInsideTheScenariosFolderAndFilesAreTakenAsGiven) {
 TEST_F(ScenarioTest, ShippedScenariosAreValidAndFullOwnsEveryBuildingOfTheFirstWorld) {
     for (const char* name : {"starter", "full"}) {
         std::string why;
-        EXPECT_TRUE(Scenario::Load(name, StartupTest::ShippedContent(), why)) << name << ": " << why;
+        EXPECT_TRUE(Scenario::Load(name, TestSupport::ContentDir(), why)) << name << ": " << why;
     }
     std::string why;
-    auto full = Scenario::Load("full", StartupTest::ShippedContent(), why);
+    auto full = Scenario::Load("full", TestSupport::ContentDir(), why);
     ASSERT_TRUE(full) << why;
     for (const auto& info : Data::Buildings::Instance().AllBuildings()) {
         const bool owned = std::any_of(full->Buildings.begin(), full->Buildings.end(),
@@ -156,7 +156,7 @@ TEST_F(ScenarioTest, ShippedScenariosAreValidAndFullOwnsEveryBuildingOfTheFirstW
 
 TEST_F(ScenarioTest, TheWrittenProfileIsWhatTheNextBootShows) {
     std::string why;
-    auto s = Scenario::Load("starter", StartupTest::ShippedContent(), why);
+    auto s = Scenario::Load("starter", TestSupport::ContentDir(), why);
     ASSERT_TRUE(s) << why;
     ASSERT_TRUE(Game::WriteScenarioProfile(*s, why)) << why;
     EXPECT_FALSE(Game::ExistingProfile(dir.string()).empty());
@@ -199,7 +199,7 @@ TEST_F(ScenarioTest, TheWrittenProfileIsWhatTheNextBootShows) {
 
 TEST_F(ScenarioTest, AFolderWithAProfileIsRefusedAndLeftAsItWas) {
     std::string why;
-    auto s = Scenario::Load("starter", StartupTest::ShippedContent(), why);
+    auto s = Scenario::Load("starter", TestSupport::ContentDir(), why);
     ASSERT_TRUE(s) << why;
     ASSERT_TRUE(Game::WriteScenarioProfile(*s, why)) << why;
     const path store = dir / "prefs.sqlite3";
@@ -207,7 +207,7 @@ TEST_F(ScenarioTest, AFolderWithAProfileIsRefusedAndLeftAsItWas) {
 
     NewProcess();
     const std::string before = ReadFile(store);
-    auto full = Scenario::Load("full", StartupTest::ShippedContent(), why);
+    auto full = Scenario::Load("full", TestSupport::ContentDir(), why);
     ASSERT_TRUE(full) << why;
     EXPECT_FALSE(Game::WriteScenarioProfile(*full, why));
     EXPECT_NE(why.find("already holds a profile"), std::string::npos) << why;

@@ -2,7 +2,6 @@
 // The shipped first world with a fresh profile, shown and played headless at 30 frames a second.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -33,6 +32,7 @@
 #include "ui/camera/CameraComponents.h"
 #include "game/vehicles/CarsController.h"
 #include "game/world/WorldController.h"
+#include "support/ContentDir.h"
 
 namespace StoreTrip {
 
@@ -43,8 +43,7 @@ protected:
         char tmpl[] = "/tmp/carts-trip-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        const char* env = std::getenv("CARTS_CONTENT_DIR");
-        Engine::Application::SetContentPath(env && *env ? env : std::string(CARTS_SOURCE_DIR) + "/content");
+        Engine::Application::SetContentPath(TestSupport::ContentDir());
         Engine::Application::SetPersistentDataPath(dir);
         Engine::Settings::ClearOverrides();
         Engine::Settings::Reload();

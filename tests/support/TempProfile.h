@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,14 +15,9 @@
 #include "engine/core/Settings.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/Preferences.h"
+#include "support/ContentDir.h"
 
 namespace TestSupport {
-
-// The content the tests read: $CARTS_CONTENT_DIR when set, else the repository's.
-inline std::string ContentDir() {
-    const char* env = std::getenv("CARTS_CONTENT_DIR");
-    return env && *env ? env : CARTS_CONTENT_DIR_DEFAULT;
-}
 
 inline std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
