@@ -242,3 +242,29 @@ TEST_F(MoneyBoxRunTest, AKillRightAfterTheAdvertsSecondPaymentOrAQuestRewardLose
 }
 
 }  // namespace
+
+namespace {
+
+// A new scenario profile has not been away: two seeded runs of it book the same, for either player.
+TEST_F(MoneyBoxRunTest, ASeededScenarioRunRepeatsExactlyAndItsNewProfilesBoxPaysNothing) {
+    for (const std::string player : {"--autoplay", "--autoplay ui"}) {
+        std::string lines[2];
+        double coins[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const fs::path dir = base / ("run" + std::to_string(i) + (player.size() > 10 ? "ui" : ""));
+            const auto run = RunCommand(std::string(CARTS_EXE) + " --headless --scenario full " + player +
+                                        " --frames 400 --dt 0.05 --seed 11 --profile-dir " + dir.string());
+            ASSERT_EQ(run.status, 0) << run.output;
+            const std::size_t at = run.output.find("summary: ");
+            ASSERT_NE(at, std::string::npos) << run.output;
+            lines[i] = run.output.substr(at, run.output.find('\n', at) - at);
+            coins[i] = StoredCoins(dir);
+            EXPECT_TRUE(Payments(Slurp(dir / "carts.log")).empty()) << player << ": " << Slurp(dir / "carts.log");
+        }
+        EXPECT_EQ(lines[0], lines[1]) << player;
+        EXPECT_NE(lines[0].find(" money_box=0 "), std::string::npos) << player << ": " << lines[0];
+        EXPECT_EQ(coins[0], coins[1]) << player;
+    }
+}
+
+}  // namespace

@@ -30,6 +30,8 @@ namespace Game {
 
 namespace {
 
+bool freshScenarioStart = false;
+
 // Scenario files are small; anything bigger is not one.
 constexpr std::uintmax_t MaxScenarioBytes = 1 << 20;
 // More buildings than any catalogue holds is a broken file.
@@ -281,6 +283,7 @@ bool WriteScenarioProfile(const Scenario& scenario, std::string& error) {
         error = "the new profile could not be written to " + folder + " (see the log)";
         return false;
     }
+    freshScenarioStart = true;
     std::string wallet;
     for (const auto& [type, amount] : scenario.Wallet)
         wallet += fmt::format(" {:.1f} {}", amount, CurrencyName(type));
@@ -289,5 +292,7 @@ bool WriteScenarioProfile(const Scenario& scenario, std::string& error) {
                        (wallet.empty() ? std::string() : " and" + wallet) + ".");
     return true;
 }
+
+bool TakeFreshScenarioStart() { return std::exchange(freshScenarioStart, false); }
 
 }  // namespace Game

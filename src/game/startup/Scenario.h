@@ -53,4 +53,8 @@ std::string ExistingProfile(const std::string& profileFolder);
 // `error` set) when the folder already holds a profile or the store could not be written.
 bool WriteScenarioProfile(const Scenario& scenario, std::string& error);
 
+// True once after WriteScenarioProfile: the new profile has not been away, so the world it opens in
+// stamps its money box when shown instead of paying for the seconds the start took.
+bool TakeFreshScenarioStart();
+
 }  // namespace Game

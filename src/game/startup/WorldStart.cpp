@@ -1,10 +1,14 @@
 #include <memory>
 
 #include "core/persistence/User.h"
+#include "core/persistence/WorldRow.h"
+#include "core/persistence/WorldsInfo.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "game/progression/moneybox/MoneyBoxCollector.h"
 #include "game/startup/Initializer.h"
+#include "game/startup/Scenario.h"
 #include "game/world/WorldController.h"
 
 namespace Game {
@@ -26,7 +30,12 @@ WorldController* ShowWorld() {
         return world;
     }
     Data::UserInfo& info = *user->UserInfo;
-    world->Show(info.Worlds->CurrentWorldsState(), info.Bonuses.get());
+    std::shared_ptr<Data::WorldRow> row = info.Worlds->CurrentWorldsState();
+    // A profile written a moment ago was never away; paying the boot's real seconds would make seeded runs
+    // differ.
+    if (TakeFreshScenarioStart()) MoneyBoxCollector::NeverAway = row.get();
+    world->Show(row, info.Bonuses.get());
+    MoneyBoxCollector::NeverAway = nullptr;
     return world;
 }
 

@@ -25,7 +25,7 @@ MoneyBoxCollection MoneyBoxCollector::Collect(Data::WorldRow& row,
     MoneyBoxCollection c;
     c.capacity = capacity;
     double away = now - row.LastMoneyGain;
-    if (!std::isfinite(away)) away = 0;  // a damaged stamp pays nothing rather than everything
+    if (!std::isfinite(away) || &row == NeverAway) away = 0;  // a damaged stamp pays nothing rather than everything
     c.seconds = static_cast<float>(std::min(away, capacity));
     if (c.seconds > 0 && incomes) {
         for (const Data::Price& income : *incomes) {

@@ -49,6 +49,9 @@ public:
     static std::string MinutesText(double seconds);
     static std::string CapacityText(double seconds);
 
+    // While set, a collection for this row only stamps it: a profile written a moment ago was never away.
+    static inline const Data::WorldRow* NeverAway = nullptr;
+
     // Raised after every collection that paid something.
     static inline Engine::Event<const MoneyBoxCollection&> OnCollected;
 };
