@@ -147,7 +147,7 @@ J PausePopup() {
     J dim = Image("Background", Fill(), "ui/white", "#0F172A99", true, "pauseBackground");
     AddComponent(dim, "Button", J{{"transition", 0}});
     Add(root, dim);
-    J window = Node("Window", At({0.5, 0.5}, {0, 40}, {820, 600}), "pauseWindow");
+    J window = Node("Window", At({0.5, 0.5}, {0, 40}, {820, 780}), "pauseWindow");
     Add(window, Shadow(30, 14));
     Add(window, Panel("Body", Fill(), "#FFFFFF", "", true));
     Add(window, Panel("Header", Place{{0, 1}, {1, 1}, {0.5, 1}, {0, 0}, {0, 170}}, "#F59E0B", "", false));
@@ -158,6 +158,14 @@ J PausePopup() {
     Add(window, close);
     Add(window, Toggle("SoundButton", "SoundText", -230, "icons/sound", "pauseSound"));
     Add(window, Toggle("MusicButton", "MusicText", -410, "icons/music", "pauseMusic"));
+    // Each language is named in itself, so a player who cannot read the current one still finds his own.
+    for (const auto& [name, x, text, id] : {std::tuple{"EnglishButton", -170.0, "English", "pauseEnglish"},
+                                            std::tuple{"RussianButton", 170.0, "Русский", "pauseRussian"}}) {
+        J b = Button(name, At({0.5, 1}, {x, -590}, {320, 130}), Green, id);
+        Clicks(b);
+        Add(b, Label("Text", Fill(10), text, Style(48, "#0B3B1E")));
+        Add(window, b);
+    }
     J anim;
     anim["ShowType"] = "MoveBottom";
     anim["HideType"] = "MoveBottom";
@@ -180,6 +188,8 @@ J PausePopup() {
     p["soundButton"] = Ref("pauseSound");
     p["musicButton"] = Ref("pauseMusic");
     p["closeButton"] = Ref("pauseClose");
+    p["englishButton"] = Ref("pauseEnglish");
+    p["russianButton"] = Ref("pauseRussian");
     AddComponent(root, "Pause", p);
     return root;
 }

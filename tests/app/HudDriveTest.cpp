@@ -137,3 +137,42 @@ TEST_F(HudDriveTest, TheBuildingsButtonOpensTheBuildingList) {
         EXPECT_TRUE(titled) << lang << ": " << ui.dump().substr(0, 3000);
     }
 }
+
+namespace {
+
+// The pause window's language buttons turn what is already on the screen (the quest panel, the tutorial's
+// hint, the window's own switches) into the chosen language, and the next start keeps it.
+TEST_F(HudDriveTest, ThePauseWindowSwitchesTheLanguageOfWhatIsAlreadyShown) {
+    const nlohmann::json world = Dump(180, {});
+    const auto pause = Find(world, "PauseButton");
+    ASSERT_TRUE(pause);
+    const auto [px, py] = Centre(*pause);
+    const nlohmann::json opened = Dump(230, {{185, px, py}});
+    const auto russian = Find(opened, "RussianButton"), english = Find(opened, "EnglishButton");
+    const auto close = Find(opened, "CloseButton", "Window");
+    ASSERT_TRUE(russian && english && close) << opened.dump();
+    EXPECT_EQ(Find(opened, "Text", "RussianButton")->at("text"), "Русский") << "each language named in itself";
+    const auto [rx, ry] = Centre(*russian);
+    const auto [ex, ey] = Centre(*english);
+    const auto [cx, cy] = Centre(*close);
+
+    struct Case {
+        int x, y;
+        std::string sound, quest, hint;
+    };
+    // the quest's closing number keeps to its word (a no-break space), so a wrap never leaves it alone
+    for (const Case& c : {Case{rx, ry, "ЗВУК  ВКЛ", "Поднимите билборд до уровня\u00A01", "Нажмите на билборд"},
+                          Case{ex, ey, "SOUND  ON", "Raise the billboard to level\u00A01", "Tap the billboard"}}) {
+        const nlohmann::json switched = Dump(250, {{185, px, py}, {235, c.x, c.y}});
+        ASSERT_TRUE(Find(switched, "SoundText")) << switched.dump();
+        EXPECT_EQ(Find(switched, "SoundText")->at("text"), c.sound);
+        const nlohmann::json closed = Dump(290, {{185, px, py}, {235, c.x, c.y}, {260, cx, cy}});
+        const auto quest = Find(closed, "Description", "QuestPanel"), hint = Find(closed, "Text", "Note");
+        ASSERT_TRUE(quest && hint) << closed.dump();
+        EXPECT_EQ(quest->at("text"), c.quest);
+        EXPECT_EQ(hint->at("text").get<std::string>().rfind(c.hint, 0), 0u) << hint->dump();
+        EXPECT_FALSE(Find(closed, "SoundText")) << "the window is closed";
+    }
+}
+
+}  // namespace

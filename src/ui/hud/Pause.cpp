@@ -32,6 +32,17 @@ void Pause::Awake() {
     bind(musicButton.get(), &Pause::Music);
     bind(closeButton.get(), &Pause::Hide);
     bind(moreGamesButton.get(), &Pause::MoreGames);
+    bind(englishButton.get(), &Pause::English);
+    bind(russianButton.get(), &Pause::Russian);
+    languageListener = Data::Localization::Localizator::OnLanguageChanged().Add([self] {
+        if (self) self->RefreshLabels();
+    });
+}
+
+void Pause::OnDestroy() {
+    if (languageListener) Data::Localization::Localizator::OnLanguageChanged().Remove(languageListener);
+    languageListener = 0;
+    SingletonPopup::OnDestroy();
 }
 
 void Pause::RefreshLabels() {
@@ -46,6 +57,9 @@ void Pause::RefreshLabels() {
     };
     paint(soundButton.get(), soundOn);
     paint(musicButton.get(), musicOn);
+    const bool russian = Data::Localization::Localizator::Language() == Data::Localization::SystemLanguage::Russian;
+    paint(englishButton.get(), !russian);
+    paint(russianButton.get(), russian);
 }
 
 void Pause::Show() {
@@ -64,6 +78,10 @@ void Pause::Music() {
         sound->SetMusicVolume(sound->MusicVolume() > 0 ? 0.f : 1.f);
     RefreshLabels();
 }
+
+void Pause::English() { Data::Localization::Localizator::LocalizatorSetEnglish(); }
+
+void Pause::Russian() { Data::Localization::Localizator::LocalizatorSetRussian(); }
 
 void Pause::MoreGames() {
     // The desktop build cannot open a store page; the address is a setting for the phone builds.

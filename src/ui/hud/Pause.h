@@ -18,10 +18,12 @@ public:
 
     Engine::Ref<Engine::UI::Text> soundText, musicText;
     Engine::Ref<Engine::UI::Button> soundButton, musicButton, closeButton, moreGamesButton;
+    Engine::Ref<Engine::UI::Button> englishButton, russianButton;
 
     void Serialize(Engine::FieldReader& f) {
         f("soundText", soundText)("musicText", musicText)("soundButton", soundButton)("musicButton", musicButton);
         f("closeButton", closeButton)("moreGamesButton", moreGamesButton);
+        f("englishButton", englishButton)("russianButton", russianButton);
     }
     ENGINE_SERIALIZED_REFERENCES
 
@@ -29,17 +31,24 @@ public:
     Pause() = default;
     Pause(const Pause& o)
         : SingletonPopup(o), soundText(o.soundText), musicText(o.musicText), soundButton(o.soundButton),
-          musicButton(o.musicButton), closeButton(o.closeButton), moreGamesButton(o.moreGamesButton) {}
+          musicButton(o.musicButton), closeButton(o.closeButton), moreGamesButton(o.moreGamesButton),
+          englishButton(o.englishButton), russianButton(o.russianButton) {}
 
     void Show() override;
     void Sound();
     void Music();
     void MoreGames();
+    void English();
+    void Russian();
     void RefreshLabels();
     // "SOUND  <color=white>ON</color>": the words upper-cased, the markup as the text renderer reads it.
     static std::string Label(const std::string& key, bool on);
 
     void Awake() override;
+    void OnDestroy() override;
+
+private:
+    Engine::ListenerId languageListener = 0;
 };
 
 }  // namespace Game::UI

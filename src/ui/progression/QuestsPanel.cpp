@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/localization/Localizator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "game/effects/Icons.h"
@@ -13,6 +14,15 @@ namespace Game {
 
 namespace {
 std::string CurrencyIcon(Data::MoneyType type) { return Default::Icons::Instance().Get(type); }
+
+// "level 1" keeps together: the space before a closing number is a no-break space, so a wrap never leaves the
+// number alone on the last line.
+std::string KeepClosingNumber(std::string text) {
+    const std::size_t last = text.find_last_of(' ');
+    if (last == std::string::npos || last + 1 >= text.size()) return text;
+    if (text.find_first_not_of("0123456789", last + 1) != std::string::npos) return text;
+    return text.replace(last, 1, "\xC2\xA0");
+}
 }  // namespace
 
 QuestsController::QuestsController(const QuestsController& o)
@@ -22,9 +32,19 @@ QuestsController::QuestsController(const QuestsController& o)
 
 void QuestsController::Awake() {
     if (Engine::UI::Button* b = rewardButton.get()) b->onClick.Add([this] { Click(); });
+    Engine::Ref<QuestsController> self(this);
+    languageListener = Data::Localization::Localizator::OnLanguageChanged().Add([self] {
+        if (!self || !self->flow) return;
+        if (std::shared_ptr<Data::QuestInfo> quest = self->flow->CurrentQuest())
+            self->ShowQuest(*quest, self->flow->CurrentProgress());
+    });
 }
 
-void QuestsController::OnDestroy() { punch.Kill(); }
+void QuestsController::OnDestroy() {
+    punch.Kill();
+    if (languageListener) Data::Localization::Localizator::OnLanguageChanged().Remove(languageListener);
+    languageListener = 0;
+}
 
 void QuestsController::Init(WorldController* world) {
     if (!flow) {
@@ -37,7 +57,7 @@ void QuestsController::Init(WorldController* world) {
 
 void QuestsController::ShowQuest(const Data::QuestInfo& quest, int progress) {
     if (Engine::UI::Image* bar = progressBar.get()) bar->fillAmount = std::clamp(quest.GetProgress(progress), 0.f, 1.f);
-    if (Engine::UI::Text* t = description.get()) t->text = quest.Description();
+    if (Engine::UI::Text* t = description.get()) t->text = KeepClosingNumber(quest.Description());
     if (Engine::UI::Text* t = progressText.get()) t->text = quest.GetProgressString(progress);
     if (Engine::UI::Image* icon = rewardCurrency.get()) icon->sprite = CurrencyIcon(quest.Reward.Type);
 }

@@ -59,6 +59,7 @@ private:
     std::unique_ptr<QuestsFlow> flow;
     Engine::RoutineHandle completing;
     Engine::Sequence punch;
+    Engine::ListenerId languageListener = 0;
 };
 
 // The reward of a finished quest: its description, the reward and a collect button that sends the coins

@@ -65,6 +65,9 @@ std::string StepHint(int step) {
     return text == key ? std::string() : text;
 }
 
+// The step whose hint is on the screen, so a change of language can write it again.
+int hintStep = 0;
+
 }  // namespace
 
 void RegisterTutorialUi() {
@@ -108,8 +111,17 @@ void RegisterTutorialUi() {
         TutorialScreen* screen = TutorialScreen::Instance();
         if (!screen) return;
         screen->gameObject()->SetActive(true);
+        hintStep = step;
         screen->PointAt(tutorial.StepTarget(step), StepHint(step));
     });
+    static Engine::ListenerId languageListener = 0;
+    if (!languageListener)
+        languageListener = Data::Localization::Localizator::OnLanguageChanged().Add([] {
+            TutorialScreen* screen = TutorialScreen::ExistingInstance();
+            Note* note = screen ? screen->overlayNote.get() : nullptr;
+            Engine::UI::Text* text = note ? note->text.get() : nullptr;
+            if (text && hintStep > 0 && note->gameObject()->activeSelf()) text->text = StepHint(hintStep);
+        });
 }
 
 }  // namespace Game
