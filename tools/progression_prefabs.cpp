@@ -236,6 +236,8 @@ J ProgressionHud() {
     Add(root, panel);
     // The offers: on the right edge, under the top bar.
     J offers = Node("BoosterOffers", At({1, 1}, {-24, -440}, {200, 420}, {1, 1}), "offers");
+    // A landscape window is short: the offers move up under the pause button, clear of the corner buttons.
+    AddComponent(offers, "LandscapePlacement", J{{"anchor", Arr(V2{1, 1})}, {"position", Arr(V2{-24, -200})}});
     Add(offers, OfferButton("ServiceOffer", {0, 100}, "service", "icons/energy", "serviceOffer"));
     Add(offers, OfferButton("CustomersOffer", {0, -110}, "customers", "icons/bus", "customersOffer"));
     AddComponent(offers, "BoostersOffersController", J::object());

@@ -76,7 +76,8 @@ J PauseButton() {
 
 // One row of the buff timers: a pill with the buff's icon and its countdown. The grid clones it.
 J TimersGrid() {
-    J grid = Node("Timers", At({0, 1}, {36, -300}, {300, 640}), "timers");
+    // Below the quest panel, whose place ends 460 down.
+    J grid = Node("Timers", At({0, 1}, {36, -490}, {300, 640}), "timers");
     AddLayoutGroup(grid, "VerticalLayoutGroup", 16);
     J row = Node("Timer", At({0, 1}, {0, 0}, {270, 96}), "timerRow");
     row["active"] = false;
@@ -119,6 +120,12 @@ J NewWorld() {
     f["button"] = Ref("newWorldButton");
     f["effects"] = Ref("newWorldEffects");
     AddComponent(o, "NewWorldButton", f);
+    return o;
+}
+
+// Where a box goes when the window is wider than tall.
+J Landscape(J o, V2 anchor, V2 position) {
+    AddComponent(o, "LandscapePlacement", J{{"anchor", Arr(anchor)}, {"position", Arr(position)}});
     return o;
 }
 
@@ -201,10 +208,13 @@ J Hud() {
     Add(root, TopBar());
     Add(root, PauseButton());
     Add(root, TimersGrid());
-    Add(root, CornerButton("TalentsButton", {0, 0}, {40, 300}, "#A855F7", "icons/star", "talents", "talentsButton"));
-    Add(root, CornerButton("BuildingsButton", {0, 0}, {40, 560}, "#F97316", "icons/cart", "buildings", "buildingsButton"));
-    Add(root, NewWorld());
-    Add(root, VipOffer());
+    // In a landscape window the corner buttons stand in a row along the bottom edge, under the buff timers.
+    Add(root, Landscape(CornerButton("TalentsButton", {0, 0}, {40, 300}, "#A855F7", "icons/star", "talents", "talentsButton"),
+                        {0, 0}, {40, 80}));
+    Add(root, Landscape(CornerButton("BuildingsButton", {0, 0}, {40, 560}, "#F97316", "icons/cart", "buildings", "buildingsButton"),
+                        {0, 0}, {310, 80}));
+    Add(root, Landscape(NewWorld(), {1, 0}, {-40, 80}));
+    Add(root, Landscape(VipOffer(), {1, 0}, {-296, 80}));
     Add(root, PausePopup());
     J f;
     f["timersGrid"] = Ref("timers");

@@ -176,3 +176,51 @@ TEST_F(HudDriveTest, ThePauseWindowSwitchesTheLanguageOfWhatIsAlreadyShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// The HUD's boxes keep clear of each other in portrait and in landscape windows: the quest panel, the corner
+// buttons with their name tags, the offers and the VIP and new-world buttons; the buff timers start below the
+// quest panel.
+TEST_F(HudDriveTest, TheHudsBoxesDoNotCoverEachOtherInPortraitOrLandscape) {
+    struct Box {
+        std::string name;
+        double x0, y0, x1, y1;
+    };
+    for (const char* size : {"540x960", "720x1280", "1280x720", "1024x768"}) {
+        const nlohmann::json ui = Dump(90, {}, "C", size);
+        std::vector<Box> boxes;
+        auto add = [&](const std::string& name, const std::string& parent, const std::string& label) {
+            const auto e = Find(ui, name, parent);
+            ASSERT_TRUE(e) << size << ": " << label;
+            const auto& r = e->at("rect");
+            boxes.push_back({label, r[0].get<double>(), r[1].get<double>(), r[0].get<double>() + r[2].get<double>(),
+                             r[1].get<double>() + r[3].get<double>()});
+        };
+        add("QuestPanel", "", "quest panel");
+        add("BuildingsButton", "", "buildings button");
+        add("Tag", "BuildingsButton", "buildings tag");
+        add("TalentsButton", "", "talents button");
+        add("Tag", "TalentsButton", "talents tag");
+        add("NewWorld", "", "new-world button");
+        add("VipOffer", "", "VIP button");
+        add("BoosterOffers", "", "offers");
+        add("PauseButton", "", "pause button");
+        add("Coins", "TopBar", "coins");
+        add("Gems", "TopBar", "gems");
+        if (HasFatalFailure()) return;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box &a = boxes[i], &b = boxes[j];
+                const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+                // a button's own tag hangs below it
+                if (b.name.find("tag") != std::string::npos && b.name.substr(0, 5) == a.name.substr(0, 5)) continue;
+                EXPECT_TRUE(apart) << size << ": " << a.name << " and " << b.name;
+            }
+        const auto timers = Find(ui, "Timers");
+        ASSERT_TRUE(timers) << size;
+        EXPECT_GE(timers->at("rect")[1].get<double>(), boxes[0].y1) << size << ": the timers start below the quest panel";
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "engine/resources/ComponentRegistry.h"
 #include "game/startup/StartupInterfaces.h"
 #include "ui/hud/Indicator.h"
+#include "ui/hud/LandscapePlacement.h"
 #include "ui/hud/NewWorldButton.h"
 #include "ui/hud/Pause.h"
 #include "ui/hud/Timer.h"
@@ -26,6 +27,7 @@ void RegisterUiComponents() {
     R::Register<NewWorldButton>();
     R::Register<Pause>();
     R::Register<VipButton>();
+    R::Register<LandscapePlacement>();
     Game::StartupHooks::SceneUI = []() -> Game::IUIController* { return UIController::Instance(); };
 }
 
