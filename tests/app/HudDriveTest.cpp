@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "support/GameRun.h"
+#include "support/TestDir.h"
 
 namespace fs = std::filesystem;
 
@@ -17,10 +18,7 @@ namespace {
 class HudDriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("carts-hud-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = TestSupport::TestDir("hud");
     }
     void TearDown() override { fs::remove_all(dir); }
 

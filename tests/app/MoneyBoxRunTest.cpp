@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "support/GameRun.h"
+#include "support/TestDir.h"
 #include "support/TimeService.h"
 
 namespace fs = std::filesystem;
@@ -55,10 +56,7 @@ double StoredCoins(const fs::path& dir) {
 class MoneyBoxRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        base = fs::temp_directory_path() / ("carts-moneybox-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base);
-        fs::create_directories(base);
+        base = TestSupport::TestDir("moneybox");
     }
     void TearDown() override { fs::remove_all(base); }
     // A new profile from the starter scenario, played briefly and saved.

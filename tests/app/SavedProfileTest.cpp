@@ -1,32 +1,22 @@
 // The saved profile through the built game and its inspector, as a player (or support) would meet it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/GameRun.h"
+#include "support/TestDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Ran {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
+using TestSupport::GameRun;
 
 // `env` is put before the command as the shell reads it (VAR=value ..., or env -u VAR).
-Ran Shell(const std::string& env, const std::string& exe, const std::string& args) {
-    const std::string cmd = "SDL_VIDEODRIVER=offscreen " + env + " '" + exe + "' " + args + " 2>&1";
-    Ran r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+GameRun Shell(const std::string& env, const std::string& exe, const std::string& args) {
+    return TestSupport::RunCommand("SDL_VIDEODRIVER=offscreen " + env + " '" + exe + "' " + args);
 }
 
 std::vector<std::string> Named(const fs::path& dir, const std::string& part) {
@@ -40,10 +30,7 @@ std::vector<std::string> Named(const fs::path& dir, const std::string& part) {
 class SavedProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("carts-saved-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = TestSupport::TestDir("saved");
         profile = (dir / "p").string();
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -57,15 +44,15 @@ TEST_F(SavedProfileTest, ARunWithAnotherSaveKeyLeavesTheStoreAsItWas) {
     const std::string rightKey = "env -u CARTS_SAVE_B_KEY";
     const std::string otherKey =
         "CARTS_SAVE_B_KEY=00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
-    Ran played = Shell(rightKey, CARTS_EXE,
+    GameRun played = Shell(rightKey, CARTS_EXE,
                        "--headless --scenario starter --autoplay --frames 1200 --dt 0.05 --seed 7 --profile-dir " +
                            profile);
     ASSERT_EQ(played.status, 0) << played.output;
-    Ran before = Shell(rightKey, CARTS_SAVE_EXE, "show --profile-dir " + profile);
+    GameRun before = Shell(rightKey, CARTS_SAVE_EXE, "show --profile-dir " + profile);
     ASSERT_EQ(before.status, 0) << before.output;
     ASSERT_NE(before.output.find("department_fruits"), std::string::npos) << before.output;
 
-    Ran wrong = Shell(otherKey, CARTS_EXE, "--headless --frames 600 --dt 0.05 --seed 7 --profile-dir " + profile);
+    GameRun wrong = Shell(otherKey, CARTS_EXE, "--headless --frames 600 --dt 0.05 --seed 7 --profile-dir " + profile);
     EXPECT_EQ(wrong.status, 0) << wrong.output;
     for (const char* section : {"main", "stats", "wallet", "market", "worlds", "bonuses", "quests"}) {
         EXPECT_NE(wrong.output.find("Section \"" + std::string(section) + "\" could not be loaded"),
@@ -74,10 +61,10 @@ TEST_F(SavedProfileTest, ARunWithAnotherSaveKeyLeavesTheStoreAsItWas) {
         EXPECT_EQ(Named(dir / "p", "usersave_" + std::string(section) + ".damaged-").size(), 1u) << section;
     }
 
-    Ran after = Shell(rightKey, CARTS_SAVE_EXE, "show --profile-dir " + profile);
+    GameRun after = Shell(rightKey, CARTS_SAVE_EXE, "show --profile-dir " + profile);
     ASSERT_EQ(after.status, 0) << after.output;
     EXPECT_EQ(after.output, before.output);
-    Ran again = Shell(rightKey, CARTS_EXE, "--headless --frames 60 --dt 0.05 --seed 7 --profile-dir " + profile);
+    GameRun again = Shell(rightKey, CARTS_EXE, "--headless --frames 60 --dt 0.05 --seed 7 --profile-dir " + profile);
     EXPECT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.output.find("could not be loaded"), std::string::npos) << again.output;
 }

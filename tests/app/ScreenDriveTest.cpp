@@ -11,6 +11,7 @@
 
 #include "support/GameRun.h"
 #include "support/Picture.h"
+#include "support/TestDir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,11 +22,7 @@ GameRun Game(const std::string& args) { return TestSupport::RunGame(args); }
 class ScreenDriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("carts-drive-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = TestSupport::TestDir("drive");
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string Profile() const { return " --profile-dir " + (dir / "profile").string(); }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/GameRun.h"
+#include "support/TestDir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,10 +21,7 @@ namespace {
 class TutorialScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("carts-tutorial-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = TestSupport::TestDir("tutorial");
     }
     void TearDown() override { fs::remove_all(dir); }
 

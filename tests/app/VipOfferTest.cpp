@@ -14,6 +14,7 @@
 
 #include "support/GameRun.h"
 #include "support/SummaryLine.h"
+#include "support/TestDir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,10 +26,7 @@ constexpr int Waiting = 1400;
 class VipOfferTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("carts-vip-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = TestSupport::TestDir("vip");
         // A rich store that has been through its first quests (the tutorial is done, the visits may come).
         const TestSupport::GameRun r = TestSupport::RunGame("--headless --scenario full --autoplay --frames 300 --dt 0.05 --seed 3 "
                                                             "--profile-dir " + (dir / "played").string());

@@ -11,17 +11,14 @@
 #include "engine/resources/Resources.h"
 #include "engine/storage/Preferences.h"
 #include "support/ContentDir.h"
+#include "support/TestDir.h"
 
 // The shipped content, a throw-away profile folder (the forced language lives in the preferences).
 class CatalogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Loop::ResetAll();
-        profile = std::filesystem::temp_directory_path() /
-                  ("carts-catalog-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(profile);
-        std::filesystem::create_directories(profile);
+        profile = TestSupport::TestDir("catalog");
         Engine::Application::SetContentPath(TestSupport::ContentDir());
         Engine::Application::SetPersistentDataPath(profile.string());
         Engine::Preferences::Close();

@@ -15,16 +15,14 @@
 #include "engine/core/Settings.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/Preferences.h"
+#include "support/TestDir.h"
 
 // Every test gets an empty engine, its own content folder and profile folder.
 class TablesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Loop::ResetAll();
-        root = std::filesystem::temp_directory_path() /
-               ("carts-tables-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
+        root = TestSupport::TestDir("tables");
         std::filesystem::create_directories(root / "content");
         std::filesystem::create_directories(root / "profile");
         Engine::Application::SetContentPath((root / "content").string());

@@ -28,6 +28,7 @@
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldController.h"
 #include "support/ContentDir.h"
+#include "support/TestDir.h"
 
 namespace ProgressionTest {
 
@@ -39,9 +40,7 @@ class Fixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Loop::ResetAll();
-        dir = fs::temp_directory_path() / ("carts-progression-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        dir = TestSupport::TestDir("progression");
         Engine::Application::SetContentPath(ContentDir());
         Engine::Application::SetPersistentDataPath(dir.string());
         Engine::Settings::ClearOverrides();

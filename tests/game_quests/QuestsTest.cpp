@@ -10,6 +10,7 @@
 #include "engine/storage/Preferences.h"
 #include "game/progression/quests/Quests.h"
 #include "support/ContentDir.h"
+#include "support/TestDir.h"
 
 using namespace Data;
 
@@ -20,10 +21,7 @@ class QuestsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Loop::ResetAll();
-        profile = std::filesystem::temp_directory_path() /
-                  ("carts-quests-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(profile);
+        profile = TestSupport::TestDir("quests");
         Engine::Application::SetContentPath(TestSupport::ContentDir());
         Engine::Application::SetPersistentDataPath(profile.string());
         Engine::Preferences::Close();

@@ -10,6 +10,7 @@
 #include "engine/core/Loop.h"
 #include "engine/storage/Preferences.h"
 #include "services/analytics/AnalyticsManager.h"
+#include "support/TestDir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,10 +19,7 @@ class AnalyticsTest : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("carts-analytics-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = TestSupport::TestDir("analytics");
         Engine::Application::SetPersistentDataPath(dir.string());
         Engine::Preferences::Close();
         Engine::Preferences::Open((dir / "prefs.sqlite3").string());
