@@ -44,6 +44,14 @@ struct Run {
     int waitFrames = 0;
     bool shown = false;
     int shownBoots = 0;
+
+    // One boot's figures added to a sum of boots.
+    void Add(const Run& boot) {
+        shownBoots += boot.shown ? 1 : 0;
+        workFrames += boot.workFrames;
+        waitFrames += boot.waitFrames;
+        waitWallSeconds += boot.waitWallSeconds;
+    }
 };
 
 Game::WorldController* SceneWorld() {
@@ -112,6 +120,13 @@ void Report(benchmark::State& state, const Run& total, int boots) {
     state.counters["wait_frames_cpu_ms"] = total.waitWallSeconds / n * 1e3;
 }
 
+void TearDown(const fs::path& dir) {
+    Engine::Loop::ResetAll();
+    Engine::Preferences::Close();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 void Setup(const fs::path& dir) {
     Engine::Debug::SetStderrLevel(Engine::LogLevel::Error);
     Engine::Application::SetContentPath(Content());
@@ -130,19 +145,13 @@ void BM_FirstBootOfTheProcess(benchmark::State& state) {
     Run total;
     int boots = 0;
     for (auto _ : state) {
-        Run run = Boot();
-        total.shownBoots += run.shown ? 1 : 0;
+        const Run run = Boot();
         state.SetIterationTime(run.workSeconds);
-        total.workFrames += run.workFrames;
-        total.waitFrames += run.waitFrames;
-        total.waitWallSeconds += run.waitWallSeconds;
+        total.Add(run);
         ++boots;
     }
     Report(state, total, boots);
-    Engine::Loop::ResetAll();
-    Engine::Preferences::Close();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    TearDown(dir);
 }
 BENCHMARK(BM_FirstBootOfTheProcess)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -156,19 +165,13 @@ void BM_BootWithCataloguesInMemory(benchmark::State& state) {
         state.PauseTiming();
         NewProcess(dir);
         state.ResumeTiming();
-        Run run = Boot();
-        total.shownBoots += run.shown ? 1 : 0;
+        const Run run = Boot();
         state.SetIterationTime(run.workSeconds);
-        total.workFrames += run.workFrames;
-        total.waitFrames += run.waitFrames;
-        total.waitWallSeconds += run.waitWallSeconds;
+        total.Add(run);
         ++boots;
     }
     Report(state, total, boots);
-    Engine::Loop::ResetAll();
-    Engine::Preferences::Close();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    TearDown(dir);
 }
 BENCHMARK(BM_BootWithCataloguesInMemory)->UseManualTime()->Unit(benchmark::kMillisecond);
 
