@@ -12,34 +12,16 @@
 #include "game/vehicles/Car.h"
 #include "game/vehicles/Road.h"
 #include "game/vehicles/VehiclesComponents.h"
+#include "support/PrefabFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class VehicleFileTest : public ::testing::Test {
+class VehicleFileTest : public TestSupport::PrefabFolderFixture {
 protected:
-    void SetUp() override {
-        Engine::Loop::ResetAll();
-        char tmpl[] = "/tmp/carts-vehicles-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        fs::create_directories(dir + "/content/prefabs");
-        Engine::Application::SetPersistentDataPath(dir);
-        Engine::Application::SetContentPath(dir + "/content");
-        Engine::Resources::Reload();
-        Game::RegisterVehiclesComponents();
-    }
-    void TearDown() override {
-        Engine::Loop::ResetAll();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    void WritePrefab(const std::string& name, const std::string& json) {
-        std::ofstream(dir + "/content/prefabs/" + name + ".json") << json;
-        Engine::Resources::Reload();
-    }
-    std::string dir;
+    VehicleFileTest() : PrefabFolderFixture("vehicles") {}
+    void RegisterComponents() override { Game::RegisterVehiclesComponents(); }
 };
 
 }  // namespace
