@@ -7,9 +7,6 @@
 #include "engine/core/Transform.h"
 #include "engine/resources/FieldReader.h"
 
-class dtNavMesh;
-class dtNavMeshQuery;
-
 namespace Engine {
 
 class Scene;
@@ -122,10 +119,6 @@ public:
 
     // Installs the scene-load build (also done by RegisterNavComponents).
     static void InstallSceneHook();
-
-    // Detour objects for the crowd; null without a mesh.
-    static dtNavMesh* DetourMesh();
-    static dtNavMeshQuery* DetourQuery();
 };
 
 // Registers the navigation components with the scene registry and installs the scene-load build.

@@ -1,10 +1,6 @@
 #include "engine/nav/NavMeshAgent.h"
 
 #include <fmt/format.h>
-#include <recastnavigation/DetourCommon.h>
-#include <recastnavigation/DetourCrowd.h>
-#include <recastnavigation/DetourNavMesh.h>
-#include <recastnavigation/DetourNavMeshQuery.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +11,7 @@
 #include "engine/core/Loop.h"
 #include "engine/core/Time.h"
 #include "engine/nav/NavInternal.h"
+#include "engine/nav/NavLibrary.h"
 
 namespace Engine {
 
@@ -23,8 +20,11 @@ constexpr float ArriveEpsilon = 0.01f;
 constexpr float MaxStep = 0.1f;  // a long frame is walked in steps no longer than this
 constexpr int MinCapacity = 64;
 
+using NavLib::AgentState;
+
 struct CrowdState {
-    dtCrowd* crowd = nullptr;
+    bool crowd = false;
+    std::vector<AgentState> states;
     int capacity = 0;
     float maxRadius = 0;
     std::vector<NavMeshAgent*> agents;  // enabled agents, on the mesh or not
@@ -52,10 +52,8 @@ void InstallSystem() {
 }  // namespace
 
 struct NavCrowdAccess {
-    static dtCrowd* Crowd() { return C().crowd; }
-
-    static dtCrowdAgentParams Params(const NavMeshAgent& a) {
-        dtCrowdAgentParams p{};
+    static NavLib::AgentParams Params(const NavMeshAgent& a) {
+        NavLib::AgentParams p;
         p.radius = std::clamp(a.radius, 0.01f, std::max(C().maxRadius, 0.01f));
         p.height = std::max(a.height, 0.01f);
         p.maxAcceleration = std::max(a.acceleration, 0.f);
@@ -63,14 +61,12 @@ struct NavCrowdAccess {
         p.collisionQueryRange = p.radius * 12.f;
         p.pathOptimizationRange = p.radius * 30.f;
         p.separationWeight = 2.f;
-        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+        p.updateFlags = NavLib::AnticipateTurns | NavLib::OptimizeVis | NavLib::OptimizeTopo;
         const int type = static_cast<int>(a.obstacleAvoidanceType);
         // No separation: it keeps pushing walkers off spots next to standing ones (queues), so they never
         // arrive.
-        if (type > 0) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-        p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(type - 1, 0, 3));
-        p.queryFilterType = 0;
-        p.userData = nullptr;
+        if (type > 0) p.updateFlags |= NavLib::ObstacleAvoidance;
+        p.obstacleAvoidanceType = std::clamp(type - 1, 0, 3);
         return p;
     }
 
@@ -81,12 +77,20 @@ struct NavCrowdAccess {
             C().maxRadius};
         if (std::equal(now, now + 6, a.pushed_)) return;
         std::copy(now, now + 6, a.pushed_);
-        const dtCrowdAgentParams p = Params(a);
-        C().crowd->updateAgentParameters(a.index_, &p);
+        NavLib::CrowdUpdateParams(a.index_, Params(a));
     }
 
-    static dtCrowdAgent* Agent(const NavMeshAgent& a) {
-        return a.index_ >= 0 && C().crowd ? C().crowd->getEditableAgent(a.index_) : nullptr;
+    static const AgentState* Agent(const NavMeshAgent& a) {
+        auto& c = C();
+        if (a.index_ < 0 || !c.crowd || a.index_ >= static_cast<int>(c.states.size())) return nullptr;
+        return &c.states[static_cast<size_t>(a.index_)];
+    }
+
+    static void Read(const NavMeshAgent& a) {
+        auto& c = C();
+        if (a.index_ < 0 || !c.crowd) return;
+        if (a.index_ >= static_cast<int>(c.states.size())) c.states.resize(static_cast<size_t>(a.index_) + 1);
+        NavLib::CrowdRead(a.index_, c.states[static_cast<size_t>(a.index_)]);
     }
 
     static Vector3 Feet(const NavMeshAgent& a) {
@@ -114,12 +118,10 @@ struct NavCrowdAccess {
         const NavMeshSettings& st = NavMesh::settings();
         const float ext[3] = {std::max(st.queryExtents.x, a.radius), std::max(st.queryExtents.y, a.height),
                               std::max(st.queryExtents.z, a.radius)};
-        dtPolyRef ref = 0;
-        float pt[3];
-        if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) ||
-            dtStatusFailed(
-                c.crowd->getNavMeshQuery()->findNearestPoly(&at.x, ext, c.crowd->getFilter(0), &ref, pt)) ||
-            !ref) {
+        Vector3 near;
+        const bool finite = std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z);
+        const unsigned ref = finite ? NavLib::Nearest(at, Vector3(ext[0], ext[1], ext[2]), near) : 0;
+        if (!ref) {
             if (!a.warnedOffMesh_)
                 Debug::LogWarning(
                     fmt::format("NavMeshAgent on '{}' is not close enough to the navigation mesh.",
@@ -127,14 +129,12 @@ struct NavCrowdAccess {
             a.warnedOffMesh_ = true;
             return false;
         }
-        dtCrowdAgentParams p = Params(a);
-        int idx = c.crowd->addAgent(pt, &p);
+        int idx = NavLib::CrowdAdd(near, Params(a));
         if (idx < 0) {
             Recreate(c.capacity * 2, c.maxRadius);
             Detach(a);
             if (!c.crowd) return false;
-            p = Params(a);
-            idx = c.crowd->addAgent(pt, &p);
+            idx = NavLib::CrowdAdd(near, Params(a));
             if (idx < 0) {
                 Debug::LogError(
                     fmt::format("NavMeshAgent on '{}' found no room in the crowd.", a.gameObject()->name));
@@ -145,12 +145,13 @@ struct NavCrowdAccess {
         a.warnedOffMesh_ = false;
         std::fill(a.pushed_, a.pushed_ + 6, -1.f);
         PushParams(a);
-        WriteTransform(a, V(pt));
+        Read(a);
+        WriteTransform(a, near);
         return true;
     }
 
     static void Detach(NavMeshAgent& a) {
-        if (a.index_ >= 0 && C().crowd) C().crowd->removeAgent(a.index_);
+        if (a.index_ >= 0 && C().crowd) NavLib::CrowdRemove(a.index_);
         a.index_ = -1;
         a.approaching_ = false;
     }
@@ -158,70 +159,59 @@ struct NavCrowdAccess {
     // Asks the crowd for the way to the stored destination.
     static bool Request(NavMeshAgent& a) {
         auto& c = C();
-        dtCrowdAgent* ag = Agent(a);
+        const AgentState* ag = Agent(a);
         if (!ag) return false;
-        const float* ext = c.crowd->getQueryExtents();
         const NavMeshSettings& st = NavMesh::settings();
-        const float e[3] = {std::max(ext[0], st.queryExtents.x), std::max(ext[1], st.queryExtents.y),
-                            std::max(ext[2], st.queryExtents.z)};
-        const dtNavMeshQuery* q = c.crowd->getNavMeshQuery();
-        const dtQueryFilter* filter = c.crowd->getFilter(0);
-        dtPolyRef ref = 0;
-        float pt[3];
-        if (dtStatusFailed(q->findNearestPoly(&a.destination_.x, e, filter, &ref, pt)) || !ref) return false;
+        // The crowd's own query extents: twice the largest radius across, one and a half times it up.
+        const Vector3 e(std::max(c.maxRadius * 2.f, st.queryExtents.x), std::max(c.maxRadius * 1.5f, st.queryExtents.y),
+                        std::max(c.maxRadius * 2.f, st.queryExtents.z));
+        Vector3 pt;
+        const unsigned ref = NavLib::Nearest(a.destination_, e, pt);
+        if (!ref) return false;
         // The crowd plans on its own in the coming frames; this tells now whether the end is reachable.
-        dtNavMeshQuery* mq = NavMesh::DetourQuery();
         NavMeshPathStatus status = NavMeshPathStatus::PathComplete;
-        Vector3 goal = V(pt);
-        if (mq) {
-            dtPolyRef path[512];
-            int n = 0;
-            const dtPolyRef start = ag->corridor.getFirstPoly();
-            const dtStatus s = mq->findPath(start, ref, ag->npos, pt, filter, path, &n, 512);
-            if (dtStatusFailed(s) || n == 0) {
-                status = NavMeshPathStatus::PathPartial;
-                goal = V(ag->npos);
-            } else if (path[n - 1] != ref || dtStatusDetail(s, DT_PARTIAL_RESULT)) {
-                status = NavMeshPathStatus::PathPartial;
-                float g[3];
-                if (dtStatusSucceed(mq->closestPointOnPoly(path[n - 1], pt, g, nullptr))) goal = V(g);
-            }
+        Vector3 goal = pt;
+        Vector3 at;
+        const unsigned start = NavLib::Nearest(ag->npos, e, at);
+        unsigned path[512];
+        bool partial = false;
+        const int n = start ? NavLib::FindPath(start, ref, ag->npos, pt, path, 512, partial) : -1;
+        if (n <= 0) {
+            status = NavMeshPathStatus::PathPartial;
+            goal = ag->npos;
+        } else if (path[n - 1] != ref || partial) {
+            status = NavMeshPathStatus::PathPartial;
+            Vector3 g;
+            if (NavLib::ClosestPointOnPoly(path[n - 1], pt, g)) goal = g;
         }
-        a.destination_ = V(pt);
+        a.destination_ = pt;
         a.goal_ = goal;
         a.pathStatus_ = status;
         a.approaching_ = false;
-        if (!a.stopped_) c.crowd->requestMoveTarget(a.index_, ref, pt);
+        if (!a.stopped_) NavLib::CrowdMoveTarget(a.index_, ref, pt);
+        Read(a);
         return true;
     }
 
     static void Halt(NavMeshAgent& a, bool keepVelocity) {
-        dtCrowdAgent* ag = Agent(a);
-        if (!ag) return;
-        C().crowd->resetMoveTarget(a.index_);
-        if (!keepVelocity) {
-            dtVset(ag->vel, 0, 0, 0);
-            dtVset(ag->dvel, 0, 0, 0);
-            dtVset(ag->nvel, 0, 0, 0);
-        }
+        if (!Agent(a)) return;
+        NavLib::CrowdResetTarget(a.index_, keepVelocity);
+        Read(a);
         a.approaching_ = false;
     }
 
     // The crowd slows agents down over the last two radii as if it never wanted to get there; near the
     // end we brake ourselves, so agents arrive in finite time and stop at stoppingDistance.
     static void Steer(NavMeshAgent& a, float dt) {
-        dtCrowdAgent* ag = Agent(a);
+        const AgentState* ag = Agent(a);
         if (!ag || !a.hasPath_ || a.stopped_) return;
-        // The crowd's own plan may end elsewhere when the destination cannot be reached.
-        if (!a.approaching_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID)
-            a.goal_ = V(ag->corridor.getTarget());
-        const float dist = glm::distance(V(ag->npos), a.goal_);
+        // The crowd's own plan ends where Request found the reachable end (goal_).
+        const float dist = glm::distance(ag->npos, a.goal_);
         const float brake = a.acceleration > 0 ? a.speed * a.speed / (2.f * a.acceleration) : 0.f;
         const float near = std::max(2.f * a.radius, brake) + a.stoppingDistance + 0.1f;
         if (!a.approaching_) {
-            const bool lastLeg = ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners >= 1 &&
-                                 ag->ncorners <= 1 &&
-                                 (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+            const bool lastLeg = ag->targetState == NavLib::TargetValid && ag->ncorners == 1 &&
+                                 (ag->lastCornerFlags & NavLib::StraightPathEnd);
             if (!lastLeg || dist > near) return;
             a.approaching_ = true;
         } else if (dist > 2.f * near) {
@@ -231,29 +221,29 @@ struct NavCrowdAccess {
         }
         const float left = std::max(dist - a.stoppingDistance, 0.f);
         float v = std::min({a.speed, std::sqrt(2.f * std::max(a.acceleration, 0.f) * left), left / dt});
-        Vector3 dir = a.goal_ - V(ag->npos);
+        Vector3 dir = a.goal_ - ag->npos;
         dir.y = 0;
         const float len = glm::length(dir);
         if (len < 1e-6f) v = 0;
         const Vector3 vel = len < 1e-6f ? Vector3(0) : dir / len * v;
-        C().crowd->requestMoveVelocity(a.index_, &vel.x);
+        NavLib::CrowdMoveVelocity(a.index_, vel);
     }
 
     static void Arrive(NavMeshAgent& a) {
-        dtCrowdAgent* ag = Agent(a);
+        const AgentState* ag = Agent(a);
         if (!ag || !a.approaching_) return;
-        if (glm::distance(V(ag->npos), a.goal_) > std::max(a.stoppingDistance, ArriveEpsilon)) return;
+        if (glm::distance(ag->npos, a.goal_) > std::max(a.stoppingDistance, ArriveEpsilon)) return;
         Halt(a, false);
         a.hasPath_ = false;
     }
 
     static void Follow(NavMeshAgent& a, float dt) {
-        dtCrowdAgent* ag = Agent(a);
+        const AgentState* ag = Agent(a);
         if (!ag) return;
-        const Vector3 pos = V(ag->npos);
+        const Vector3 pos = ag->npos;
         WriteTransform(a, pos);
         if (!a.updateRotation) return;
-        const Vector3 vel = V(ag->vel);
+        const Vector3 vel = ag->vel;
         if (vel.x * vel.x + vel.z * vel.z < 1e-4f) return;
         Transform& t = a.gameObject()->transform();
         const Vector3 fwd = t.forward();
@@ -269,30 +259,21 @@ struct NavCrowdAccess {
     static void Recreate(int capacity, float maxRadius) {
         auto& c = C();
         for (NavMeshAgent* a : c.agents) a->index_ = -1;
-        if (c.crowd) dtFreeCrowd(c.crowd);
-        c.crowd = nullptr;
+        c.crowd = false;
         c.capacity = 0;
-        dtNavMesh* mesh = NavMesh::DetourMesh();
-        if (!mesh) return;
+        c.states.clear();
+        if (!NavMesh::IsBuilt()) return;
         for (NavMeshAgent* a : c.agents) maxRadius = std::max(maxRadius, a->radius);
         capacity = std::max({capacity, MinCapacity, static_cast<int>(c.agents.size()) * 2});
         maxRadius = std::max(maxRadius, 0.5f);
-        dtCrowd* crowd = dtAllocCrowd();
-        if (!crowd || !crowd->init(capacity, maxRadius, mesh)) {
-            if (crowd) dtFreeCrowd(crowd);
+        // Low, medium, good and high quality avoidance.
+        static const unsigned char presets[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+        if (!NavLib::CrowdInit(capacity, maxRadius, presets)) {
             Debug::LogError("Navigation crowd could not start; agents stay where they are.");
             return;
         }
-        // Low, medium, good and high quality avoidance.
-        static const unsigned char presets[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
-        for (int i = 0; i < 4; ++i) {
-            dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(i);
-            p.adaptiveDivs = presets[i][0];
-            p.adaptiveRings = presets[i][1];
-            p.adaptiveDepth = presets[i][2];
-            crowd->setObstacleAvoidanceParams(i, &p);
-        }
-        c.crowd = crowd;
+        c.crowd = true;
+        c.states.assign(static_cast<size_t>(capacity), AgentState{});
         c.capacity = capacity;
         c.maxRadius = maxRadius;
         const auto agents = c.agents;
@@ -340,7 +321,8 @@ struct NavCrowdAccess {
         }
         for (int i = 0; i < steps; ++i) {
             for (NavMeshAgent* a : c.agents) Steer(*a, h);
-            c.crowd->update(h, nullptr);
+            NavLib::CrowdUpdate(h);
+            for (NavMeshAgent* a : c.agents) Read(*a);
             for (NavMeshAgent* a : c.agents) Arrive(*a);
         }
         for (NavMeshAgent* a : c.agents) Follow(*a, dt);
@@ -421,31 +403,32 @@ void NavMeshAgent::SetIsStopped(bool value) {
 }
 
 bool NavMeshAgent::pathPending() const {
-    const dtCrowdAgent* ag = NavCrowdAccess::Agent(*this);
+    const AgentState* ag = NavCrowdAccess::Agent(*this);
     if (!ag || !hasPath_ || stopped_) return false;
-    return ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
-           ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-           ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+    return ag->targetState == NavLib::TargetRequesting || ag->targetState == NavLib::TargetWaitingForQueue ||
+           ag->targetState == NavLib::TargetWaitingForPath;
 }
 
 float NavMeshAgent::remainingDistance() const {
     if (!hasDestination_) return 0.f;
-    const dtCrowdAgent* ag = NavCrowdAccess::Agent(*this);
+    const AgentState* ag = NavCrowdAccess::Agent(*this);
     if (!ag) return std::numeric_limits<float>::infinity();
-    if (!hasPath_ || approaching_) return glm::distance(V(ag->npos), goal_);
+    if (!hasPath_ || approaching_) return glm::distance(ag->npos, goal_);
     if (pathPending()) return std::numeric_limits<float>::infinity();
-    const dtNavMeshQuery* q = NavMesh::DetourQuery();
-    if (!q || ag->corridor.getPathCount() == 0) return glm::distance(V(ag->npos), goal_);
+    // The crowd's corridor stays in its module: the way along the mesh to the goal, planned here.
+    const Vector3 e = NavMesh::settings().queryExtents;
+    Vector3 from, to;
+    const unsigned a = NavLib::Nearest(ag->npos, e, from);
+    const unsigned b = a ? NavLib::Nearest(goal_, e, to) : 0;
+    unsigned path[512];
+    bool partial = false;
+    const int np = b ? NavLib::FindPath(a, b, from, to, path, 512, partial) : -1;
     constexpr int MaxCorners = 128;
     float corners[MaxCorners * 3];
-    int n = 0;
-    if (dtStatusFailed(q->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
-                                           ag->corridor.getPathCount(), corners, nullptr, nullptr, &n,
-                                           MaxCorners)) ||
-        n == 0)
-        return glm::distance(V(ag->npos), goal_);
+    const int n = np > 0 ? NavLib::StraightPath(ag->npos, goal_, path, np, corners, MaxCorners) : -1;
+    if (n <= 0) return glm::distance(ag->npos, goal_);
     float sum = 0;
-    Vector3 prev = V(ag->npos);
+    Vector3 prev = ag->npos;
     for (int i = 0; i < n; ++i) {
         sum += glm::distance(prev, V(corners + i * 3));
         prev = V(corners + i * 3);
@@ -454,8 +437,8 @@ float NavMeshAgent::remainingDistance() const {
 }
 
 Vector3 NavMeshAgent::velocity() const {
-    const dtCrowdAgent* ag = NavCrowdAccess::Agent(*this);
-    return ag ? V(ag->vel) : Vector3(0);
+    const AgentState* ag = NavCrowdAccess::Agent(*this);
+    return ag ? ag->vel : Vector3(0);
 }
 
 bool NavMeshAgent::Warp(const Vector3& position) {
@@ -465,19 +448,14 @@ bool NavMeshAgent::Warp(const Vector3& position) {
 }
 
 Vector3 NavMeshAgent::nextPosition() const {
-    const dtCrowdAgent* ag = NavCrowdAccess::Agent(*this);
+    const AgentState* ag = NavCrowdAccess::Agent(*this);
     if (!ag) return gameObject() ? gameObject()->transform().position() : Vector3(0);
-    return V(ag->npos) + Vector3(0, baseOffset, 0);
+    return ag->npos + Vector3(0, baseOffset, 0);
 }
 
 float NavMeshAgent::nearestAgentDistance() const {
-    const dtCrowdAgent* ag = NavCrowdAccess::Agent(*this);
-    if (!ag) return std::numeric_limits<float>::infinity();
-    float nearest = std::numeric_limits<float>::infinity();
-    for (int i = 0; i < ag->nneis; ++i)
-        if (const dtCrowdAgent* other = C().crowd->getAgent(ag->neis[i].idx); other && other->active)
-            nearest = std::min(nearest, dtVdist2D(ag->npos, other->npos));
-    return nearest;
+    const AgentState* ag = NavCrowdAccess::Agent(*this);
+    return ag ? ag->nearestNeighbour : std::numeric_limits<float>::infinity();
 }
 
 namespace NavCrowd {

@@ -6,8 +6,8 @@
 
 namespace Engine {
 
-// An HTTP request through libcurl's multi interface, advanced once per frame by the frame loop:
-// it never blocks a frame. Only http and https, also for redirects (at most MaxRedirects). A running
+// An HTTP request (libcurl's multi interface on the desktop, the page's fetch in the browser), advanced
+// once per frame by the frame loop: it never blocks a frame. Only http and https, also for redirects (at most MaxRedirects). A running
 // request keeps itself alive, so the caller may drop its pointer. Addresses may come from settings,
 // so nothing here logs them: callers report failures in their own words.
 class WebRequest {
@@ -59,9 +59,11 @@ public:
     long responseCode_ = 0;
     double progress_ = 0;
     std::function<void(WebRequest&)> onDone_;
+    std::weak_ptr<WebRequest> weakSelf_;
+    bool sent_ = false;
 
 private:
-    WebRequest() = default;
+    WebRequest();
 };
 
 }  // namespace Engine
