@@ -22,6 +22,7 @@
 #include "game/buildings/WalletLink.h"
 #include "game/world/WorldController.h"
 #include "game/world/WorldObjectInfo.h"
+#include "services/sound/SoundManager.h"
 
 namespace Game {
 
@@ -191,6 +192,7 @@ void BuildingsController::BuyBuilding(const std::shared_ptr<Data::BuildingInfo>&
     buildings.emplace_back(building->Name(), BuildingRow{b, state, ObjectOf(building.get())});
     OnRefresh.Invoke(*this);
     RefreshNextDepartment();
+    if (auto* sound = Kelvara::SoundManager::ExistingInstance()) sound->Vibrate();
 }
 
 void BuildingsController::BuyBuildingUpgrade(const std::shared_ptr<Data::BuildingInfo>& building,
@@ -224,6 +226,7 @@ void BuildingsController::BuyBuildingUpgrade(const std::shared_ptr<Data::Buildin
     owned->Building->Refresh();
     RefreshNextDepartment();
     OnRefresh.Invoke(*this);
+    if (auto* sound = Kelvara::SoundManager::ExistingInstance()) sound->Vibrate();
 }
 
 float BuildingsController::GetLoading(const Building& building) const {

@@ -29,6 +29,8 @@ void MoneyBox::Show(WorldController& world) {
         return;
     }
     rewardGained_ = c.incomes;
+    // The box was paid out: the popup shows what came in.
+    if (auto* sound = Kelvara::SoundManager::ExistingInstance()) sound->Vibrate();
     const Data::Price* coins = nullptr;
     for (const Data::Price& p : rewardGained_)
         if (p.Type == Data::MoneyType::Coins && p.Value > Engine::Const::Tiny) {
@@ -59,7 +61,10 @@ void MoneyBox::ShowAd() {
         ads.ShowRewardedVideoAd(
             [gained] {
                 MoneyBoxCollector::PayAgain(gained);
-                if (auto* sound = Kelvara::SoundManager::Instance()) sound->Play(std::string("ShopBuy"));
+                if (auto* sound = Kelvara::SoundManager::Instance()) {
+                    sound->Play(std::string("ShopBuy"));
+                    sound->Vibrate();
+                }
             },
             [self] {
                 if (MoneyBox* box = self.get()) box->Hide();

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/world/WorldController.h"
+#include "services/sound/SoundManager.h"
 
 namespace Game {
 
@@ -172,6 +173,7 @@ void QuestsFlow::GetReward(const Data::QuestInfo& quest) {
     Save();
     Engine::Debug::Log("Quest " + std::to_string(quest.ID) + " reward collected.");
     OnRewardCollected.Invoke(quest);
+    if (auto* sound = Kelvara::SoundManager::ExistingInstance()) sound->Vibrate();
     if (panel) panel->RewardsChanged(sections.quests->RewardQueue(), FirstRewardQuest().get());
     CheckStatistics();
     CheckWorld();
