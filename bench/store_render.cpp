@@ -114,6 +114,8 @@ void BM_FullStoreRenderedFrame(benchmark::State& state) {
     state.counters["instances"] = s.instances;
     state.counters["draws"] = s.drawCalls;
     state.counters["shadowCasters"] = s.shadowCasters;
+    state.counters["triangles"] = s.triangles;
+    state.counters["shadowTriangles"] = s.shadowTriangles;
     state.counters["customers"] = double(customers->Customers().size());
     ReportMemory(state);
     state.SetLabel(std::to_string(Engine::Desktop::drawableWidth()) + "x" +

@@ -102,20 +102,25 @@ TEST(Color, ParsesMarkupColours) {
     EXPECT_EQ(Colors::Parse(""), std::nullopt);
 }
 
-// Round shapes of scene files carry a coarser copy for where they come out small; its error is the gap
-// between the two outlines, and shapes already coarse keep none.
-TEST(Mesh, RoundPrimitivesCarryACoarserCopyWithItsError) {
+// Round shapes of scene files carry a chain of coarser copies for where they come out small: each level
+// has fewer vertices, the same size and outward winding, and an error (its gap to the round outline) that
+// grows down the chain; shapes already at the coarsest keep none.
+TEST(Mesh, RoundPrimitivesCarryAChainOfCoarserCopiesWithTheirErrors) {
     struct Case {
         PrimitiveShape::Type type;
         Vector3 size;
         int segments;
-        bool coarser;
+        int levels;
     };
     const Case cases[] = {
-        {PrimitiveShape::Type::Sphere, {1, 1, 1}, 10, true},    {PrimitiveShape::Type::Capsule, {1, 2, 1}, 10, true},
-        {PrimitiveShape::Type::Cylinder, {1, 1, 1}, 16, true},  {PrimitiveShape::Type::Cone, {1, 1, 1}, 16, true},
-        {PrimitiveShape::Type::RoundedBox, {2, 1, 1}, 8, true}, {PrimitiveShape::Type::Sphere, {1, 1, 1}, 6, false},
-        {PrimitiveShape::Type::RoundedBox, {2, 1, 1}, 4, false}, {PrimitiveShape::Type::Box, {1, 1, 1}, 16, false},
+        {PrimitiveShape::Type::Sphere, {1, 1, 1}, 10, 2},     // 6, 4
+        {PrimitiveShape::Type::Capsule, {1, 2, 1}, 8, 2},     // 6, 4
+        {PrimitiveShape::Type::Cylinder, {1, 1, 1}, 16, 4},   // 12, 8, 6, 4
+        {PrimitiveShape::Type::Cone, {1, 1, 1}, 5, 1},        // 4
+        {PrimitiveShape::Type::RoundedBox, {2, 1, 1}, 12, 3}, // 2 and 1 segments a quarter, then a box
+        {PrimitiveShape::Type::RoundedBox, {2, 1, 1}, 4, 1},  // the box
+        {PrimitiveShape::Type::Sphere, {1, 1, 1}, 4, 0},
+        {PrimitiveShape::Type::Box, {1, 1, 1}, 16, 0},
     };
     for (const Case& c : cases) {
         PrimitiveShape shape;
@@ -125,12 +130,18 @@ TEST(Mesh, RoundPrimitivesCarryACoarserCopyWithItsError) {
         auto mesh = shape.Build();
         ASSERT_TRUE(mesh);
         SCOPED_TRACE(mesh->name + " " + std::to_string(c.segments));
-        ASSERT_EQ(bool(mesh->lod), c.coarser);
-        if (!c.coarser) continue;
-        EXPECT_LT(mesh->lod->vertices.size(), mesh->vertices.size());
-        EXPECT_GT(mesh->lodError, 0.f);
-        EXPECT_LT(mesh->lodError, 0.1f * c.size.x);
-        EXPECT_NEAR(mesh->lod->boundsMax().y, mesh->boundsMax().y, 1e-4f) << "same size";
-        EXPECT_GT(SignedVolume(*mesh->lod), 0.0) << "winds outwards";
+        int levels = 0;
+        float error = 0;
+        for (const Mesh* level = mesh.get(); level->lod; level = level->lod.get(), ++levels) {
+            ASSERT_LT(levels, 8);
+            EXPECT_LT(level->lod->vertices.size(), level->vertices.size());
+            EXPECT_GT(level->lodError, error) << "coarser levels stand further off";
+            error = level->lodError;
+            EXPECT_LT(level->lodError, 0.2f * c.size.x);
+            EXPECT_NEAR(level->lod->boundsMax().y, mesh->boundsMax().y, 1e-4f) << "same size";
+            EXPECT_NEAR(level->lod->boundsMax().x, mesh->boundsMax().x, 1e-4f) << "same size";
+            EXPECT_GT(SignedVolume(*level->lod), 0.0) << "winds outwards";
+        }
+        EXPECT_EQ(levels, c.levels);
     }
 }

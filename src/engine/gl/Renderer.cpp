@@ -470,8 +470,10 @@ struct Renderer::Impl {
                 gl().Uniform1f(prog.U("uUnlit"), m && m->shader == Material::Shader::Unlit ? 1.f : 0.f);
                 gl().Enable(GL_CULL_FACE);
                 stats.instances += int(src.size());
+                stats.triangles += g->indexCount / 3 * GLsizei(src.size());
             } else {
                 stats.shadowCasters += int(src.size());
+                stats.shadowTriangles += g->indexCount / 3 * GLsizei(src.size());
             }
             gl().DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
                                        GLsizei(src.size()));
@@ -827,15 +829,16 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         bool caster = lightFrustum && mr->castShadows && lightFrustum->Visible(c, radius);
         if (!inView && !caster) continue;
         Mesh* mesh = mr->mesh.get();
-        if (mesh->lod) {
+        // Down the chain of coarser copies while the next one still differs by less than a pixel.
+        const float depth = cam.orthographic ? 1.f : std::max(glm::dot(c - camPos, camFwd), 0.1f);
+        for (int steps = 0; mesh->lod && steps < 8; ++steps) {
             bool coarse = false;
             if (mesh->lodDistance > 0)
                 coarse = glm::dot(c - camPos, c - camPos) > mesh->lodDistance * mesh->lodDistance;
             else if (mesh->lodError > 0)
-                coarse = mesh->lodError * scale * pixelsPerUnit /
-                             (cam.orthographic ? 1.f : std::max(glm::dot(c - camPos, camFwd), 0.1f)) <
-                         LodErrorPixels;
-            if (coarse && Upload(*mesh->lod)) mesh = mesh->lod.get();
+                coarse = mesh->lodError * scale * pixelsPerUnit / depth < LodErrorPixels;
+            if (!coarse || !Upload(*mesh->lod)) break;
+            mesh = mesh->lod.get();
         }
         MeshRenderer::BatchKey key{mesh->id(), mr->sharedMaterial ? mr->sharedMaterial->id() : 0};
         Batch& b = batches[key];

@@ -12,6 +12,8 @@ struct FrameStats {
     int drawCalls = 0;
     int instances = 0;      // mesh instances drawn in the camera passes
     int shadowCasters = 0;  // instances drawn into the shadow map
+    int triangles = 0;        // mesh triangles sent in the camera passes (two-sided ones count once)
+    int shadowTriangles = 0;  // and into the shadow maps
     int sprites = 0;
     int glyphs = 0;
     int uiItems = 0;

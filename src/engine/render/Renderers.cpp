@@ -128,36 +128,45 @@ std::shared_ptr<Mesh> PrimitiveShape::Build() const {
         case Type::None:
             break;
     }
-    // Round shapes get a coarser copy for where they come out small on the screen; the largest gap
-    // between the two is where the coarse outline cuts the round one (r (1 - cos(pi / n))).
+    // Round shapes get coarser copies, each the lod of the one before, for where they come out small on
+    // the screen; a level's error is the largest gap between its outline and the round one
+    // (r (1 - cos(pi / n))), so each step's error bounds the gap to the finer level too.
     auto gap = [](float r, int n) { return r * (1.f - std::cos(glm::pi<float>() / float(n))); };
-    int coarse = std::max(6, seg * 3 / 5);
-    if (m && coarse < seg) {
-        switch (type) {
-            case Type::Cylinder:
-                m->lod = Mesh::Cylinder(s.x * 0.5f, s.y, coarse, vertexColor);
-                m->lodError = gap(s.x * 0.5f, coarse);
-                break;
-            case Type::Cone:
-                m->lod = Mesh::Cone(s.x * 0.5f, s.y, coarse, vertexColor);
-                m->lodError = gap(s.x * 0.5f, coarse);
-                break;
-            case Type::Capsule:
-                m->lod = Mesh::Capsule(s.x * 0.5f, s.y, coarse, vertexColor);
-                m->lodError = gap(s.x * 0.5f, coarse);
-                break;
-            case Type::Sphere:
-                m->lod = Mesh::Sphere(s.x * 0.5f, coarse, vertexColor);
-                m->lodError = gap(s.x * 0.5f, coarse);
-                break;
-            default:
-                break;
+    if (m && (type == Type::Cylinder || type == Type::Cone || type == Type::Capsule || type == Type::Sphere)) {
+        float r = s.x * 0.5f;
+        Mesh* level = m.get();
+        // Each level has at most three quarters of the segments of the one before, down to four.
+        auto coarser = [](int n) {
+            for (int k : {48, 32, 24, 16, 12, 8, 6})
+                if (4 * k <= 3 * n) return k;
+            return 4;
+        };
+        for (int n = seg, next = coarser(seg); next < n; n = next, next = coarser(n)) {
+            std::shared_ptr<Mesh> coarse;
+            if (type == Type::Cylinder) coarse = Mesh::Cylinder(r, s.y, next, vertexColor);
+            if (type == Type::Cone) coarse = Mesh::Cone(r, s.y, next, vertexColor);
+            if (type == Type::Capsule) coarse = Mesh::Capsule(r, s.y, next, vertexColor);
+            if (type == Type::Sphere) coarse = Mesh::Sphere(r, next, vertexColor);
+            level->lod = coarse;
+            level->lodError = gap(r, next);
+            level = coarse.get();
         }
     }
-    if (m && type == Type::RoundedBox && std::clamp(seg / 4, 1, 6) > 1) {
+    if (m && type == Type::RoundedBox) {
+        // A quarter circle of q segments is a circle of 4q; the last level is the plain box, whose corners
+        // stand r (sqrt(3) - 1) off the round ones.
         float r = std::clamp(radius, 0.f, std::min({s.x, s.y, s.z}) * 0.5f);
-        m->lod = Mesh::RoundedBox(s, radius, 1, vertexColor);
-        m->lodError = gap(r, 4);  // one bevel instead of a quarter circle
+        Mesh* level = m.get();
+        int q = std::clamp(seg / 4, 1, 6);
+        if (r > 0) {
+            for (int next = q - 1; next >= 1; q = next, next = q - 1) {
+                level->lod = Mesh::RoundedBox(s, radius, next, vertexColor);
+                level->lodError = gap(r, 4 * next);
+                level = level->lod.get();
+            }
+            level->lod = Mesh::Box(s, vertexColor);
+            level->lodError = r * (std::sqrt(3.f) - 1.f);
+        }
     }
     cache[key] = m;
     return m;
