@@ -231,8 +231,10 @@ struct Renderer::Impl {
     void CreateShadowMap(int size, GLuint& fbo, GLuint& tex) {
         gl().GenTextures(1, &tex);
         gl().BindTexture(GL_TEXTURE_2D, tex);
-        gl().TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                        nullptr);
+        // 16 bits a texel: the light's depth range over 65536 steps is a few millimetres, far finer than
+        // the bias, at half the memory of float depth (and half the bytes of the per-frame copy).
+        gl().TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                        GL_UNSIGNED_SHORT, nullptr);
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
