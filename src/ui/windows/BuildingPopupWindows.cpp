@@ -23,25 +23,16 @@
 #include "engine/core/Strings.h"
 #include "ui/windows/PurchaseWindows.h"
 #include "ui/windows/WindowCamera.h"
+#include "ui/widgets/Fields.h"
 
 namespace Game {
 
 using Data::Localization::Localizator;
+using Default::SetActive;
+using Default::SetText;
 
 namespace {
 
-void SetText(const Engine::Ref<Engine::UI::Text>& text, const std::string& value) {
-    if (auto* t = text.get()) t->text = value;
-}
-void SetActive(Engine::GameObject* go, bool active) {
-    if (go) go->SetActive(active);
-}
-void SetActive(Engine::Component* c, bool active) {
-    if (c) SetActive(c->gameObject(), active);
-}
-bool NameHas(const Data::BuildingInfo& info, const char* word) {
-    return Engine::Strings::ToLower(info.Name()).find(word) != std::string::npos;
-}
 BuildingRow RowOf(BuildingsController& controller, const Data::BuildingInfo* info) {
     for (const BuildingRow& row : controller.AllBuildings())
         if (row.Building && row.Building->Info().get() == info) return row;

@@ -23,24 +23,17 @@
 #include "ui/popups/NotePopup.h"
 #include "ui/windows/UpgradeLine.h"
 #include "ui/windows/UpgradeWindow.h"
+#include "ui/widgets/Fields.h"
 
 namespace Game {
 
 using Data::Localization::Localizator;
+using Default::SetActive;
+using Default::SetText;
 
-namespace {
-
-void SetText(const Engine::Ref<Engine::UI::Text>& text, const std::string& value) {
-    if (auto* t = text.get()) t->text = value;
-}
-void SetActive(Engine::GameObject* go, bool active) {
-    if (go) go->SetActive(active);
-}
 bool NameHas(const Data::BuildingInfo& info, const char* word) {
     return Engine::Strings::ToLower(info.Name()).find(word) != std::string::npos;
 }
-
-}  // namespace
 
 BuildingsController* SceneBuildingsController(BuildingsController* held) {
     if (held && !held->IsDestroying() && held->World()) return held;

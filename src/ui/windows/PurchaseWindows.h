@@ -28,6 +28,9 @@ class ParamBar;
 
 using BuildingBuyAction = std::function<void(const std::shared_ptr<Data::BuildingInfo>&)>;
 
+// Whether a building is of a kind ("department", "cashier", "parking"): kinds are told by a word in the name.
+bool NameHas(const Data::BuildingInfo& info, const char* word);
+
 // The buildings controller of the shown world (the one a window holds may have gone with its scene).
 BuildingsController* SceneBuildingsController(BuildingsController* held);
 

@@ -18,20 +18,15 @@
 #include "data/format/Extensions.h"
 #include "data/format/NumberFormat.h"
 #include "engine/core/Strings.h"
+#include "ui/widgets/Fields.h"
 
 namespace Game {
 
 using Data::Localization::Localizator;
+using Default::SetActive;
+using Default::SetText;
 
 namespace {
-
-void SetText(const Engine::Ref<Engine::UI::Text>& text, const std::string& value) {
-    if (auto* t = text.get()) t->text = value;
-}
-
-void SetActive(Engine::Component* c, bool active) {
-    if (c && c->gameObject()) c->gameObject()->SetActive(active);
-}
 
 bool Blank(const std::string& s) {
     for (char c : s)

@@ -27,10 +27,6 @@ BuildingRow RowOf(BuildingsController& controller, const Building* building) {
     return {};
 }
 
-bool NameHas(const Data::BuildingInfo& info, const char* word) {
-    return Engine::Strings::ToLower(info.Name()).find(word) != std::string::npos;
-}
-
 std::string Counter(const std::string& name, int index, int count) {
     return Default::TryFormat("{0} {1}/{2}", std::vector<Default::FormatArg>{name, index, count}).value_or(name);
 }
