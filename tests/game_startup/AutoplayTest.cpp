@@ -2,59 +2,18 @@
 // often it looks.
 #include <algorithm>
 
-#include "StartupFixture.h"
-#include "core/persistence/User.h"
-#include "core/persistence/UserInfo.h"
 #include "core/persistence/WalletInfo.h"
-#include "core/persistence/WorldRow.h"
-#include "data/balance/BalanceTables.h"
-#include "data/catalog/Buildings.h"
 #include "engine/core/Log.h"
-#include "engine/resources/SceneLoader.h"
 #include "game/buildings/BuildingsController.h"
 #include "game/startup/Autoplay.h"
-#include "game/world/WorldController.h"
+#include "support/FirstWorld.h"
 
 using Game::PurchaseOffer;
 
 namespace {
 
-class AutoplayTest : public StartupTest::StartupFixture {
+class AutoplayTest : public TestSupport::FirstWorldFixture {
 protected:
-    void SetUp() override {
-        StartupFixture::SetUp();
-        ShowNewWorld();
-    }
-    // A new profile in the first world, as a first start shows it.
-    void ShowNewWorld() {
-        NewProcess();
-        std::error_code ec;
-        for (const auto& entry : StartupTest::fs::directory_iterator(dir, ec))
-            StartupTest::fs::remove_all(entry, ec);
-        ASSERT_TRUE(Engine::SceneLoader::LoadScene("world_1"));
-        ASSERT_TRUE(RunUntil([] { return Game::ShownWorld() != nullptr; }));
-        world = Game::ShownWorld();
-        buildings = dynamic_cast<Game::BuildingsController*>(world->BuildingsController());
-        ASSERT_TRUE(buildings && buildings->Parking());
-        wallet = Data::User::Current->UserInfo->Wallet.get();
-    }
-
-    static std::shared_ptr<Data::BuildingInfo> Info(const std::string& name) {
-        return Data::Buildings::Instance()[name];
-    }
-    static int MaxLevel(const std::string& building, std::size_t upgrade) {
-        const Data::UpgradesInfo& u = Info(building)->Upgrades[upgrade];
-        return Data::BalanceTables::BalanceTables::Find(u.BalanceTable)->MaxLevel(u.BalanceTableKey);
-    }
-    static double TablePrice(const std::string& building, std::size_t upgrade, int level) {
-        const Data::UpgradesInfo& u = Info(building)->Upgrades[upgrade];
-        return Data::BalanceTables::BalanceTables::Find(u.BalanceTable)->GetPrice(u.BalanceTableKey, level);
-    }
-    std::vector<int>& Levels(const std::string& building) {
-        Data::BuildingState* state = world->WorldRow()->GetBuildingState(Info(building).get());
-        EXPECT_TRUE(state && state->Upgrades) << building;
-        return *state->Upgrades;
-    }
     // The parking's upgrades bought out, so only the buildings are left to buy.
     void MaxOutParking() { Levels("parking") = {MaxLevel("parking", 0), MaxLevel("parking", 1)}; }
     static const PurchaseOffer* Find(const std::vector<PurchaseOffer>& offers, const std::string& building,
@@ -64,10 +23,6 @@ protected:
         });
         return it == offers.end() ? nullptr : &*it;
     }
-
-    Game::WorldController* world = nullptr;
-    Game::BuildingsController* buildings = nullptr;
-    Data::WalletInfo* wallet = nullptr;
 };
 
 }  // namespace
