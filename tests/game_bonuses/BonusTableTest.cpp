@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "core/persistence/Clock.h"
+#include "core/persistence/WalletInfo.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/resources/Resources.h"
 #include "game/progression/bonuses/BonusManager.h"
+#include "game/progression/bonuses/TalentPurchase.h"
 
 namespace fs = std::filesystem;
 using Data::MoneyType;
@@ -195,6 +197,29 @@ TEST_F(BonusTableTest, TalentTexts) {
     EXPECT_EQ(Talent("Income").GetPrice(0)->Value, 10);
     EXPECT_EQ(Talent("Income").GetPrice(2)->Value, 20);
     EXPECT_FALSE(Talent("Income").GetPrice(3));
+}
+
+// MoneyBox costs 5 then 9 gems; Income's first level 10.
+TEST_F(BonusTableTest, ATalentIsPaidLevelByLevelWhileTheWalletCoversItAndTheTableFollowsAtOnce) {
+    Data::WalletInfo wallet;
+    manager.Init(nullptr, &section);
+    wallet.Set(MoneyType::Hard, 14);
+    const std::optional<Price> first = Game::PayForTalent(wallet, section, Talent("MoneyBox"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, Price(MoneyType::Hard, 5));
+    EXPECT_FLOAT_EQ(manager[ParamTypes::MoneyBoxSize], 7200.0f + 3600.0f);
+    EXPECT_TRUE(Game::PayForTalent(wallet, section, Talent("MoneyBox")));  // exactly what is left
+    EXPECT_EQ(section.GetTalent("MoneyBox"), 2);
+    EXPECT_DOUBLE_EQ(wallet.Get(MoneyType::Hard), 0);
+
+    // Past the last level, or short of gems: nothing changes.
+    wallet.Set(MoneyType::Hard, 9);
+    EXPECT_FALSE(Game::NextTalentPrice(section, Talent("MoneyBox")));
+    EXPECT_FALSE(Game::PayForTalent(wallet, section, Talent("MoneyBox")));
+    EXPECT_FALSE(Game::PayForTalent(wallet, section, Talent("Income")));
+    EXPECT_EQ(section.GetTalent("MoneyBox"), 2);
+    EXPECT_EQ(section.GetTalent("Income"), 0);
+    EXPECT_DOUBLE_EQ(wallet.Get(MoneyType::Hard), 9);
 }
 
 TEST(TalentImportTest, PricesAndBlocks) {

@@ -38,6 +38,7 @@
 #include "game/customers/CustomersController.h"
 #include "game/progression/bonuses/BonusManager.h"
 #include "game/progression/bonuses/Buffs.h"
+#include "game/progression/bonuses/TalentPurchase.h"
 #include "game/progression/bonuses/Talents.h"
 #include "game/progression/boosters/BoosterOffers.h"
 #include "game/progression/moneybox/MoneyBoxCollector.h"
@@ -45,6 +46,7 @@
 #include "game/progression/quests/QuestsFlow.h"
 #include "game/startup/Autoplay.h"
 #include "game/startup/Scenario.h"
+#include "game/startup/WorldPurchase.h"
 #include "game/vehicles/DeliveryBoy.h"
 #include "game/vehicles/DriveThru.h"
 #include "game/world/WorldController.h"
@@ -457,19 +459,14 @@ bool Runner::BuyTalent() {
     std::optional<Data::Price> bestPrice;
     for (const auto& talent : Data::Talents::Instance().AllTalents()) {
         if (!talent) continue;
-        const int level = info->Bonuses->GetTalent(talent->Name);
-        if (level >= talent->MaxLevel()) continue;
-        const std::optional<Data::Price> price = talent->GetPrice(level + 1);
+        const std::optional<Data::Price> price = NextTalentPrice(*info->Bonuses, *talent);
         if (!price || !Wallet().Check(*price)) continue;
         if (!bestPrice || price->Value < bestPrice->Value) {
             best = talent.get();
             bestPrice = price;
         }
     }
-    if (!best) return false;
-    // As the talent shop buys: the price leaves the wallet, the world's table takes the level at once.
-    Wallet().Add(bestPrice->Type, -bestPrice->Value);
-    shown.world->BonusManager()->AddTalent(*best);
+    if (!best || !PayForTalent(Wallet(), *info->Bonuses, *best)) return false;
     ++result.Purchases;
     Note(Step::Kind::Talent, fmt::format("talent {} to level {}", best->Name, info->Bonuses->GetTalent(best->Name)),
          bestPrice->Value, bestPrice->Type);
@@ -480,12 +477,10 @@ bool Runner::BuyWorld() {
     const auto& all = Data::Worlds::Instance().AllWorlds();
     if (worldIndex + 1 >= static_cast<int>(all.size())) return false;
     const std::shared_ptr<Data::World> next = all[static_cast<std::size_t>(worldIndex) + 1];
-    if (!next || !Wallet().Check(next->Cost)) return false;
-    // As the new-world window buys: the cost leaves the wallet and the world becomes the current one; the
-    // store left behind keeps its progress.
+    // As the new-world window buys, without the save and the loading screen; the store left behind keeps its
+    // progress.
+    if (!next || !PayForWorld(*info, *next)) return false;
     CloseIdle();
-    Wallet().Add(next->Cost.Type, -next->Cost.Value);
-    info->Worlds->ChooseWorld(*next);
     const double cost = next->Cost.Value;
     const Data::MoneyType currency = next->Cost.Type;
     ShowCurrentWorld();

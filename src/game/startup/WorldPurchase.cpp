@@ -10,6 +10,13 @@
 
 namespace Game {
 
+bool PayForWorld(Data::UserInfo& info, const Data::World& world) {
+    if (!info.Wallet || !info.Worlds || !info.Wallet->Check(world.Cost)) return false;
+    info.Wallet->Add(world.Cost.Type, -world.Cost.Value);
+    info.Worlds->ChooseWorld(world);
+    return true;
+}
+
 WorldPurchaseResult BuyWorld(const Data::World& world) {
     Data::User* user = Data::User::Current;
     if (!user || !user->UserInfo || !user->UserInfo->Wallet || !user->UserInfo->Worlds) {
@@ -26,9 +33,7 @@ WorldPurchaseResult BuyWorld(const Data::World& world) {
         Engine::Debug::LogWarning("BuyWorld: \"" + world.Name + "\" is already the current world.");
         return WorldPurchaseResult::NotForSale;
     }
-    if (!info.Wallet->Check(known->Cost)) return WorldPurchaseResult::NotEnoughMoney;
-    info.Wallet->Add(known->Cost.Type, -known->Cost.Value);
-    info.Worlds->ChooseWorld(*known);
+    if (!PayForWorld(info, *known)) return WorldPurchaseResult::NotEnoughMoney;
     // Written before the scene goes: a crash during the load must not give the coins back or lose the world.
     Data::User::Save();
     Engine::Debug::Log("BuyWorld: bought \"" + known->Name + "\"; loading scene \"" + known->Scene + "\".");

@@ -7,6 +7,7 @@
 #include "engine/resources/ChildPool.h"
 #include "game/effects/Icons.h"
 #include "game/progression/bonuses/BonusManager.h"
+#include "game/progression/bonuses/TalentPurchase.h"
 #include "game/startup/Autoplay.h"
 #include "game/world/WorldController.h"
 
@@ -73,19 +74,7 @@ void HardUpgradesWindow::ShowRows() {
 }
 
 void HardUpgradesWindow::BuyTalent(Data::BaseTalent& talent) {
-    Data::User* user = Data::User::Current;
-    if (!user || !user->UserInfo || !user->UserInfo->Bonuses || !user->UserInfo->Wallet) return;
-    const int level = user->UserInfo->Bonuses->GetTalent(talent.Name);
-    const std::optional<Data::Price> price = talent.GetPrice(level + 1);
-    if (!price || level >= talent.MaxLevel() || !user->UserInfo->Wallet->Check(*price)) return;
-    user->UserInfo->Wallet->Add(price->Type, -price->Value);
-    WorldController* world = ShownWorld();
-    if (BonusManager* bonuses = world ? world->BonusManager() : nullptr)
-        bonuses->AddTalent(talent);  // recalculates the world's table at once
-    else
-        user->UserInfo->Bonuses->AddTalent(talent.Name);
-    Data::User::Save();
-    ShowRows();
+    if (Game::BuyTalent(talent)) ShowRows();
 }
 
 }  // namespace Game
