@@ -32,10 +32,26 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
+
+#include "engine/render/Camera.h"
+#include "ui/camera/GameCamera.h"
 // The page's tests read what the UI shows, as --ui-dump writes it.
 extern "C" EMSCRIPTEN_KEEPALIVE int carts_ui_dump(const char* path) {
     std::string error;
     return Engine::UI::WriteUiTree(path, error) ? 1 : 0;
+}
+// The camera rig as the page's tests read it after a gesture: the point it looks at, its turn (degrees)
+// and its zoom; "" while the world has no rig.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* carts_camera_state() {
+    static char state[160];
+    const Game::GameCamera* rig = Game::GameCamera::ExistingInstance();
+    const Engine::Camera* camera = Engine::Camera::main();
+    if (!rig || !rig->rotatePoint || !camera) return "";
+    const Engine::Vector3 p = rig->rotatePoint->position();
+    std::snprintf(state, sizeof state, "{\"x\":%.4f,\"z\":%.4f,\"yaw\":%.4f,\"zoom\":%.4f,\"locked\":%s}", p.x, p.z,
+                  rig->rotatePoint->localEulerAngles().y, Game::GameCamera::Zoom(*camera),
+                  rig->locked() || rig->Locked ? "true" : "false");
+    return state;
 }
 #endif
 

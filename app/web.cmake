@@ -27,9 +27,15 @@ if(CARTS_WEB_ICONS)
   list(APPEND preloads "SHELL:--preload-file ${CARTS_WEB_ICONS}@/icons")
 endif()
 target_link_options(carts PRIVATE ${web_common} -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
-  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall']" "-sEXPORTED_FUNCTIONS=['_main','_carts_ui_dump']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall']" "-sEXPORTED_FUNCTIONS=['_main','_carts_ui_dump','_carts_camera_state']"
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/web/pre.js" ${preloads})
 set_property(TARGET carts APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/web/pre.js)
+# The preloaded files are packed when the game links: a changed one links it again.
+file(GLOB_RECURSE preloaded CONFIGURE_DEPENDS ${CARTS_CONTENT_DIR}/* ${fonts_dir}/*)
+if(CARTS_WEB_ICONS)
+  list(APPEND preloaded ${CARTS_WEB_ICONS}/icons.png ${CARTS_WEB_ICONS}/icons.json)
+endif()
+set_property(TARGET carts APPEND PROPERTY LINK_DEPENDS ${preloaded})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/web/index.html ${site}/index.html COPYONLY)
 configure_file(${CARTS_WEB_NPM}/@recast-navigation/wasm/dist/recast-navigation.wasm-compat.js
                ${site}/recast-navigation.js COPYONLY)
