@@ -1,4 +1,6 @@
 #include "HudFixture.h"
+#include "engine/render/Sprites.h"
+#include "game/customers/Bubbles.h"
 #include "ui/widgets/Icons.h"
 #include "ui_prefabs.h"
 
@@ -173,3 +175,18 @@ TEST_F(HudTest, EveryUiPrefabLoadsCleanly) {
     EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
 }
 
+
+// A customer's emotion shows what the content's icon table names for it, not a built-in picture.
+TEST_F(HudTest, ACustomersEmotionShowsTheIconTablesEntry) {
+    auto frown = Engine::Sprite::Create(std::make_shared<Engine::Texture>(4, 4));
+    Engine::Sprites::Register("icons/test_frown", frown);
+    Default::Icons& icons = Default::Icons::Instance();
+    const auto shipped = icons.Emotions;
+    ASSERT_EQ(icons.GetEmotion(Game::EmotionTypes::Sad), "icons/sad") << "the shipped table";
+    for (auto& e : icons.Emotions)
+        if (e.Type == Game::EmotionTypes::Sad) e.Icon = "icons/test_frown";
+    EXPECT_EQ(Game::GetEmotionIcon(Game::EmotionTypes::Sad), frown);
+    icons.Emotions.clear();
+    EXPECT_EQ(Game::GetEmotionIcon(Game::EmotionTypes::Sad), nullptr) << "no entry, no picture";
+    icons.Emotions = shipped;
+}
