@@ -178,7 +178,8 @@ Frame FrameOf(const WorldLayout& w) {
     double placesWidth = PlacePitch * w.placesPerRow;
     f.entryX = -placesWidth / 2 - 1.6;
     f.exitX = placesWidth / 2 + 1.6;
-    f.lotWest = f.entryX - 3.6;  // room for the underground ramp
+    // Room for the underground ramp: its east rail and tunnel wall stay 0.15 clear of a car on the entry lane.
+    f.lotWest = f.entryX - 3.9;
     f.lotEast = f.exitX + 1.4;
     for (int r = 0; r < w.rows; ++r) f.rowZ.push_back(LotSouth + 1.6 + RowPitch * r);
     f.laneZ = f.rowZ.back() + RowPitch;

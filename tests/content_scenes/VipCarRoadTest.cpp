@@ -1,6 +1,6 @@
 // The VIP car keeps to the paved ground of every world on its way in and out: driven through the shipped
 // scene's own points by the car's own moves, its body never reaches the grass (or sand) beside the road, nor
-// the lawn over the closed underground ramp.
+// the lawn over the closed underground ramp, nor the rails, walls and gate post of the open one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,6 +88,11 @@ TEST_P(VipCarRoad, ItsWayInAndOutStaysOnThePavedGround) {
     ASSERT_NE(lawn, nullptr);
     Collect(lawn, {"Grass"}, ground.lawns);
     ASSERT_FALSE(ground.lawns.empty());
+    // The open ramp stands where the lawn lies, its rails and walls a little wider.
+    const std::size_t grass = ground.lawns.size();
+    Collect(scene.Find("WorldObjectInfo/Buildings/parking/Underground/Ramp"), {"Rail", "Tunnel Wall", "Gate Post"},
+            ground.lawns);
+    ASSERT_EQ(ground.lawns.size(), grass + 5);
 
     auto* parking = scene.Find("WorldObjectInfo/Buildings/parking")->GetComponent<Game::ParkingObject>();
     ASSERT_NE(parking, nullptr);
@@ -130,7 +135,7 @@ TEST_P(VipCarRoad, ItsWayInAndOutStaysOnThePavedGround) {
                             ADD_FAILURE() << "off the road at (" << p.x << ", " << p.z << "), the car at ("
                                           << c.x << ", " << c.z << ") heading " << t.eulerAngles().y;
                         if (Ground::On(ground.lawns, p, -Touch) && onLawn++ < 5)
-                            ADD_FAILURE() << "on the lawn at (" << p.x << ", " << p.z << "), the car at ("
+                            ADD_FAILURE() << "on the lawn or the ramp at (" << p.x << ", " << p.z << "), the car at ("
                                           << c.x << ", " << c.z << ")";
                     }
                     return ended;
