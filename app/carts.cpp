@@ -19,6 +19,7 @@
 #include "engine/ui/InputScript.h"
 #include "engine/ui/UiTree.h"
 #include "engine/resources/SceneLoader.h"
+#include "engine/showroom/Showroom.h"
 #include "game/startup/Autoplay.h"
 #include "game/startup/RunSummary.h"
 #include "game/startup/Scenario.h"
@@ -250,6 +251,7 @@ int main(int argc, char** argv) {
     Game::RegisterWindowsComponents();
     Game::RegisterProgressionUi();
     Game::RegisterTutorialUi();
+    Engine::Showroom::RegisterComponents();  // --scene showroom
     if (!cl.record.empty()) {
         io.record = std::fopen(cl.record.c_str(), "w");
         if (!io.record) {

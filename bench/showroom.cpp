@@ -25,6 +25,7 @@ bool OpenShowroom() {
     auto dir = std::filesystem::temp_directory_path() / "carts-bench-showroom";
     std::filesystem::create_directories(dir);
     Engine::Application::SetPersistentDataPath(dir.string());
+    Engine::Application::SetContentPath(CARTS_CONTENT_DIR_DEFAULT);
     Engine::Desktop::Options o;
     o.width = 1280;
     o.height = 720;
@@ -35,7 +36,10 @@ bool OpenShowroom() {
         state = -1;
         return false;
     }
-    Engine::Showroom::Build(2000);
+    if (!Engine::Showroom::Build(2000).complete()) {
+        state = -1;
+        return false;
+    }
     Engine::Desktop::RunFrames(5);  // shaders compiled, meshes and atlases uploaded
     state = 1;
     return true;
@@ -43,7 +47,7 @@ bool OpenShowroom() {
 
 void BM_ShowroomFrame(benchmark::State& state) {
     if (!OpenShowroom()) {
-        state.SkipWithError("no GL context can be created");
+        state.SkipWithError("no GL context can be created, or scenes/showroom did not load");
         return;
     }
     for (auto _ : state) Engine::Desktop::RunFrames(1);

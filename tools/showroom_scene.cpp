@@ -1,7 +1,7 @@
 // The showroom as a scene file (scenes/showroom.json): a little supermarket of lit primitives, a crowd of
-// 2,000 instanced shoppers, sprites, billboards, 3D texts and a HUD, every renderer and UI feature loaded
-// from a file at once. `carts --scene showroom` and the scene-file test draw it; the renderer's own tests
-// and bench build their showroom in code (engine/showroom) at the crowd size they measure.
+// 2,000 instanced shoppers (Prefabs/Showroom/Shopper, each with its shadow disc), sprites, billboards, 3D
+// texts and a HUD, every renderer and UI feature loaded from a file at once. `carts --scene showroom`,
+// the renderer's tests and its bench all load it (engine/showroom), the last two with their own crowd size.
 #include <string>
 #include <vector>
 
@@ -59,10 +59,12 @@ J Capsule() {
     return J{{"type", "Capsule"}, {"size", Vec({1, 2, 1})}, {"segments", 10}};
 }
 
-J Solid(const std::string& name, J transform, J primitive, const std::string& color, bool shadows = true) {
+// The lit material of the toy world's solids; the ground has one of its own.
+J Solid(const std::string& name, J transform, J primitive, const std::string& color, bool shadows = true,
+        const std::string& material = "Toy") {
     J f;
     f["primitive"] = std::move(primitive);
-    f["material"] = J{{"shader", "Lit"}};
+    f["material"] = J{{"name", material}, {"shader", "Lit"}};
     f["color"] = color;
     if (!shadows) f["castShadows"] = false;
     return Object(name, std::move(transform), J::array({J{{"type", "MeshRenderer"}, {"fields", f}}}));
@@ -132,24 +134,41 @@ J Customer(int index) {
                             Solid("Head", At({0, 1.35, 0}, {0.5, 0.5, 0.5}), Sphere(), "#FFD7B5"), blob}));
 }
 
-// One mesh and one material for thousands of shoppers, each with its own colour: one instanced batch.
+}  // namespace
+
+const char* const ShopperPrefab = "Prefabs/Showroom/Shopper";
+
+namespace {
+
+// One shopper: a capsule that turns coarse from 22 units away (a software renderer shades every vertex of
+// a crowd of thousands) over a soft dark disc. One mesh and one material each for the whole crowd, so the
+// bodies and the discs are two instanced batches; the discs stand in for the shadows the bodies do not cast.
+J Shopper() {
+    J body{{"primitive", J{{"type", "Capsule"}, {"size", Vec({0.44, 0.8, 0.44})}, {"segments", 8},
+                          {"lodSegments", 4}, {"lodDistance", 22}}},
+           {"material", J{{"name", "Crowd"}, {"shader", "Lit"}}},
+           {"castShadows", false}};
+    J disc{{"primitive", J{{"type", "Disc"}, {"size", Vec({0.84, 1, 0.84})}, {"segments", 8},
+                          {"vertexColor", Vec({0, 0, 0, 0.42})}}},
+           {"material", J{{"name", "Blob"}, {"shader", "Unlit"}, {"transparent", true}}},
+           {"castShadows", false}};
+    return Object("Shopper", J(), J::array({J{{"type", "MeshRenderer"}, {"fields", body}}}),
+                  J::array({Object("Blob", At({0, -0.38, 0}), J::array({J{{"type", "MeshRenderer"}, {"fields", disc}}}))}));
+}
+
+// The crowd is placed when the scene starts, so a test or the bench can ask for another size.
 J Crowd(int count) {
-    const char* palette[] = {"#F72585", "#4CC9F0", "#FFBE0B", "#8AC926", "#FF924C", "#6A4C93", "#FFFFFF", "#1982C4"};
-    const J capsule{{"type", "Capsule"}, {"size", Vec({0.44, 0.8, 0.44})}, {"segments", 6}};
-    J kids = J::array();
-    const int cols = 50;
-    for (int i = 0; i < count; ++i) {
-        const int cx = i % cols, cz = i / cols;
-        J f{{"primitive", capsule}, {"color", palette[(i * 7 + i / 3) % 8]}};
-        kids.push_back(Object("Shopper", At({-17.5 + cx * 0.7 + (cz % 2 ? 0.35 : 0.0), 0.4, 9.0 + cz * 0.8}),
-                              J::array({J{{"type", "MeshRenderer"}, {"fields", f}}})));
-    }
-    return Object("Crowd", J(), J(), std::move(kids));
+    J colors = J::array();
+    for (const char* c : {"#F72585", "#4CC9F0", "#FFBE0B", "#8AC926", "#FF924C", "#6A4C93", "#FFFFFF", "#1982C4"})
+        colors.push_back(c);
+    J f{{"shopper", ShopperPrefab}, {"count", count}, {"columns", 50}, {"origin", Vec({-17.5, 0.4, 9})},
+        {"spacing", Vec({0.7, 0.8})}, {"colors", colors}};
+    return Object("Crowd", J(), J::array({J{{"type", "CrowdMotion"}, {"fields", f}}}));
 }
 
 J World() {
     J kids = J::array();
-    kids.push_back(Solid("Grass", At({0, 0, 0}), J{{"type", "Plane"}, {"size", Vec({240, 1, 240})}}, "#8CCB5E", false));
+    kids.push_back(Solid("Grass", At({0, 0, 0}), J{{"type", "Plane"}, {"size", Vec({240, 1, 240})}}, "#8CCB5E", false, "Ground"));
     kids.push_back(Solid("Road", At({0, 0.01, -7}, {60, 0.02, 4}), Box(), "#6B7280", false));
     for (int i = -7; i <= 7; ++i)
         kids.push_back(Solid("Road Line", At({i * 4.0, 0.03, -7}, {1.6, 0.02, 0.2}), Box(), "#FFFFFF", false));
@@ -171,12 +190,12 @@ J World() {
                               {"billboard", true},
                               {"size", Vec({1.5, 1.5})},
                               {"sortingOrder", 1},
-                              {"material", J{{"shader", "Sprite"}, {"color", "#2EC4B6"}, {"floats", J{{"FillAmount", 0.7}}}}}}));
+                              {"material", J{{"name", "Progress"}, {"shader", "Sprite"}, {"color", "#2EC4B6"}, {"floats", J{{"FillAmount", 0.7}}}}}}));
     bubble.push_back(Sprite("Icon", J(),
                             J{{"billboard", true},
                               {"size", Vec({0.9, 0.9})},
                               {"sortingOrder", 2},
-                              {"material", J{{"shader", "Sprite"}, {"texture", "icons/apple"}}}}));
+                              {"material", J{{"name", "Icon"}, {"shader", "Sprite"}, {"texture", "icons/apple"}}}}));
     kids.push_back(Object("Bubble", At({2.8, 3.0, 1.8}), J(), std::move(bubble)));
     kids.push_back(Text3d("Sign", {0, 3.5, 6.45}, "SUPERMARKET", 0.95, false));
     kids.push_back(Text3d("Income", {-3.2, 2.4, 1.0}, "<color=#FFC93C>+125</color> coins", 0.45, true));
@@ -338,7 +357,7 @@ J Canvas() {
     const Rect topLeft{{0, 1}, {0, 1}, {0, 1}};
     return Ui("Canvas",
               {Plain("RectTransform"), Plain("Canvas"),
-               J{{"type", "CanvasScaler"}, {"fields", J{{"referenceResolution", Vec({1080, 1920})}, {"matchWidthOrHeight", 0}}}}},
+               J{{"type", "CanvasScaler"}, {"fields", J{{"referenceResolution", Vec({1080, 1920})}, {"screenMatchMode", "Expand"}}}}},
               {Ui("Top Bar Shadow", {Placed({{0, 1}, {1, 1}, {0.5, 1}}, {0, -24}, {-20, 240}), ImageOf("ui/shadow", "#FFFFFF", "Sliced")}),
                TopBar(), Progress(), Sheet(),
                Ui("Hint", {Placed({{1, 1}, {1, 1}, {1, 1}}, {-30, -310}, {440, 190}), ImageOf("ui/rounded", Vec({0, 0, 0, 0.45}), "Sliced")},
@@ -349,6 +368,12 @@ J Canvas() {
 
 }  // namespace
 
+std::string ShopperText() {
+    std::string text;
+    StoreScenes::SceneJson::WriteObject(Shopper(), 0, text);
+    return text + "\n";
+}
+
 std::string SceneText() {
     J camera = Object("Main Camera", J{{"position", Vec({0, 15, -13.5})}, {"rotation", Vec({41.93, 0, 0})}},
                       J::array({J{{"type", "Camera"},
@@ -356,11 +381,20 @@ std::string SceneText() {
                                                {"backgroundColor", "#A7DBF5"}}}}}));
     J sun = Object("Sun", J{{"rotation", Vec({45, -62, 0})}},
                    J::array({J{{"type", "Light"}, {"fields", J{{"intensity", 0.68}, {"shadowStrength", 0.6}}}}}));
+    J look = Object("Render Settings", J(),
+                    J::array({J{{"type", "SceneRenderSettings"},
+                                {"fields", J{{"ambientSkyColor", "#CFE8FF"}, {"ambientGroundColor", "#9A8F7E"},
+                                             {"ambientIntensity", 0.52}, {"fog", true}, {"fogColor", "#A7DBF5"},
+                                             {"fogStart", 30}, {"fogEnd", 90}, {"shadowDistance", 46}}}}}));
     J events = Object("EventSystem", J(), J::array({Plain("EventSystem")}));
-    return StoreScenes::SceneJson::SceneFileText({camera, sun, World(), Canvas(), events});
+    return StoreScenes::SceneJson::SceneFileText({look, camera, sun, World(), Canvas(), events});
 }
 
 }  // namespace Showroom
 
-CARTS_GENERATOR(showroom, "the showroom scene of every renderer and UI feature (scenes/showroom.json)",
-                Tools::FromCode([] { return Tools::Files{{"scenes/showroom.json", Showroom::SceneText()}}; }));
+CARTS_GENERATOR(showroom,
+                "the showroom scene of every renderer and UI feature (scenes/showroom.json, Prefabs/Showroom/)",
+                Tools::FromCode([] {
+                    return Tools::Files{{"scenes/showroom.json", Showroom::SceneText()},
+                                        {std::string(Showroom::ShopperPrefab) + ".json", Showroom::ShopperText()}};
+                }));

@@ -22,6 +22,7 @@ protected:
         dir_ = std::filesystem::temp_directory_path() / ("carts-fence-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         Application::SetPersistentDataPath(dir_.string());
+        Application::SetContentPath(std::string(CARTS_SOURCE_DIR) + "/content");
         Loop::ResetAll();
         Desktop::Options o;
         o.width = 320;
@@ -46,7 +47,7 @@ protected:
 // earlier frames unfinished, whatever was drawn.
 TEST_F(FrameFenceTest, LeavesAtMostTheFramesInFlightUnfinished) {
     if (!open_) GTEST_SKIP() << "no GL context";
-    Showroom::Build(400);
+    ASSERT_TRUE(Showroom::Build(400).complete());
     for (int inFlight : {1, 2, 3}) {
         GL::FrameFence fence(inFlight);
         for (int frame = 0; frame < 12; ++frame) {

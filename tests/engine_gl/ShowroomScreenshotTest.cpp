@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/gl/Renderer.h"
 #include "engine/platform/Desktop.h"
+#include "engine/resources/Resources.h"
 #include "engine/resources/SceneLoader.h"
 #include "engine/showroom/Showroom.h"
 #include "engine/ui/RectTransform.h"
@@ -57,6 +60,7 @@ protected:
             std::filesystem::temp_directory_path() / ("carts-gl-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::create_directories(dir_);
         Application::SetPersistentDataPath(dir_.string());
+        Application::SetContentPath(std::string(CARTS_SOURCE_DIR) + "/content");
         Loop::ResetAll();
     }
     void Finish() {
@@ -97,6 +101,8 @@ TEST_P(ShowroomScreenshot, ShowsPanelLitBoxTextAndIconWhereTheyAre) {
     ASSERT_EQ(Desktop::drawableHeight(), 960);
 
     Showroom::Scene scene = Showroom::Build(400);
+    ASSERT_TRUE(scene.complete());
+    EXPECT_EQ(scene.crowd.size(), 400u);
     Desktop::RunFrames(3);
     std::string path = (dir_ / "showroom.png").string();
     ASSERT_TRUE(Desktop::Screenshot(path));
@@ -165,9 +171,9 @@ TEST_F(ShowroomFile, LoadsWithoutWarningsAndDraws) {
     options.cacheDir = (dir_ / "cache").string();
     if (!Desktop::Open(options))
         GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
-    Application::SetContentPath(std::string(CARTS_SOURCE_DIR) + "/content");
     RegisterRenderComponents();
     UI::RegisterComponents();
+    Showroom::RegisterComponents();
     LogCapture log;
     ASSERT_TRUE(SceneLoader::LoadScene("showroom"));
     Desktop::RunFrames(3);
@@ -196,7 +202,75 @@ TEST_F(ShowroomFile, LoadsWithoutWarningsAndDraws) {
     Rect icon = scene.Find("Canvas/Top Bar/Coins/Icon")->GetComponent<UI::RectTransform>()->worldRect();
     EXPECT_GT(pic.Share(icon, [](const Color& c) { return c.r > 0.75f && c.g > 0.55f && c.b < 0.45f; }),
               0.3f);
-    EXPECT_GE(Engine::Renderer::All<MeshRenderer>().size(), 2000u) << "the crowd";
+    EXPECT_GE(Engine::Renderer::All<MeshRenderer>().size(), 4000u) << "the crowd and its shadow discs";
     EXPECT_GT(Desktop::renderer()->stats().instances, 500);
     EXPECT_LT(Desktop::renderer()->stats().drawCalls, 200);
+}
+
+// The showroom is what its file says: a desk painted blue and a shorter fog in a copy of the content show
+// in what Build returns and in the picture.
+TEST_F(ShowroomFile, BuildTakesTheSceneFromTheFile) {
+    Desktop::Options options;
+    options.vsync = false;
+    options.targetFrameRate = -1;
+    options.cacheDir = (dir_ / "cache").string();
+    if (!Desktop::Open(options))
+        GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
+    // A content folder of links to the real one, with its own copy of the showroom.
+    const std::filesystem::path real = std::filesystem::path(CARTS_SOURCE_DIR) / "content";
+    const std::filesystem::path content = dir_ / "content";
+    std::filesystem::create_directories(content / "scenes");
+    for (const auto& entry : std::filesystem::directory_iterator(real))
+        if (entry.path().filename() != "scenes")
+            std::filesystem::create_directory_symlink(entry.path(), content / entry.path().filename());
+    std::ifstream in(real / "scenes/showroom.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The first `from` after `after`.
+    auto replace = [&](const std::string& after, const std::string& from, const std::string& to) {
+        size_t at = text.find(from, text.find(after));
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace("\"Render Settings\"", "\"fogEnd\":90", "\"fogEnd\":64");
+    replace("{\"name\":\"Cash Desk\"", "\"color\":\"#E63946\"", "\"color\":\"#2040E0\"");
+    std::ofstream(content / "scenes/showroom.json") << text;
+    Application::SetContentPath(content.string());
+    Resources::Reload();
+
+    LogCapture log;
+    Showroom::Scene scene = Showroom::Build(30);
+    ASSERT_TRUE(scene.complete());
+    EXPECT_EQ(scene.crowd.size(), 30u);
+    for (MeshRenderer* shopper : scene.crowd) {
+        ASSERT_EQ(shopper->gameObject()->childCount(), 1u);
+        EXPECT_NE(shopper->gameObject()->GetChild(0)->GetComponent<MeshRenderer>(), nullptr) << "its disc";
+    }
+    EXPECT_FLOAT_EQ(RenderSettings::fogEnd, 64.f);
+    EXPECT_TRUE(Near(scene.boxColor, Colors::Hex(0x2040E0), 0.01f));
+    Desktop::RunFrames(3);
+    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
+    const std::string path = (dir_ / "showroom-blue.png").string();
+    ASSERT_TRUE(Desktop::Screenshot(path));
+    Picture pic;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &pic.width, &pic.height, &n, 4);
+    ASSERT_NE(data, nullptr);
+    pic.rgba.assign(data, data + size_t(pic.width) * size_t(pic.height) * 4);
+    stbi_image_free(data);
+    Vector3 s = scene.camera->WorldToScreenPoint(scene.redBox->transform().TransformPoint({0, 0.5f, 0}));
+    Color box = pic.At(int(s.x), int(s.y));
+    EXPECT_GT(box.b, 2.f * box.r) << "the desk is blue";
+    EXPECT_GT(box.b, 1.5f * box.g);
+}
+
+// Without its file the showroom is an error and nothing is found, not a crash.
+TEST_F(ShowroomFile, BuildWithoutTheFileReportsItAndFindsNothing) {
+    Application::SetContentPath((dir_ / "no-content").string());
+    Resources::Reload();
+    LogCapture log;
+    Showroom::Scene scene = Showroom::Build(10);
+    EXPECT_FALSE(scene.complete());
+    EXPECT_EQ(scene.camera, nullptr);
+    EXPECT_TRUE(scene.crowd.empty());
+    EXPECT_FALSE(log.Texts(LogLevel::Error).empty());
 }

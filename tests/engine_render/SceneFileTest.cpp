@@ -75,3 +75,80 @@ TEST(RenderSceneFile, ComponentsReadTheirFieldsAndShareMeshesAndMaterials) {
     EXPECT_EQ(log.Count("", LogLevel::Warning), 0u) << "every field is known";
     Loop::ResetAll();
 }
+
+// What a scene needs beyond shapes and colours: named materials kept apart from equal-looking ones, a soft
+// shadow disc, a coarse copy by distance, and the scene's own light and fog.
+TEST(RenderSceneFile, NamedMaterialsDiscsDistanceLodAndTheScenesLook) {
+    Loop::ResetAll();
+    RegisterRenderComponents();
+    const float fogEnd = RenderSettings::fogEnd, ambient = RenderSettings::ambientIntensity;
+    const float fogStart = RenderSettings::fogStart, shadowDistance = RenderSettings::shadowDistance;
+    const bool fog = RenderSettings::fog;
+    const Color sky = RenderSettings::ambientSkyColor;
+    LogCapture log;
+    const char* text = R"({
+      "objects": [
+        { "name": "Look", "components": [ { "type": "SceneRenderSettings", "fields": {
+            "fog": false, "fogStart": 12, "shadowDistance": 33, "ambientSkyColor": "#102030" } } ] },
+        { "name": "Ground", "components": [ { "type": "MeshRenderer", "fields": {
+            "primitive": { "type": "Box" }, "material": { "name": "Ground", "shader": "Lit" } } } ] },
+        { "name": "Wall", "components": [ { "type": "MeshRenderer", "fields": {
+            "primitive": { "type": "Box" }, "material": { "name": "Toy", "shader": "Lit" } } } ] },
+        { "name": "Shelf", "components": [ { "type": "MeshRenderer", "fields": {
+            "primitive": { "type": "Box" }, "material": { "name": "Toy", "shader": "Lit" } } } ] },
+        { "name": "Blob", "components": [ { "type": "MeshRenderer", "fields": {
+            "primitive": { "type": "Disc", "size": [0.8, 1, 0.8], "segments": 8, "vertexColor": [0, 0, 0, 0.4] },
+            "material": { "name": "Blob", "shader": "Unlit", "transparent": true } } } ] },
+        { "name": "Near", "components": [ { "type": "MeshRenderer", "fields": {
+            "primitive": { "type": "Capsule", "size": [0.44, 0.8, 0.44], "segments": 8 } } } ] },
+        { "name": "Far", "components": [ { "type": "MeshRenderer", "fields": {
+            "primitive": { "type": "Capsule", "size": [0.44, 0.8, 0.44], "segments": 8,
+                           "lodSegments": 4, "lodDistance": 22 } } } ] }
+      ]
+    })";
+    ASSERT_TRUE(SceneLoader::LoadSceneFromText("look", text));
+    Scene& scene = SceneManager::ActiveScene();
+    auto mr = [&](const char* name) { return scene.Find(name)->GetComponent<MeshRenderer>(); };
+
+    EXPECT_NE(mr("Ground")->sharedMaterial, mr("Wall")->sharedMaterial) << "equal looks, two names";
+    EXPECT_EQ(mr("Wall")->sharedMaterial, mr("Shelf")->sharedMaterial);
+    EXPECT_EQ(mr("Ground")->sharedMaterial->name, "Ground");
+
+    const Mesh& disc = *mr("Blob")->mesh;
+    ASSERT_EQ(disc.vertices.size(), 9u);
+    EXPECT_EQ(disc.indices.size(), 24u);
+    EXPECT_NEAR(disc.colors[0].a, 0.4f, 1e-4f) << "dark in the middle";
+    EXPECT_EQ(disc.colors[1].a, 0.f) << "clear at the rim";
+    EXPECT_NEAR(disc.boundsMax().x, 0.4f, 1e-4f);
+    EXPECT_TRUE(mr("Blob")->sharedMaterial->transparent);
+
+    const Mesh& near = *mr("Near")->mesh;
+    const Mesh& far = *mr("Far")->mesh;
+    EXPECT_NE(&near, &far) << "another coarse copy is another mesh";
+    ASSERT_TRUE(near.lod && far.lod);
+    EXPECT_GT(near.lodError, 0.f);
+    EXPECT_EQ(near.lodDistance, 0.f) << "by screen error unless asked";
+    EXPECT_EQ(far.lodDistance, 22.f);
+    EXPECT_EQ(far.lodError, 0.f);
+    EXPECT_LT(far.lod->vertices.size(), near.lod->vertices.size()) << "four segments, not the default";
+
+    EXPECT_FALSE(RenderSettings::fog);
+    EXPECT_EQ(RenderSettings::fogStart, 12.f);
+    EXPECT_EQ(RenderSettings::shadowDistance, 33.f);
+    EXPECT_NEAR(RenderSettings::ambientSkyColor.b, 0x30 / 255.f, 1e-4f);
+    EXPECT_EQ(RenderSettings::fogEnd, fogEnd) << "a field left out keeps the look in force";
+    EXPECT_EQ(RenderSettings::ambientIntensity, ambient);
+    EXPECT_EQ(log.Count("", LogLevel::Warning), 0u) << "every field is known";
+
+    // A misspelt field is a warning naming it, and the rest still applies.
+    ASSERT_TRUE(SceneLoader::LoadSceneFromText("look-typo", R"({ "objects": [ { "name": "Look", "components": [
+        { "type": "SceneRenderSettings", "fields": { "fogEnds": 5, "fogStart": 7 } } ] } ] })"));
+    EXPECT_EQ(RenderSettings::fogStart, 7.f);
+    EXPECT_EQ(log.Count("fogEnds", LogLevel::Warning), 1u);
+
+    RenderSettings::fog = fog;
+    RenderSettings::fogStart = fogStart;
+    RenderSettings::shadowDistance = shadowDistance;
+    RenderSettings::ambientSkyColor = sky;
+    Loop::ResetAll();
+}

@@ -90,6 +90,27 @@ Light* Light::main() {
 
 namespace Engine {
 
+namespace {
+// A fan whose rim fades to clear.
+std::shared_ptr<Mesh> Disc(float radius, int segments, Color middle) {
+    auto m = std::make_shared<Mesh>();
+    m->vertices.push_back({0, 0, 0});
+    m->colors.push_back(middle);
+    for (int k = 0; k < segments; ++k) {
+        float a = float(k) / float(segments) * glm::two_pi<float>();
+        m->vertices.push_back({std::cos(a) * radius, 0, std::sin(a) * radius});
+        m->colors.push_back({middle.r, middle.g, middle.b, 0});
+    }
+    for (int k = 0; k < segments; ++k)
+        m->indices.insert(m->indices.end(),
+                          {0u, 1u + std::uint32_t(k), 1u + std::uint32_t((k + 1) % segments)});
+    m->normals.assign(m->vertices.size(), Vector3(0, 1, 0));
+    m->name = "Disc";
+    m->Finish();
+    return m;
+}
+}  // namespace
+
 std::shared_ptr<Mesh> PrimitiveShape::Build() const {
     static std::map<std::string, std::weak_ptr<Mesh>> cache;
     if (type == Type::None) return nullptr;
@@ -97,7 +118,8 @@ std::shared_ptr<Mesh> PrimitiveShape::Build() const {
     int seg = std::clamp(segments, 3, 64);
     std::string key = std::to_string(int(type)) + ":" + std::to_string(s.x) + "," + std::to_string(s.y) +
                       "," + std::to_string(s.z) + ":" + std::to_string(radius) + ":" + std::to_string(seg) +
-                      ":" + std::to_string(Colors::ToRGBA8(vertexColor));
+                      ":" + std::to_string(Colors::ToRGBA8(vertexColor)) + ":" +
+                      std::to_string(lodSegments) + ":" + std::to_string(lodDistance);
     if (auto m = cache[key].lock()) return m;
     std::shared_ptr<Mesh> m;
     switch (type) {
@@ -125,6 +147,9 @@ std::shared_ptr<Mesh> PrimitiveShape::Build() const {
         case Type::Quad:
             m = Mesh::Quad(s.x, s.y, vertexColor);
             break;
+        case Type::Disc:
+            m = Disc(s.x * 0.5f, seg, vertexColor);
+            break;
         case Type::None:
             break;
     }
@@ -135,8 +160,10 @@ std::shared_ptr<Mesh> PrimitiveShape::Build() const {
     if (m && (type == Type::Cylinder || type == Type::Cone || type == Type::Capsule || type == Type::Sphere)) {
         float r = s.x * 0.5f;
         Mesh* level = m.get();
-        // Each level has at most three quarters of the segments of the one before, down to four.
-        auto coarser = [](int n) {
+        // Each level has at most three quarters of the segments of the one before, down to four; or the
+        // one coarse copy a file asks for.
+        auto coarser = [&](int n) {
+            if (lodSegments > 0) return n == seg ? std::clamp(lodSegments, 3, 64) : n;
             for (int k : {48, 32, 24, 16, 12, 8, 6})
                 if (4 * k <= 3 * n) return k;
             return 4;
@@ -168,17 +195,21 @@ std::shared_ptr<Mesh> PrimitiveShape::Build() const {
             level->lodError = r * (std::sqrt(3.f) - 1.f);
         }
     }
+    if (m && m->lod && lodDistance > 0) {
+        m->lodDistance = lodDistance;
+        m->lodError = 0;
+    }
     cache[key] = m;
     return m;
 }
 
 std::shared_ptr<Material> MaterialDescription::Build() const {
     static std::map<std::string, std::weak_ptr<Material>> cache;
-    std::string key = std::to_string(int(shader)) + ":" + std::to_string(Colors::ToRGBA8(color)) + ":" +
+    std::string key = name + ":" + std::to_string(int(shader)) + ":" + std::to_string(Colors::ToRGBA8(color)) + ":" +
                       (transparent ? "t" : "o") + (doubleSided ? "2" : "1") + ":" + texture;
     for (auto& [name, value] : floats) key += ":" + name + "=" + std::to_string(value);
     if (auto m = cache[key].lock()) return m;
-    auto m = Material::Create(shader, color, "Material " + key);
+    auto m = Material::Create(shader, color, name.empty() ? "Material " + key : name);
     m->transparent = transparent || shader == Material::Shader::Sprite;
     m->doubleSided = doubleSided;
     for (auto& [name, value] : floats) m->SetFloat(name, value);
@@ -220,6 +251,18 @@ void RegisterRenderComponents() {
     ComponentRegistry::Register<MeshRenderer>();
     ComponentRegistry::Register<SpriteRenderer>();
     ComponentRegistry::Register<TextMesh>();
+    ComponentRegistry::Register<SceneRenderSettings>();
+}
+
+void SceneRenderSettings::Awake() {
+    RenderSettings::ambientSkyColor = ambientSkyColor;
+    RenderSettings::ambientGroundColor = ambientGroundColor;
+    RenderSettings::ambientIntensity = ambientIntensity;
+    RenderSettings::fog = fog;
+    RenderSettings::fogColor = fogColor;
+    RenderSettings::fogStart = fogStart;
+    RenderSettings::fogEnd = fogEnd;
+    RenderSettings::shadowDistance = shadowDistance;
 }
 
 }  // namespace Engine

@@ -17,16 +17,23 @@ namespace Engine {
 
 // A procedural mesh as a scene file names it; equal descriptions share one mesh (and batch together).
 // `size`: Box/RoundedBox extents; Cylinder, Cone, Capsule: x = diameter, y = height; Sphere: x = diameter;
-// Plane: x by z; Quad: x by y. `radius` rounds a RoundedBox's edges.
+// Plane: x by z; Quad: x by y; Disc: x = diameter, lying flat. `radius` rounds a RoundedBox's edges.
+// A Disc is `vertexColor` in its middle fading to clear at its rim (a soft shadow under a body).
+// Round shapes get coarser copies drawn where they come out below a pixel of difference on the screen;
+// `lodSegments` asks for one copy of that many segments instead, and `lodDistance` draws the first copy
+// beyond that distance from the camera whatever its size on the screen.
 struct PrimitiveShape {
-    enum class Type { None, Box, RoundedBox, Cylinder, Cone, Capsule, Sphere, Plane, Quad };
+    enum class Type { None, Box, RoundedBox, Cylinder, Cone, Capsule, Sphere, Plane, Quad, Disc };
     Type type = Type::None;
     Vector3 size{1, 1, 1};
     float radius = 0.15f;
     int segments = 16;
     Color vertexColor{1, 1, 1, 1};
+    int lodSegments = 0;
+    float lodDistance = 0;
     void Serialize(FieldReader& f) {
-        f("type", type)("size", size)("radius", radius)("segments", segments)("vertexColor", vertexColor);
+        f("type", type)("size", size)("radius", radius)("segments", segments)("vertexColor", vertexColor)(
+            "lodSegments", lodSegments)("lodDistance", lodDistance);
     }
     // The shared mesh of this description (null for None).
     std::shared_ptr<Mesh> Build() const;
@@ -35,12 +42,15 @@ ENGINE_ENUM_NAMES(PrimitiveShape::Type, {"None", PrimitiveShape::Type::None},
                   {"Box", PrimitiveShape::Type::Box}, {"RoundedBox", PrimitiveShape::Type::RoundedBox},
                   {"Cylinder", PrimitiveShape::Type::Cylinder}, {"Cone", PrimitiveShape::Type::Cone},
                   {"Capsule", PrimitiveShape::Type::Capsule}, {"Sphere", PrimitiveShape::Type::Sphere},
-                  {"Plane", PrimitiveShape::Type::Plane}, {"Quad", PrimitiveShape::Type::Quad})
+                  {"Plane", PrimitiveShape::Type::Plane}, {"Quad", PrimitiveShape::Type::Quad},
+                  {"Disc", PrimitiveShape::Type::Disc})
 ENGINE_ENUM_NAMES(Material::Shader, {"Lit", Material::Shader::Lit}, {"Unlit", Material::Shader::Unlit},
                   {"Sprite", Material::Shader::Sprite})
 
-// A material as a scene file names it; equal descriptions share one material.
+// A material as a scene file names it; equal descriptions share one material. A `name` keeps a material
+// of its own apart from equal-looking ones (the ground and the crowd each batch by themselves).
 struct MaterialDescription {
+    std::string name;
     Material::Shader shader = Material::Shader::Lit;
     Color color{1, 1, 1, 1};
     bool transparent = false;
@@ -48,7 +58,7 @@ struct MaterialDescription {
     std::string texture;                  // a sprite name for "_BaseMap"
     std::map<std::string, float> floats;  // "FillAmount", ...
     void Serialize(FieldReader& f) {
-        f("shader", shader)("color", color)("transparent", transparent)("doubleSided", doubleSided)(
+        f("name", name)("shader", shader)("color", color)("transparent", transparent)("doubleSided", doubleSided)(
             "texture", texture)("floats", floats);
     }
     std::shared_ptr<Material> Build() const;
@@ -220,7 +230,8 @@ public:
 };
 ENGINE_ENUM_NAMES(Light::Shadows, {"None", Light::Shadows::None}, {"Soft", Light::Shadows::Soft})
 
-// Makes Camera, Light, MeshRenderer, SpriteRenderer and TextMesh known to scene and prefab files.
+// Makes Camera, Light, MeshRenderer, SpriteRenderer, TextMesh and SceneRenderSettings known to scene and
+// prefab files.
 void RegisterRenderComponents();
 
 // Scene-wide look.
@@ -234,6 +245,28 @@ struct RenderSettings {
     static inline float fogEnd = 140.f;
     // Shadows are drawn within this distance of the camera's focus.
     static inline float shadowDistance = 40.f;
+};
+
+// A scene's own look: sets RenderSettings when it wakes, so a scene file carries its light and fog. Fields
+// the file leaves out keep the look in force; the values stay after the scene is gone.
+class SceneRenderSettings : public Component {
+    ENGINE_COMPONENT(SceneRenderSettings)
+public:
+    Color ambientSkyColor = RenderSettings::ambientSkyColor;
+    Color ambientGroundColor = RenderSettings::ambientGroundColor;
+    float ambientIntensity = RenderSettings::ambientIntensity;
+    bool fog = RenderSettings::fog;
+    Color fogColor = RenderSettings::fogColor;
+    float fogStart = RenderSettings::fogStart;
+    float fogEnd = RenderSettings::fogEnd;
+    float shadowDistance = RenderSettings::shadowDistance;
+
+    void Awake() override;
+    void Serialize(FieldReader& f) {
+        f("ambientSkyColor", ambientSkyColor)("ambientGroundColor", ambientGroundColor)(
+            "ambientIntensity", ambientIntensity)("fog", fog)("fogColor", fogColor)("fogStart", fogStart)(
+            "fogEnd", fogEnd)("shadowDistance", shadowDistance);
+    }
 };
 
 }  // namespace Engine
