@@ -122,7 +122,7 @@ struct WorldItem {
 // Per-frame vertex data: a ring of buffers written with BufferSubData and grown only when too small.
 // Allocating fresh storage every frame makes software drivers fault in and zero new pages without end.
 struct StreamRing {
-    static constexpr int Count = 8;  // uses per frame times frames in flight
+    static constexpr int Count = 12;  // uses per frame times frames in flight
     GLuint ids[Count] = {};
     GLsizeiptr capacity[Count] = {};
     int next = 0;
@@ -161,7 +161,7 @@ float MaxScale(const Matrix4& m) {
 struct Renderer::Impl {
     bool ok = false;
     bool gles = false;
-    Program lit, depth, sprite, present;
+    Program lit, litSmall, depth, sprite, present;
     SceneTarget sceneTarget;
     GLuint sceneFbo = 0;      // where the cameras draw this frame: the scaled target or the window
     float shownScale = 1.f;   // the scale the log last named
@@ -188,10 +188,11 @@ struct Renderer::Impl {
     std::vector<QuadDraw> quadDraws;
 
     // ---- set-up ----
-    GLuint Compile(GLenum type, const char* body, const char* label) {
+    GLuint Compile(GLenum type, const char* body, const char* label, const char* defines) {
         std::string src = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                  "precision highp sampler2DShadow;\n"
                                : "#version 330 core\n";
+        src += defines;
         src += body;
         GLuint s = gl().CreateShader(type);
         const char* p = src.c_str();
@@ -208,8 +209,8 @@ struct Renderer::Impl {
         }
         return s;
     }
-    bool Link(Program& prog, const char* vs, const char* fs, const char* label) {
-        GLuint v = Compile(GL_VERTEX_SHADER, vs, label), f = Compile(GL_FRAGMENT_SHADER, fs, label);
+    bool Link(Program& prog, const char* vs, const char* fs, const char* label, const char* defines = "") {
+        GLuint v = Compile(GL_VERTEX_SHADER, vs, label, defines), f = Compile(GL_FRAGMENT_SHADER, fs, label, defines);
         if (!v || !f) return false;
         prog.id = gl().CreateProgram();
         gl().AttachShader(prog.id, v);
@@ -493,6 +494,75 @@ struct Renderer::Impl {
             offset += src.size();
         }
         gl().BindVertexArray(0);
+    }
+
+    // What the lit programs share in a camera pass.
+    struct LitUniforms {
+        Matrix4 viewProj{1.f}, lightViewProj{1.f};
+        Vector3 toLight{0, 1, 0};
+        Color light{0.f};
+        bool shadowOn = false;
+        float shadowStrength = 0;
+        Vector3 camPos{0}, camFwd{0, 0, 1};
+        GLuint shadowTex = 0;
+    };
+    void SetLitUniforms(Program& p, const LitUniforms& u) {
+        gl().UseProgram(p.id);
+        gl().UniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(u.viewProj));
+        gl().UniformMatrix4fv(p.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(u.lightViewProj));
+        gl().Uniform3f(p.U("uLightDir"), u.toLight.x, u.toLight.y, u.toLight.z);
+        gl().Uniform3f(p.U("uLightColor"), u.light.r, u.light.g, u.light.b);
+        Color sky = RenderSettings::ambientSkyColor * RenderSettings::ambientIntensity;
+        Color ground = RenderSettings::ambientGroundColor * RenderSettings::ambientIntensity;
+        gl().Uniform3f(p.U("uSky"), sky.r, sky.g, sky.b);
+        gl().Uniform3f(p.U("uGround"), ground.r, ground.g, ground.b);
+        gl().Uniform1f(p.U("uShadowOn"), u.shadowOn ? 1.f : 0.f);
+        gl().Uniform1f(p.U("uShadowStrength"), u.shadowStrength);
+        gl().Uniform1f(p.U("uNormalSign"), 1.f);
+        gl().Uniform3f(p.U("uCameraPos"), u.camPos.x, u.camPos.y, u.camPos.z);
+        gl().Uniform3f(p.U("uCameraFwd"), u.camFwd.x, u.camFwd.y, u.camFwd.z);
+        Color fog = RenderSettings::fogColor;
+        gl().Uniform3f(p.U("uFogColor"), fog.r, fog.g, fog.b);
+        if (RenderSettings::fog)
+            gl().Uniform2f(p.U("uFogRange"), RenderSettings::fogStart, RenderSettings::fogEnd);
+        else
+            gl().Uniform2f(p.U("uFogRange"), 1e9f, 2e9f);
+        gl().ActiveTexture(GL_TEXTURE1);
+        gl().BindTexture(GL_TEXTURE_2D, u.shadowTex);
+        gl().Uniform1i(p.U("uShadowMap"), 1);
+        gl().ActiveTexture(GL_TEXTURE0);
+    }
+
+    // Batches whose every instance is tiny, or small and not flat (goods, people, cars, shelves, desks) take the
+    // per-vertex shadow and fog: a shadow's edge across such a face is too small to see, and their many
+    // little triangles are most of the pixel blocks a software renderer shades. Large things and flat
+    // ones (floors, mats, plates), on which shadows are seen, keep the per-pixel tap.
+    static constexpr float SmallRadius = 3.f, TinyRadius = 0.6f;
+    static bool SmallAndUpright(const Vector3& extent, const float* model) {
+        const Matrix4 m = glm::make_mat4(model);
+        // The instance's half sizes along its own axes; y is up for everything that stands.
+        const float x = extent.x * glm::length(Vector3(m[0])), y = extent.y * glm::length(Vector3(m[1])),
+                    z = extent.z * glm::length(Vector3(m[2]));
+        const float r2 = x * x + y * y + z * z;
+        return r2 <= TinyRadius * TinyRadius || (r2 <= SmallRadius * SmallRadius && y >= 0.25f * std::max(x, z));
+    }
+    void DrawLit(const std::vector<Batch*>& opaque, const LitUniforms& u) {
+        std::vector<Batch*> small, large;
+        for (Batch* b : opaque) {
+            if (b->instances.empty()) continue;
+            auto it = meshes.find(b->mesh->id());
+            bool isSmall = it != meshes.end();
+            for (size_t k = 0; isSmall && k < b->instances.size(); ++k)
+                isSmall = SmallAndUpright(it->second.extent, b->instances[k].model);
+            (isSmall ? small : large).push_back(b);
+        }
+        // Small first, as before: what they cover is not shaded again under the large ones.
+        if (!small.empty()) {
+            SetLitUniforms(litSmall, u);
+            DrawBatches(small, litSmall, &Batch::instances);
+        }
+        SetLitUniforms(lit, u);
+        if (!large.empty()) DrawBatches(large, lit, &Batch::instances);
     }
 
     static void ToInstance(const Matrix4& m, const Color& c, Instance& out) {
@@ -898,6 +968,9 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
             gl().Enable(GL_DEPTH_TEST);
             gl().DepthFunc(GL_LEQUAL);
             if (clear) gl().Clear(GL_DEPTH_BUFFER_BIT);
+            // The outermost texels stay cleared: the lit shader's taps outside the map read them.
+            gl().Enable(GL_SCISSOR_TEST);
+            gl().Scissor(1, 1, shadowSize - 2, shadowSize - 2);
             gl().Disable(GL_BLEND);
             gl().Disable(GL_CULL_FACE);
             gl().Enable(GL_POLYGON_OFFSET_FILL);
@@ -906,6 +979,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
             gl().UniformMatrix4fv(depth.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(lvp));
             DrawBatches(opaque, depth, which);
             gl().Disable(GL_POLYGON_OFFSET_FILL);
+            gl().Disable(GL_SCISSOR_TEST);
         };
         if (stillDirty) {
             lastShadowSig = shadowSig;
@@ -947,38 +1021,26 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     gl().Disable(GL_BLEND);
     gl().FrontFace(GL_CW);  // cross(b - a, c - a) points outwards: clockwise on a left-handed screen
     gl().CullFace(GL_BACK);
-    gl().UseProgram(lit.id);
-    gl().UniformMatrix4fv(lit.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl().UniformMatrix4fv(lit.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
-    Vector3 toLight = -L;
-    gl().Uniform3f(lit.U("uLightDir"), toLight.x, toLight.y, toLight.z);
-    Color lc = light ? light->color * light->intensity : Color(0.f);
-    gl().Uniform3f(lit.U("uLightColor"), lc.r, lc.g, lc.b);
-    Color sky = RenderSettings::ambientSkyColor * RenderSettings::ambientIntensity;
-    Color ground = RenderSettings::ambientGroundColor * RenderSettings::ambientIntensity;
-    gl().Uniform3f(lit.U("uSky"), sky.r, sky.g, sky.b);
-    gl().Uniform3f(lit.U("uGround"), ground.r, ground.g, ground.b);
-    gl().Uniform1f(lit.U("uShadowOn"), shadowOn ? 1.f : 0.f);
-    gl().Uniform1f(lit.U("uShadowStrength"), light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
-    gl().Uniform1f(lit.U("uNormalSign"), 1.f);
-    gl().Uniform3f(lit.U("uCameraPos"), camPos.x, camPos.y, camPos.z);
-    Color fog = RenderSettings::fogColor;
-    gl().Uniform3f(lit.U("uFogColor"), fog.r, fog.g, fog.b);
-    if (RenderSettings::fog)
-        gl().Uniform2f(lit.U("uFogRange"), RenderSettings::fogStart, RenderSettings::fogEnd);
-    else
-        gl().Uniform2f(lit.U("uFogRange"), 1e9f, 2e9f);
-    gl().ActiveTexture(GL_TEXTURE1);
-    gl().BindTexture(GL_TEXTURE_2D, frameMapUsed ? moverTex : shadowTex);
-    gl().Uniform1i(lit.U("uShadowMap"), 1);
-    gl().ActiveTexture(GL_TEXTURE0);
-    DrawBatches(opaque, lit, &Batch::instances);
+    LitUniforms u;
+    u.viewProj = viewProj;
+    u.lightViewProj = lightVP;
+    u.toLight = -L;
+    u.light = light ? light->color * light->intensity : Color(0.f);
+    u.shadowOn = shadowOn;
+    u.shadowStrength = light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f;
+    u.camPos = camPos;
+    u.camFwd = camFwd;
+    u.shadowTex = frameMapUsed ? moverTex : shadowTex;
+    DrawLit(opaque, u);
 
     // Blended things: transparent meshes, then sprites and texts back to front.
     gl().Enable(GL_BLEND);
     gl().BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl().DepthMask(GL_FALSE);
-    if (!transparent.empty()) DrawBatches(transparent, lit, &Batch::instances);
+    if (!transparent.empty()) {
+        SetLitUniforms(lit, u);
+        DrawBatches(transparent, lit, &Batch::instances);
+    }
     gl().Disable(GL_CULL_FACE);
 
     std::vector<WorldItem> items;
@@ -1068,6 +1130,7 @@ bool Renderer::Initialize(GetProcAddress getProc, bool gles) {
     };
     d.info = str(GL_VERSION) + " | " + str(GL_RENDERER);
     if (!d.Link(d.lit, Shaders::LitVertex, Shaders::LitFragment, "lit") ||
+        !d.Link(d.litSmall, Shaders::LitVertex, Shaders::LitFragment, "lit per vertex", "#define SHADE_PER_VERTEX\n") ||
         !d.Link(d.depth, Shaders::DepthVertex, Shaders::DepthFragment, "depth") ||
         !d.Link(d.sprite, Shaders::SpriteVertex, Shaders::SpriteFragment, "sprite"))
         return false;
@@ -1119,7 +1182,7 @@ void Renderer::Shutdown() {
     if (d.moverFbo) gl().DeleteFramebuffers(1, &d.moverFbo);
     if (d.moverTex) gl().DeleteTextures(1, &d.moverTex);
     d.sceneTarget.Destroy();
-    for (Program* p : {&d.lit, &d.depth, &d.sprite, &d.present})
+    for (Program* p : {&d.lit, &d.litSmall, &d.depth, &d.sprite, &d.present})
         if (p->id) gl().DeleteProgram(p->id);
     d = Impl{};
 }

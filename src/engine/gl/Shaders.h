@@ -3,8 +3,11 @@
 namespace Engine::GL::Shaders {
 
 // Lit meshes: light, ambient and rim per vertex (the shapes are low-poly and flat-faced, so per pixel
-// they would look the same), the shadow and the fog per pixel. Software renderers shade every pixel on
-// few cores, so the fragment keeps to two shadow taps and a distance.
+// they would look the same). Software renderers shade every pixel on few cores, so a pixel keeps to one
+// shadow tap and a fog factor that is linear in the position, worked out per vertex and exact after
+// interpolation (fog by depth along the view). With SHADE_PER_VERTEX (small things, where a shadow's
+// edge across a face is too small to see) the shadow tap and the fog are per vertex too and the pixel
+// only takes its colour.
 inline constexpr const char* LitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -15,7 +18,7 @@ layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+uniform mat4 uLightViewProj;  // orthographic: w stays 1
 uniform vec4 uMatColor;
 uniform vec3 uLightDir;     // towards the light
 uniform vec3 uLightColor;
@@ -23,23 +26,27 @@ uniform vec3 uSky;
 uniform vec3 uGround;
 uniform float uUnlit;
 uniform float uShadowStrength;
+uniform float uShadowOn;
 uniform vec3 uCameraPos;
+uniform vec3 uCameraFwd;
+uniform vec2 uFogRange;
 uniform float uNormalSign;  // -1 while drawing the back faces of a two-sided material
-out vec3 vAmbient;     // what the surface shows in shade
-out vec3 vDirect;      // what the sun adds where nothing shades it
-out float vShadowMix;  // how much a shadow takes of vDirect
-out float vAlpha;
-out vec4 vShadowPos;
-out vec3 vWorld;
+#ifdef SHADE_PER_VERTEX
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uFogColor;
+out vec4 vColor;
+#else
+out vec4 vBase;         // what no shadow takes (rgb) and alpha
+out vec4 vSun;          // what a shadow takes (rgb) and the fog's linear factor
+out vec3 vShadowCoord;  // in the shadow map, with the depth bias
+#endif
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
     vec4 base = aColor * iColor * uMatColor;
-    vWorld = w.xyz;
-    vAlpha = base.a;
-    vAmbient = base.rgb;
-    vDirect = vec3(0.0);
-    vShadowMix = 0.0;
+    vec3 ambient = base.rgb;
+    vec3 direct = vec3(0.0);
+    float shadowMix = 0.0;
     if (uUnlit < 0.5) {
         // Uniform-enough scales: the model matrix turns normals well.
         vec3 n = normalize(mat3(m) * aNormal) * uNormalSign;
@@ -49,43 +56,47 @@ void main() {
         vec3 v = normalize(uCameraPos - w.xyz);
         float f = 1.0 - clamp(dot(n, v), 0.0, 1.0);
         float rim = f * f * f * 0.18;
-        vAmbient = base.rgb * mix(uGround, uSky, n.y * 0.5 + 0.5);
-        vDirect = (base.rgb * uLightColor + vec3(rim)) * diffuse;
-        vShadowMix = uShadowStrength * step(0.0, ndl + 0.3);
+        ambient = base.rgb * mix(uGround, uSky, n.y * 0.5 + 0.5);
+        direct = (base.rgb * uLightColor + vec3(rim)) * diffuse;
+        shadowMix = uShadowStrength * step(0.0, ndl + 0.3);
     }
-    vShadowPos = uLightViewProj * w;
+    // Without shadows the reference lies in front of everything: the tap says lit.
+    vec3 sc = uShadowOn > 0.5 ? (uLightViewProj * w).xyz * 0.5 + 0.5 - vec3(0.0, 0.0, 0.0015) : vec3(0.5, 0.5, -1.0);
+    float fogT = (dot(w.xyz - uCameraPos, uCameraFwd) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001);
+#ifdef SHADE_PER_VERTEX
+    float lit = textureLod(uShadowMap, sc, 0.0);
+    float fog = clamp(fogT, 0.0, 1.0);
+    vColor = vec4(mix(ambient + direct * (1.0 - shadowMix * (1.0 - lit)), uFogColor, fog * fog), base.a);
+#else
+    vBase = vec4(ambient + direct * (1.0 - shadowMix), base.a);
+    vSun = vec4(direct * shadowMix, fogT);
+    vShadowCoord = sc;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
+// The shadow map's outermost texels are never drawn into, so a tap outside the map (clamped to its edge)
+// reads lit.
 inline constexpr const char* LitFragment = R"(
-in vec3 vAmbient;
-in vec3 vDirect;
-in float vShadowMix;
-in float vAlpha;
-in vec4 vShadowPos;
-in vec3 vWorld;
-uniform float uShadowOn;
-uniform sampler2DShadow uShadowMap;  // still casters, and this frame's movers when there are any
-uniform vec3 uCameraPos;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
+#ifdef SHADE_PER_VERTEX
+in vec4 vColor;
 out vec4 fragColor;
-
-float Shadow() {
-    vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
-    if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // One hardware-filtered tap (2x2 PCF) on a soft-edged map: cheap on software renderers.
-    return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
-}
-
+void main() { fragColor = vColor; }
+#else
+in vec4 vBase;
+in vec4 vSun;
+in vec3 vShadowCoord;
+uniform sampler2DShadow uShadowMap;  // still casters, and this frame's movers when there are any
+uniform vec3 uFogColor;
+out vec4 fragColor;
 void main() {
-    vec3 color = vAmbient + vDirect * mix(1.0, Shadow(), vShadowMix);
-    float d = length(vWorld - uCameraPos);
-    float fog = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-    color = mix(color, uFogColor, fog * fog);
-    fragColor = vec4(color, vAlpha);
+    // One hardware-filtered tap (2x2 PCF): cheap on software renderers.
+    vec3 color = vBase.rgb + vSun.rgb * texture(uShadowMap, vShadowCoord);
+    float fog = clamp(vSun.a, 0.0, 1.0);
+    fragColor = vec4(mix(color, uFogColor, fog * fog), vBase.a);
 }
+#endif
 )";
 
 inline constexpr const char* DepthVertex = R"(

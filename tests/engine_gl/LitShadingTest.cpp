@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Loop.h"
+#include "engine/gl/Renderer.h"
+#include "engine/platform/Desktop.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderers.h"
+
+using namespace Engine;
+
+namespace {
+
+// Small upright things are shaded per vertex (shadow tap and fog at the corners), large and flat ones per
+// pixel; both must take the shadow of a slab over them and the fog far away.
+class LitShading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        dir_ = std::filesystem::temp_directory_path() / ("carts-gl-lit-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        Application::SetPersistentDataPath(dir_.string());
+        Loop::ResetAll();
+        saved_ = {RenderSettings::fog, RenderSettings::fogStart, RenderSettings::fogEnd};
+        Desktop::Options options;
+        options.vsync = false;
+        options.targetFrameRate = -1;
+        options.cacheDir = (dir_ / "cache").string();
+        open_ = Desktop::Open(options);
+        if (!open_) return;
+        lit_ = Material::Create(Material::Shader::Lit, Colors::White(), "Lit");
+        auto* sun = GameObject::Create("Sun");
+        sun->transform().SetRotation(LookRotation({0, -1, 0.001f}, {0, 0, 1}));
+        sun->AddComponent<Light>()->shadowStrength = 0.8f;
+        auto* camGo = GameObject::Create("Camera");
+        camGo->transform().SetPosition({0, 14, -14});
+        camGo->transform().LookAt({0, 0, 0});
+        camera_ = camGo->AddComponent<Camera>();
+        camera_->clearFlags = Camera::ClearFlags::Color;
+        camera_->backgroundColor = Colors::Hex(0x000000);
+    }
+    void TearDown() override {
+        RenderSettings::fog = saved_.fog;
+        RenderSettings::fogStart = saved_.start;
+        RenderSettings::fogEnd = saved_.end;
+        Desktop::Close();
+        Loop::ResetAll();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    MeshRenderer* Add(const char* name, Vector3 at, Vector3 size) {
+        auto* go = GameObject::Create(name);
+        go->transform().SetPosition(at);
+        auto* mr = go->AddComponent<MeshRenderer>();
+        mr->mesh = Mesh::Box(size);
+        mr->sharedMaterial = lit_;
+        return mr;
+    }
+    // Mean brightness of the top face of a box whose top is at `top`.
+    float TopOf(Vector3 top) {
+        Vector3 s = camera_->WorldToScreenPoint(top);
+        int w = Desktop::drawableWidth(), h = Desktop::drawableHeight();
+        std::vector<std::uint8_t> rgba;
+        Desktop::renderer()->Render(w, h);
+        EXPECT_TRUE(Desktop::renderer()->ReadPixels(w, h, rgba));
+        float sum = 0;
+        int n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                size_t i = (size_t(int(s.y) + dy) * size_t(w) + size_t(int(s.x) + dx)) * 4;
+                sum += (rgba[i] + rgba[i + 1] + rgba[i + 2]) / (3.f * 255.f);
+                ++n;
+            }
+        return sum / float(n);
+    }
+
+    struct Fog {
+        bool fog;
+        float start, end;
+    } saved_{};
+    std::filesystem::path dir_;
+    bool open_ = false;
+    std::shared_ptr<Material> lit_;
+    Camera* camera_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LitShading, SmallAndLargeThingsTakeShadowsAndFog) {
+    if (!open_) GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
+    RenderSettings::fog = false;
+    Add("Slab", {0, 4, 0}, {8, 0.3f, 3});  // its shadow falls on z in -1.5..1.5 (sun straight down)
+    struct Case {
+        const char* what;
+        Vector3 size;
+    };
+    const Case cases[] = {{"a small upright box (per vertex)", {0.6f, 1.2f, 0.6f}},
+                          {"a large flat plate (per pixel)", {3.5f, 0.2f, 3.5f}}};
+    for (const Case& c : cases) {
+        MeshRenderer* shaded = Add("Shaded", {-2, c.size.y / 2, 0}, c.size);
+        MeshRenderer* open = Add("Open", {-2, c.size.y / 2, -6}, c.size);
+        Desktop::RunFrames(90);  // still: drawn into the still casters' map
+        const float inShade = TopOf({-2, c.size.y, 0}), inSun = TopOf({-2, c.size.y, -6});
+        EXPECT_LT(inShade, 0.8f * inSun) << c.what;
+        EXPECT_GT(inShade, 0.05f) << c.what << ": shade keeps the ambient light";
+        // Fog all the way: both tops turn to the fog's colour.
+        RenderSettings::fog = true;
+        RenderSettings::fogStart = 0.f;
+        RenderSettings::fogEnd = 1.f;
+        const Color fog = RenderSettings::fogColor;
+        const float fogBrightness = (fog.r + fog.g + fog.b) / 3.f;
+        EXPECT_NEAR(TopOf({-2, c.size.y, 0}), fogBrightness, 0.02f) << c.what;
+        EXPECT_NEAR(TopOf({-2, c.size.y, -6}), fogBrightness, 0.02f) << c.what;
+        RenderSettings::fog = false;
+        GameObject::Destroy(shaded->gameObject());
+        GameObject::Destroy(open->gameObject());
+        Desktop::RunFrames(2);
+    }
+}
