@@ -10,31 +10,12 @@
 
 namespace Game {
 
-namespace {
-
-float Distance(const Engine::Vector3& a, const Engine::Vector3& b) {
-    const Engine::Vector3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
-float Dot(const Engine::Vector3& a, const Engine::Vector3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-// The same angles with the heading turned a quarter towards `side` (positive: to the right).
-Engine::Vector3 QuarterTurn(Engine::Vector3 angles, float side) {
-    angles.y += side > 0 ? 90.f : -90.f;
-    return angles;
-}
-
-}  // namespace
-
 std::vector<Bus::WayPoint> Bus::WayTo(const Engine::Transform& p, const Engine::Vector3& busPosition,
                                       const Engine::Transform& s, float r) {
-    const float k = Distance(s.position(), busPosition);
+    const float k = glm::distance(s.position(), busPosition);
     const Engine::Vector3 w1 = p.position() + p.forward() * (k - 1.5f * r);
     const Engine::Vector3 w2 = (w1 + s.position()) * 0.5f;
-    const float side = Dot(s.position() - w1, p.right());
+    const float side = glm::dot(s.position() - w1, p.right());
     return {
         {w1, p.eulerAngles()},
         {w2, QuarterTurn(p.eulerAngles(), side)},
@@ -43,9 +24,9 @@ std::vector<Bus::WayPoint> Bus::WayTo(const Engine::Transform& p, const Engine::
 }
 
 std::vector<Bus::WayPoint> Bus::WayOut(const Engine::Transform& s, const Engine::Transform& e, float r) {
-    const float k = Distance(e.position(), s.position());
+    const float k = glm::distance(e.position(), s.position());
     const Engine::Vector3 x = e.position() - e.forward() * (k - 1.5f * r);
-    const float side = Dot(x - s.position(), s.right());
+    const float side = glm::dot(x - s.position(), s.right());
     return {
         {(s.position() + x) * 0.5f, QuarterTurn(s.eulerAngles(), side)},
         {x, e.eulerAngles()},

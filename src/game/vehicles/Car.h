@@ -33,6 +33,11 @@ class Car : public Engine::Component, public IActiveObject {
 public:
     // A position and the Euler angles (degrees) to arrive with.
     using WayPoint = std::pair<Engine::Vector3, Engine::Vector3>;
+    // The same angles with the heading turned a quarter towards `side` (positive: to the right).
+    static Engine::Vector3 QuarterTurn(Engine::Vector3 angles, float side) {
+        angles.y += side > 0 ? 90.f : -90.f;
+        return angles;
+    }
 
     // World units per second.
     float speed = 3;

@@ -9,32 +9,14 @@
 
 namespace Game {
 
-namespace {
-
-float Distance(const Engine::Vector3& a, const Engine::Vector3& b) {
-    const Engine::Vector3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
-float Dot(const Engine::Vector3& a, const Engine::Vector3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Engine::Vector3 QuarterTurn(Engine::Vector3 angles, float side) {
-    angles.y += side > 0 ? 90.f : -90.f;
-    return angles;
-}
-
-}  // namespace
-
 std::vector<VipCar::WayPoint> VipCar::WayIn(const Engine::Transform& rp, const Engine::Transform& q,
                                             const Engine::Transform& p, const Engine::Transform& v, float r) {
-    const Engine::Vector3 w1 = rp.position() + rp.forward() * (Distance(q.position(), rp.position()) - r);
+    const Engine::Vector3 w1 = rp.position() + rp.forward() * (glm::distance(q.position(), rp.position()) - r);
     const Engine::Vector3 w2 = q.position() + p.forward() * r;
-    const Engine::Vector3 w3 = w2 + p.forward() * (Distance(p.position(), w2) - r);
+    const Engine::Vector3 w3 = w2 + p.forward() * (glm::distance(p.position(), w2) - r);
     const Engine::Vector3 w4 = p.position() + v.forward() * r;
-    const Engine::Vector3 x = w4 + v.forward() * (Distance(v.position(), w4) - 1.5f * r);
-    const float side = Dot(v.position() - x, v.right());
+    const Engine::Vector3 x = w4 + v.forward() * (glm::distance(v.position(), w4) - 1.5f * r);
+    const float side = glm::dot(v.position() - x, v.right());
     return {
         {w1, rp.eulerAngles()},
         {w2, p.eulerAngles()},
@@ -50,19 +32,19 @@ std::vector<VipCar::WayPoint> VipCar::WayOut(const Engine::Transform& v, const E
                                              const Engine::Transform& lx, const Engine::Transform& px,
                                              const Engine::Transform& roadParkingExit,
                                              const Engine::Transform& exit, float r) {
-    const Engine::Vector3 x = l.position() - v.forward() * (Distance(l.position(), v.position()) - 1.5f * r);
-    const float side = Dot(x - v.position(), v.right());
+    const Engine::Vector3 x = l.position() - v.forward() * (glm::distance(l.position(), v.position()) - 1.5f * r);
+    const float side = glm::dot(x - v.position(), v.right());
     std::vector<WayPoint> way = {
         {(v.position() + x) * 0.5f, QuarterTurn(v.eulerAngles(), side)},
         {x, v.eulerAngles()},
     };
     // With the empty line's entrance nearer than the turn radius the next leg would reverse the car: it turns
     // from where it stands instead.
-    if (const float ahead = Distance(l.position(), x) - r; ahead > 0) way.push_back({x + v.forward() * ahead, v.eulerAngles()});
+    if (const float ahead = glm::distance(l.position(), x) - r; ahead > 0) way.push_back({x + v.forward() * ahead, v.eulerAngles()});
     way.insert(way.end(), {
-        {l.position() + l.forward() * (Distance(lx.position(), l.position()) - r), l.eulerAngles()},
-        {lx.position() + lx.forward() * (Distance(px.position(), lx.position()) - r), lx.eulerAngles()},
-        {px.position() + px.forward() * (Distance(roadParkingExit.position(), px.position()) - r),
+        {l.position() + l.forward() * (glm::distance(lx.position(), l.position()) - r), l.eulerAngles()},
+        {lx.position() + lx.forward() * (glm::distance(px.position(), lx.position()) - r), lx.eulerAngles()},
+        {px.position() + px.forward() * (glm::distance(roadParkingExit.position(), px.position()) - r),
          px.eulerAngles()},
         {exit.position(), exit.eulerAngles()},
     });
