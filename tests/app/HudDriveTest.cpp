@@ -10,10 +10,14 @@
 
 #include "support/GameRun.h"
 #include "support/TestDir.h"
+#include "support/UiDump.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using TestSupport::Centre;
+using TestSupport::Find;
 
 class HudDriveTest : public ::testing::Test {
 protected:
@@ -26,10 +30,7 @@ protected:
     nlohmann::json Dump(int frames, const std::vector<std::array<int, 3>>& taps, const std::string& lang = "C",
                         const std::string& size = "540x960") {
         const fs::path replay = dir / "taps.jsonl", dump = dir / "ui.json";
-        std::ofstream out(replay);
-        for (const auto& t : taps)
-            out << "{\"frame\": " << t[0] << ", \"type\": \"tap\", \"x\": " << t[1] << ", \"y\": " << t[2] << "}\n";
-        out.close();
+        TestSupport::WriteTaps(replay, taps);
         fs::remove(dump);
         const TestSupport::GameRun r = TestSupport::RunGame(
             "--headless --size " + size + " --frames " + std::to_string(frames + 2) + " --at-frame " + std::to_string(frames) +
@@ -37,19 +38,7 @@ protected:
                 " --profile-dir " + (dir / "profile").string(),
             "LANG=" + lang + " LANGUAGE=");
         EXPECT_EQ(r.status, 0) << r.output;
-        std::ifstream in(dump);
-        if (!in) return nlohmann::json::array();
-        return nlohmann::json::parse(in);
-    }
-    static std::optional<nlohmann::json> Find(const nlohmann::json& ui, const std::string& name,
-                                              const std::string& parent = "") {
-        for (const auto& e : ui)
-            if (e["name"] == name && (parent.empty() || e["parent"] == parent)) return e;
-        return std::nullopt;
-    }
-    static std::array<int, 2> Centre(const nlohmann::json& e) {
-        const auto& r = e["rect"];
-        return {int(r[0].get<double>() + r[2].get<double>() / 2), int(r[1].get<double>() + r[3].get<double>() / 2)};
+        return TestSupport::ReadUiDump(dump);
     }
     fs::path dir;
 };

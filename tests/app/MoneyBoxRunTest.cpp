@@ -20,6 +20,7 @@
 #include "support/GameRun.h"
 #include "support/TestDir.h"
 #include "support/TimeService.h"
+#include "support/UiDump.h"
 
 namespace fs = std::filesystem;
 
@@ -130,8 +131,7 @@ std::optional<std::pair<int, int>> Centre(const std::string& dump, const std::st
 std::string Taps(const std::vector<std::pair<int, std::pair<int, int>>>& taps) {
     std::string lines;
     for (const auto& [frame, at] : taps)
-        lines += "{\"frame\": " + std::to_string(frame) + ", \"type\": \"tap\", \"x\": " + std::to_string(at.first) +
-                 ", \"y\": " + std::to_string(at.second) + "}\n";
+        lines += TestSupport::InputLine(frame, "tap", at.first, at.second) + "\n";
     return lines;
 }
 

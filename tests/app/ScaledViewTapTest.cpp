@@ -10,18 +10,11 @@
 #include <string>
 
 #include "support/GameRun.h"
+#include "support/UiDump.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::optional<nlohmann::json> Find(const nlohmann::json& ui, const std::string& name, const std::string& parent = "") {
-    for (const auto& e : ui)
-        if (e["name"] == name && (parent.empty() || e["parent"] == parent)) return e;
-    return std::nullopt;
-}
-
-}  // namespace
+using TestSupport::Find;
 
 TEST(ScaledViewTap, ATapOnABuildingReachesItWithTheViewDrawnSmaller) {
     const fs::path dir = fs::temp_directory_path() / ("carts-scaled-tap-" + std::to_string(::getpid()));
@@ -42,7 +35,7 @@ TEST(ScaledViewTap, ATapOnABuildingReachesItWithTheViewDrawnSmaller) {
 
     // The same start in a window whose 3D view is drawn at 60%, with the tap.
     const fs::path replay = dir / "tap.jsonl", dump = dir / "tapped.json";
-    std::ofstream(replay) << "{\"frame\": 191, \"type\": \"tap\", \"x\": " << x << ", \"y\": " << y << "}\n";
+    TestSupport::WriteTaps(replay, {{191, x, y}});
     r = TestSupport::RunGame(common + "--frames 232 --at-frame 230 --replay " + replay.string() + " --ui-dump " +
                                  dump.string() + " --profile-dir " + (dir / "b").string(),
                              "CARTS_RENDER_SCALE=0.6");

@@ -13,10 +13,13 @@
 
 #include "support/GameRun.h"
 #include "support/TestDir.h"
+#include "support/UiDump.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using TestSupport::Find;
 
 class TutorialScreenTest : public ::testing::Test {
 protected:
@@ -29,8 +32,7 @@ protected:
     nlohmann::json Dump(const std::string& profile, int frames, std::optional<std::array<int, 3>> tap = std::nullopt,
                         const std::string& lang = "C", const std::string& extra = "") {
         const fs::path replay = dir / "taps.jsonl", dump = dir / "ui.json";
-        if (tap) std::ofstream(replay) << "{\"frame\": " << (*tap)[0] << ", \"type\": \"tap\", \"x\": " << (*tap)[1]
-                                       << ", \"y\": " << (*tap)[2] << "}\n";
+        if (tap) TestSupport::WriteTaps(replay, {*tap});
         fs::remove(dump);
         const TestSupport::GameRun r = TestSupport::RunGame(
             "--headless --size 540x960 --dt 0.05 --seed 7 " + extra + " --frames " + std::to_string(frames + 2) +
@@ -38,14 +40,7 @@ protected:
                 dump.string() + " --profile-dir " + (dir / profile).string(),
             "LANG=" + lang + " LANGUAGE=");
         EXPECT_EQ(r.status, 0) << r.output;
-        std::ifstream in(dump);
-        return in ? nlohmann::json::parse(in) : nlohmann::json::array();
-    }
-    static std::optional<nlohmann::json> Find(const nlohmann::json& ui, const std::string& name,
-                                              const std::string& parent = "") {
-        for (const auto& e : ui)
-            if (e["name"] == name && (parent.empty() || e["parent"] == parent)) return e;
-        return std::nullopt;
+        return TestSupport::ReadUiDump(dump);
     }
     fs::path dir;
 };

@@ -15,10 +15,15 @@
 #include "support/GameRun.h"
 #include "support/SummaryLine.h"
 #include "support/TestDir.h"
+#include "support/UiDump.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using TestSupport::Centre;
+using TestSupport::Find;
+using TestSupport::Shows;
 
 // The car comes 20-40 s after the world is shown and waits until it is answered: by this frame it waits.
 constexpr int Waiting = 1400;
@@ -43,10 +48,7 @@ protected:
         const fs::path profile = dir / "run", replay = dir / "taps.jsonl", dump = dir / "ui.json";
         fs::remove_all(profile);
         fs::copy(dir / "played", profile, fs::copy_options::recursive);
-        std::ofstream out(replay);
-        for (const auto& t : taps)
-            out << "{\"frame\": " << t[0] << ", \"type\": \"tap\", \"x\": " << t[1] << ", \"y\": " << t[2] << "}\n";
-        out.close();
+        TestSupport::WriteTaps(replay, taps);
         fs::remove(dump);
         const TestSupport::GameRun r = TestSupport::RunGame(
             "--headless --size 540x960 --dt 0.05 --seed 3 --frames " + std::to_string(frames + 2) + " --at-frame " +
@@ -58,23 +60,8 @@ protected:
         run.output = r.output;
         for (std::size_t at = r.output.find("summary: "); at != std::string::npos; at = std::string::npos)
             run.summary = r.output.substr(at, r.output.find('\n', at) - at);
-        if (std::ifstream in(dump); in) run.ui = nlohmann::json::parse(in);
+        run.ui = TestSupport::ReadUiDump(dump);
         return run;
-    }
-    static std::optional<nlohmann::json> Find(const nlohmann::json& ui, const std::string& name,
-                                              const std::string& parent = "") {
-        for (const auto& e : ui)
-            if (e["name"] == name && (parent.empty() || e["parent"] == parent)) return e;
-        return std::nullopt;
-    }
-    static bool Shows(const nlohmann::json& ui, const std::string& text) {
-        for (const auto& e : ui)
-            if (e["text"].is_string() && e["text"].get<std::string>() == text) return true;
-        return false;
-    }
-    static std::array<int, 2> Centre(const nlohmann::json& e) {
-        const auto& r = e["rect"];
-        return {int(r[0].get<double>() + r[2].get<double>() / 2), int(r[1].get<double>() + r[3].get<double>() / 2)};
     }
     static double Figure(const std::string& summary, const std::string& key) {
         if (auto figures = TestSupport::SummaryFigures(summary))

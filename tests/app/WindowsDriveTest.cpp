@@ -11,11 +11,15 @@
 
 #include "support/GameRun.h"
 #include "support/TempProfile.h"
+#include "support/UiDump.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+using TestSupport::Find;
+using TestSupport::Shows;
 
 // A store with two departments and a cash desk, and gems for the whole money-box talent (5+15+30+60).
 constexpr const char* Store = R"({"world": "world_1", "wallet": {"coins": 400, "hard": 110},
@@ -44,14 +48,7 @@ protected:
                 " --ui-dump " + dump.string() + " --profile-dir " + profile.string(),
             "LANG=" + lang + " LANGUAGE=");
         EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
-        std::ifstream in(dump);
-        return in ? json::parse(in) : json::array();
-    }
-    // The `nth` visible element of that name (and parent, when given).
-    static std::optional<json> Find(const json& ui, const std::string& name, const std::string& parent = "", int nth = 0) {
-        for (const auto& e : ui)
-            if (e["name"] == name && (parent.empty() || e["parent"] == parent) && nth-- == 0) return e;
-        return std::nullopt;
+        return TestSupport::ReadUiDump(dump);
     }
     // The text of the element named `name` that lies inside `box`.
     static std::string TextIn(const json& ui, const json& box, const std::string& name) {
@@ -66,17 +63,10 @@ protected:
         }
         return {};
     }
-    static bool Shows(const json& ui, const std::string& text) {
-        for (const auto& e : ui)
-            if (e["text"].is_string() && e["text"].get<std::string>() == text) return true;
-        return false;
-    }
     // A replay line at the centre of an element: "tap", "press" or "release".
     static std::string At(int frame, const std::string& type, const json& e) {
-        const auto& r = e["rect"];
-        const int x = int(r[0].get<double>() + r[2].get<double>() / 2), y = int(r[1].get<double>() + r[3].get<double>() / 2);
-        return "{\"frame\": " + std::to_string(frame) + ", \"type\": \"" + type + "\", \"x\": " + std::to_string(x) +
-               ", \"y\": " + std::to_string(y) + "}";
+        const auto [x, y] = TestSupport::Centre(e);
+        return TestSupport::InputLine(frame, type, x, y);
     }
     fs::path dir;
     int runs = 0;
