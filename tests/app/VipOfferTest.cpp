@@ -117,6 +117,14 @@ TEST_F(VipOfferTest, WatchingTheBreakPaysOnceAndTheVipGoesShopping) {
     const Run during = Play(Waiting + 60, {{Waiting + 1, bx, by}, {Waiting + 31, ax, ay}});
     EXPECT_TRUE(Find(during.ui, "Countdown")) << "the advert break card shows";
     EXPECT_EQ(Figure(during.summary, "vip"), 0);
+    // Paid a few frames ago: the reward rises as a floating amount by the button, beside the burst.
+    const auto reward = Find(open.ui, "Value", "Reward");
+    ASSERT_TRUE(reward);
+    const Run rising = Play(Waiting + 140, {{Waiting + 1, bx, by}, {Waiting + 31, ax, ay}});
+    EXPECT_EQ(Figure(rising.summary, "vip"), 1) << rising.summary;
+    const auto amount = Find(rising.ui, "Amount");
+    ASSERT_TRUE(amount) << rising.ui.dump().substr(0, 3000);
+    EXPECT_EQ(amount->at("text"), "+" + reward->at("text").get<std::string>());
     const Run paid = Play(Waiting + 200, {{Waiting + 1, bx, by}, {Waiting + 31, ax, ay}});
     EXPECT_EQ(Figure(paid.summary, "vip"), 1) << paid.summary;
     EXPECT_FALSE(Find(paid.ui, "Card", "DeliveryBoyPopup")) << "the popup closed";

@@ -251,6 +251,13 @@ void PrepareMoneyBurst(int count) {
     if (MoneyExplosion* burst = PooledBurst()) burst->Init(count);
 }
 
+MoneyIncomeObjectUI* ShowIncomeTextOnScreen(double value, const Engine::Vector3& screen) {
+    ObjectsController* pool = ObjectsController::Instance();
+    auto* text = pool ? pool->Get<MoneyIncomeObjectUI>(ToolsTemplates::Instance().MoneyIncomeObjectUI) : nullptr;
+    if (text) text->Show(value, screen);
+    return text;
+}
+
 // ---- IconMover
 
 void IconMover::SetIsActive(bool value) {

@@ -146,6 +146,9 @@ MoneyExplosion* ShowMoneyBurstFromScreen(const Engine::Vector2& screen, std::fun
                                          const std::string& icon, int count, float force);
 // Prepares the pooled burst's icons ahead of the first reward.
 void PrepareMoneyBurst(int count);
+// A floating amount ("+1.2K") from the pool (template ToolsTemplates.MoneyIncomeObjectUI) rising from a
+// screen point; none without a template.
+MoneyIncomeObjectUI* ShowIncomeTextOnScreen(double value, const Engine::Vector3& screen);
 
 // An icon that travels along a path of screen points, growing and shrinking.
 class IconMover : public Engine::Component, public IActiveObject {

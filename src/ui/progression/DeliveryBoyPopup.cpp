@@ -99,6 +99,7 @@ void ConnectDeliveryBoyUi() {
             from = button->button->transform().position();
         ShowMoneyBurstFromScreen({from.x, from.y}, FlyTargets::To(reward.Type), Default::Icons::Instance().Get(reward.Type),
                                  40, 0.75f);
+        ShowIncomeTextOnScreen(reward.Value, from);
     });
 }
 
