@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs tools/setup with stand-ins on PATH: dpkg-query reports one package missing (or none), apt-get and sudo
+# Runs tools/setup with stand-ins on PATH: dpkg-query reports the packages we choose missing, apt-get and sudo
 # write down how they were called, id answers the user id we choose. Checks the exact install calls.
 set -uo pipefail
 setup="$1"
@@ -12,9 +12,9 @@ missing_pkg=libgtest-dev
 cat >"$bin/dpkg-query" <<'STUB'
 #!/usr/bin/env bash
 pkg="${!#}"
-if [ -n "${FAKE_MISSING:-}" ] && [ "$pkg" = "$FAKE_MISSING" ]; then
-  echo "dpkg-query: no packages found matching $pkg" >&2; exit 1
-fi
+for m in ${FAKE_MISSING:-}; do
+  if [ "$pkg" = "$m" ]; then echo "dpkg-query: no packages found matching $pkg" >&2; exit 1; fi
+done
 printf 'install ok installed'
 STUB
 cat >"$bin/apt-get" <<'STUB'
@@ -31,16 +31,18 @@ cat >"$bin/id" <<'STUB'
 #!/usr/bin/env bash
 if [ "${1:-}" = -u ]; then echo "$FAKE_UID"; else echo "uid=$FAKE_UID"; fi
 STUB
+# A command that is there, for the list's "unless-command" lines.
+printf '#!/bin/sh\n' >"$bin/carts-setup-present-tool"
 chmod +x "$bin"/*
 
 failures=0
-# run NAME UID MISSING NO_SUDO EXPECTED-LOG
+# run NAME UID MISSING NO_SUDO EXPECTED-LOG [LIST]
 run() {
-  local name="$1" uid="$2" miss="$3" nosudo="$4" expected="$5"
+  local name="$1" uid="$2" miss="$3" nosudo="$4" expected="$5" list=("${@:6}")
   local log="$work/$name.log" out="$work/$name.out"
   : >"$log"
   if ! PATH="$bin:$PATH" FAKE_UID="$uid" FAKE_MISSING="$miss" FAKE_NO_SUDO="$nosudo" FAKE_LOG="$log" \
-      DEBIAN_FRONTEND= bash "$setup" >"$out" 2>&1; then
+      DEBIAN_FRONTEND= bash "$setup" "${list[@]}" >"$out" 2>&1; then
     echo "FAIL $name: setup exited non-zero"; cat "$out"; failures=$((failures + 1)); return
   fi
   if [ "$(cat "$log")" != "$expected" ]; then
@@ -63,5 +65,22 @@ apt-get $install $nf"
 # Everything present: nothing is installed, whoever runs it.
 run root-present 0 "" 1 ""
 run user-present 1000 "" 0 ""
+# The browser version's stage needs these from the same list: each missing one is installed.
+for p in emscripten nodejs chromium dpkg-dev tcl; do
+  run "root-missing-$p" 0 "$p" 1 "apt-get update -qq $nf
+apt-get install -y -qq --no-install-recommends $p $nf"
+done
+# npm counts only where no npm command is there (node's own builds bring one).
+if command -v npm >/dev/null; then
+  run npm-present 0 npm 1 ""
+else
+  run npm-missing 0 npm 1 "apt-get update -qq $nf
+apt-get install -y -qq --no-install-recommends npm $nf"
+fi
+# The list's forms: comments, blank lines, and a package kept out by a command that is there.
+printf '# a comment\n\nalpha\nbeta unless-command carts-setup-absent-tool\n  # indented comment\ngamma unless-command carts-setup-present-tool\n' \
+  >"$work/list.txt"
+run list-forms 0 "alpha beta gamma" 1 "apt-get update -qq $nf
+apt-get install -y -qq --no-install-recommends alpha beta $nf" "$work/list.txt"
 
 [ "$failures" -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }
