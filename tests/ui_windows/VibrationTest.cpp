@@ -95,7 +95,9 @@ TEST_F(VibrationTest, EachPurchaseRewardAndMoneyBoxBuzzesOnceWithTheSettingOnAnd
             collected = 0;
             const std::uint64_t all = Buzzes([&] { (this->*c.action)(); });
             EXPECT_EQ(c.collection ? collected : all, on ? 1u : 0u);
-            if (!on) EXPECT_EQ(all, 0u) << "nothing buzzes with the setting off";
+            if (!on) {
+                EXPECT_EQ(all, 0u) << "nothing buzzes with the setting off";
+            }
         }
     }
 }
