@@ -82,8 +82,11 @@ void Bus::Update() {
     wait -= static_cast<float>(Engine::Time::deltaTime());
     // A long frame lets several passengers out; what is left of it counts towards the next wait.
     while (wait <= 0 && state == BusState::Unloading) {
-        const WayPoint place =
-            PassengerPlace(transform(), Engine::Random::Range(0.5f, 1.f), Engine::Random::Range(-1.f, 1.f));
+        // One draw after the other: a call's arguments come in an order each compiler picks, and a seed
+        // must let out the same passengers on every platform.
+        const float along = Engine::Random::Range(-1.f, 1.f);
+        const float across = Engine::Random::Range(0.5f, 1.f);
+        const WayPoint place = PassengerPlace(transform(), across, along);
         ++passengersOut;
         if (spawnCustomer) spawnCustomer(place.first, place.second);
         if (passengersOut >= Passengers) {
