@@ -46,6 +46,8 @@ public:
     // gives the scale for the next frames.
     float AddFrame(double milliseconds);
     float scale() const { return scale_; }
+    // The game may change its frame rate while running: the budget follows.
+    void SetBudget(double milliseconds) { config_.budgetMs = milliseconds; }
     const Config& config() const { return config_; }
 
 private:

@@ -313,9 +313,12 @@ void Present() {
     if (s.renderer && s.drawing) {
         s.frames.EndFrame();
         // The frame's work, its last draw done included and the wait for the display left out.
-        if (s.adapting)
+        if (s.adapting) {
+            const int fps = Time::targetFrameRate();
+            s.scaler.SetBudget(1000.0 / (fps > 0 ? fps : 60));
             s.renderer->resolutionScale = s.scaler.AddFrame(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s.frameStart).count());
+        }
     }
     SDL_GL_SwapWindow(s.window);
     LogFrameRate();
@@ -340,8 +343,6 @@ void StartAdapting() {
     if (!s.renderer || !s.autoScale) return;
     GL::ResolutionScaler::Config c;
     c.floor = float(std::clamp(Settings::GetNumber("render.scale_floor", 0.6), 0.25, 1.0));
-    const int fps = Time::targetFrameRate();
-    c.budgetMs = 1000.0 / (fps > 0 ? fps : 60);
     s.scaler = GL::ResolutionScaler(c);
     s.renderer->resolutionScale = s.scaler.scale();
     s.adapting = true;
