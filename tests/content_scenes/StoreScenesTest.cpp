@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cctype>
@@ -30,6 +29,8 @@
 #include "Generator.h"
 #include "engine/resources/SceneWriter.h"
 #include "store_scenes_layout.h"
+#include "support/Picture.h"
+#include "support/TestWindow.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -505,9 +506,7 @@ INSTANTIATE_TEST_SUITE_P(Worlds, StoreScene, ::testing::ValuesIn(SceneNames()),
 
 namespace {
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
+struct Picture : TestSupport::Picture {
     Color At(int x, int y) const {  // screen pixel, origin bottom-left
         size_t i = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
         return {rgba[i] / 255.f, rgba[i + 1] / 255.f, rgba[i + 2] / 255.f, 1};
@@ -518,16 +517,11 @@ struct Picture {
 
 // The first world drawn in a real window: the store area is full of the store's colours, not the sky.
 TEST(StoreScreenshot, FirstWorldShowsTheStore) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     TempDir dir("shot");
     Loop::ResetAll();
     Application::SetPersistentDataPath(dir.path().string());
     Application::SetContentPath(Content);
-    Desktop::Options options;
-    options.vsync = false;
-    options.targetFrameRate = -1;
-    options.cacheDir = (dir.path() / "cache").string();
-    if (!Desktop::Open(options)) GTEST_SKIP() << "No GL context can be created on this machine";
+    if (!TestSupport::OpenTestWindow((dir.path() / "cache").string())) GTEST_SKIP() << "No GL context can be created on this machine";
     Game::RegisterGameComponents();
     Game::RegisterCameraComponents();
     // CARTS_SHOT_WORLD picks another world to look at; the checks are made for the first.
@@ -540,11 +534,7 @@ TEST(StoreScreenshot, FirstWorldShowsTheStore) {
     if (const char* keep = std::getenv("CARTS_SCENE_SHOTS"))
         fs::copy_file(path, fs::path(keep) / (world + ".png"), fs::copy_options::overwrite_existing);
     Picture pic;
-    int n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &pic.width, &pic.height, &n, 4);
-    ASSERT_NE(data, nullptr);
-    pic.rgba.assign(data, data + size_t(pic.width) * size_t(pic.height) * 4);
-    stbi_image_free(data);
+    ASSERT_TRUE(pic.Load(path));
 
     Camera* camera = Camera::main();
     ASSERT_NE(camera, nullptr);

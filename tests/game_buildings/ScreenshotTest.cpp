@@ -10,6 +10,7 @@
 #include "engine/resources/SceneLoader.h"
 #include "engine/ui/UI.h"
 #include "game/buildings/Parking.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -21,12 +22,7 @@ class ScreenshotTest : public BuildingsTest::BuildingsFixture {};
 
 // The shipped store drawn in a real window: what is bought shows where it stands.
 TEST_F(ScreenshotTest, BuyingShowsTheDepartmentTheDeskAndTheParkingsPlaces) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    Engine::Desktop::Options options;
-    options.vsync = false;
-    options.targetFrameRate = -1;
-    options.cacheDir = dir + "/cache";
-    if (!Engine::Desktop::Open(options)) GTEST_SKIP() << "No GL context can be created on this machine";
+    if (!TestSupport::OpenTestWindow(dir + "/cache")) GTEST_SKIP() << "No GL context can be created on this machine";
     Engine::UI::RegisterComponents();
     Engine::RegisterAnimComponents();
     Data::Worlds::SetInstance(nullptr);

@@ -16,6 +16,7 @@
 #include "game/vehicles/CustomerCar.h"
 #include "game/world/ObjectsController.h"
 #include "game/world/ToolsTemplates.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ class StoreScreenshot : public StoreTrip::TripFixture {};
 }  // namespace
 
 TEST_F(StoreScreenshot, CarsAndCustomersShowAtTwoMoments) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    Engine::Desktop::Options options;
-    options.vsync = false;
-    options.targetFrameRate = -1;
-    options.cacheDir = dir + "/cache";
-    if (!Engine::Desktop::Open(options)) GTEST_SKIP() << "No GL context can be created on this machine";
+    if (!TestSupport::OpenTestWindow(dir + "/cache")) GTEST_SKIP() << "No GL context can be created on this machine";
     Engine::Time::SetTargetFrameRate(30);
     ASSERT_TRUE(OpenStore(3, 2));
     Engine::Camera* camera = Engine::Camera::main();

@@ -13,6 +13,7 @@
 #include "ui/progression/ProgressionHud.h"
 #include "ui/popups/NotePopup.h"
 #include "ui/widgets/AutoCheckedButton.h"
+#include "support/TestWindow.h"
 
 using Data::Localization::Localizator;
 
@@ -20,14 +21,7 @@ namespace {
 
 // The shipped store with its HUD in an offscreen 540x960 window; false when no GL context can be made.
 bool OpenStore(const std::string& dir) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    Engine::Desktop::Options options;
-    options.width = 540;
-    options.height = 960;
-    options.vsync = false;
-    options.targetFrameRate = -1;
-    options.cacheDir = dir + "/cache";
-    if (!Engine::Desktop::Open(options)) return false;
+    if (!TestSupport::OpenTestWindow(dir + "/cache")) return false;
     Data::Worlds::SetInstance(nullptr);
     EXPECT_TRUE(Engine::SceneLoader::LoadScene("world_1"));
     auto* world = Engine::SceneManager::ActiveScene().Find("World")->GetComponent<Game::WorldController>();
