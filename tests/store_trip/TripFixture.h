@@ -32,7 +32,7 @@
 #include "ui/camera/CameraComponents.h"
 #include "game/vehicles/CarsController.h"
 #include "game/world/WorldController.h"
-#include "support/ContentDir.h"
+#include "support/TempProfile.h"
 
 namespace StoreTrip {
 
@@ -40,16 +40,9 @@ class TripFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Loop::ResetAll();
-        char tmpl[] = "/tmp/carts-trip-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        Engine::Application::SetContentPath(TestSupport::ContentDir());
-        Engine::Application::SetPersistentDataPath(dir);
-        Engine::Settings::ClearOverrides();
-        Engine::Settings::Reload();
-        Engine::Resources::Reload();
-        Engine::Preferences::Close();
-        Data::SavePrefs::Reset();
+        dir = TestSupport::MakeTempDir("trip");
+        ASSERT_FALSE(dir.empty());
+        TestSupport::OpenProfile(dir);
         Data::PlayerInfo::Initializer::Reset();
         Engine::Random::Seed(7);
         Game::RegisterGameComponents();
@@ -57,10 +50,7 @@ protected:
     }
     void TearDown() override {
         Engine::Loop::ResetAll();
-        Engine::Preferences::Close();
-        Data::SavePrefs::Reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        TestSupport::CloseProfile(dir);
     }
 
     // Loads and shows the first world, then buys the cheapest departments until `departments` stand and the
