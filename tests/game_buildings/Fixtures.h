@@ -18,6 +18,7 @@
 #include "core/persistence/UserInfo.h"
 #include "core/persistence/WalletInfo.h"
 #include "core/persistence/WorldRow.h"
+#include "core/persistence/WorldsInfo.h"
 #include "data/balance/BalanceTables.h"
 #include "data/catalog/BuildingInfo.h"
 #include "data/catalog/Buildings.h"
@@ -26,9 +27,11 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Loop.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
 #include "engine/render/Renderers.h"
 #include "engine/resources/Resources.h"
+#include "engine/resources/SceneLoader.h"
 #include "engine/storage/Preferences.h"
 #include "game/buildings/BuildingObject.h"
 #include "game/buildings/BuildingPlatform.h"
@@ -150,6 +153,25 @@ protected:
         Game::BuildingPopups::Reset();
         TestSupport::CloseProfile(dir);
     }
+
+    // A shipped world scene as the game loads it, chosen in the profile, with the world and buildings
+    // controllers the scene carries itself; the shipped catalogues stand in for the fixture's.
+    void LoadShippedWorld(const std::string& name) {
+        Data::Worlds::SetInstance(nullptr);
+        Data::Buildings::SetInstance(nullptr);
+        ASSERT_TRUE(Engine::SceneLoader::LoadScene(name));
+        Engine::Scene& scene = Engine::SceneManager::ActiveScene();
+        Engine::GameObject* objects = scene.Find("WorldObjectInfo/Buildings");
+        ASSERT_TRUE(objects && objects->GetComponentInChildren<Game::BuildingObject>(true));
+        Engine::GameObject* root = scene.Find("World");
+        ASSERT_TRUE(root);
+        shippedWorld = root->GetComponent<Game::WorldController>();
+        shippedBuildings = root->GetComponent<Game::BuildingsController>();
+        ASSERT_TRUE(shippedWorld && shippedBuildings);
+        Data::User::Current->UserInfo->Worlds->ChooseWorld(name);
+    }
+    Game::WorldController* shippedWorld = nullptr;
+    Game::BuildingsController* shippedBuildings = nullptr;
 
     Data::WalletInfo& Wallet() { return *Data::User::Current->UserInfo->Wallet; }
     double Coins() { return Wallet().Get(Data::MoneyType::Coins); }

@@ -25,20 +25,11 @@ TEST_F(ScreenshotTest, BuyingShowsTheDepartmentTheDeskAndTheParkingsPlaces) {
     if (!TestSupport::OpenTestWindow(dir + "/cache")) GTEST_SKIP() << "No GL context can be created on this machine";
     Engine::UI::RegisterComponents();
     Engine::RegisterAnimComponents();
-    Data::Worlds::SetInstance(nullptr);
-    Data::Buildings::SetInstance(nullptr);
-    ASSERT_TRUE(Engine::SceneLoader::LoadScene("world_1"));
-    Engine::Scene& scene = Engine::SceneManager::ActiveScene();
-    Engine::GameObject* buildings = scene.Find("WorldObjectInfo/Buildings");
-    ASSERT_TRUE(buildings);
-    // The shipped scene carries its own world controller and buildings controller.
-    auto* world = scene.Find("World")->GetComponent<Game::WorldController>();
-    auto* controller = scene.Find("World")->GetComponent<Game::BuildingsController>();
-    ASSERT_TRUE(world && controller);
-    ASSERT_TRUE(buildings->GetComponentInChildren<Game::BuildingObject>(true));
+    ASSERT_NO_FATAL_FAILURE(LoadShippedWorld("world_1"));
+    Game::WorldController* world = shippedWorld;
+    Game::BuildingsController* controller = shippedBuildings;
     SetCoins(1e9);
     auto& profile = *Data::User::Current->UserInfo;
-    profile.Worlds->ChooseWorld("world_1");
     world->Show(profile.Worlds->CurrentWorldsState(), profile.Bonuses.get());
     Game::BuildingObject* department = controller->OnSale();
     ASSERT_TRUE(department);

@@ -22,27 +22,19 @@ protected:
         BuildingsFixture::SetUp();
         Engine::UI::RegisterComponents();
         Engine::RegisterAnimComponents();
-        Data::Worlds::SetInstance(nullptr);
-        Data::Buildings::SetInstance(nullptr);
     }
 };
 
 }  // namespace
 
 TEST_F(WorldSceneTest, BuyingTheFirstDepartmentTheFirstDeskAndParkingUpgradesInTheShippedStore) {
-    ASSERT_TRUE(Engine::SceneLoader::LoadScene("world_1"));
+    ASSERT_NO_FATAL_FAILURE(LoadShippedWorld("world_1"));
     Engine::Scene& scene = Engine::SceneManager::ActiveScene();
-    Engine::GameObject* buildings = scene.Find("WorldObjectInfo/Buildings");
-    ASSERT_TRUE(buildings);
-    // The shipped scene carries its own world controller and buildings controller.
-    auto* world = scene.Find("World")->GetComponent<Game::WorldController>();
-    auto* controller = scene.Find("World")->GetComponent<Game::BuildingsController>();
-    ASSERT_TRUE(world && controller);
-    ASSERT_TRUE(buildings->GetComponentInChildren<Game::BuildingObject>(true));
+    Game::WorldController* world = shippedWorld;
+    Game::BuildingsController* controller = shippedBuildings;
 
     SetCoins(1e9);
     auto& profile = *Data::User::Current->UserInfo;
-    profile.Worlds->ChooseWorld("world_1");
     Engine::LogCapture log;
     world->Show(profile.Worlds->CurrentWorldsState(), profile.Bonuses.get());
     EXPECT_TRUE(log.Texts(Engine::LogLevel::Error).empty()) << log.Texts(Engine::LogLevel::Error).front();
@@ -102,14 +94,11 @@ TEST_F(WorldSceneTest, BonusesInAWorldWithAMultiplierRaiseTheIncomeOnceAndGiveIt
     using Data::ParamTypes;
     Data::Buffs::Reset();
     Data::Talents::Reset();
-    ASSERT_TRUE(Engine::SceneLoader::LoadScene("world_2"));
-    Engine::Scene& scene = Engine::SceneManager::ActiveScene();
-    auto* world = scene.Find("World")->GetComponent<Game::WorldController>();
-    auto* controller = scene.Find("World")->GetComponent<Game::BuildingsController>();
-    ASSERT_TRUE(world && controller);
+    ASSERT_NO_FATAL_FAILURE(LoadShippedWorld("world_2"));
+    Game::WorldController* world = shippedWorld;
+    Game::BuildingsController* controller = shippedBuildings;
     SetCoins(1e15);
     auto& profile = *Data::User::Current->UserInfo;
-    profile.Worlds->ChooseWorld("world_2");
     world->Show(profile.Worlds->CurrentWorldsState(), profile.Bonuses.get());
     ASSERT_TRUE(world->World());
     const float multiplier = world->World()->Multiplier;
