@@ -64,6 +64,7 @@ struct GpuMesh {
 
 struct GpuTexture {
     GLuint id = 0;
+    int width = 0, height = 0;  // the driver's copy, smaller than the texture on small windows
     std::uint64_t version = 0;
     std::uint64_t lastUsed = 0;
 };
@@ -311,7 +312,8 @@ struct Renderer::Impl {
         if (!t) t = Texture::White().get();
         GpuTexture& g = textures[t->id()];
         g.lastUsed = frame;
-        if (g.id && g.version == t->version()) return g.id;
+        const glm::ivec2 size = t->UploadSize(std::min(Screen::width(), Screen::height()));
+        if (g.id && g.version == t->version() && g.width == size.x && g.height == size.y) return g.id;
         if (!g.id) gl().GenTextures(1, &g.id);
         gl().BindTexture(GL_TEXTURE_2D, g.id);
         gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -327,10 +329,15 @@ struct Renderer::Impl {
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         bool alpha = t->format() == Texture::Format::Alpha8;
-        gl().TexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, t->width(), t->height(), 0,
-                        alpha ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
+        std::vector<std::uint8_t> small;
+        if (size.x != t->width() || size.y != t->height())
+            small = ResampleRGBA8(t->pixels(), t->width(), t->height(), size.x, size.y);
+        gl().TexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, size.x, size.y, 0, alpha ? GL_RED : GL_RGBA,
+                        GL_UNSIGNED_BYTE, small.empty() ? t->pixels().data() : small.data());
         if (mips) gl().GenerateMipmap(GL_TEXTURE_2D);
         g.version = t->version();
+        g.width = size.x;
+        g.height = size.y;
         if (t->releaseAfterUpload) t->ReleasePixels();  // the driver keeps its own copy
         return g.id;
     }

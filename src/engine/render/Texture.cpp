@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "engine/core/Log.h"
 
@@ -102,6 +103,66 @@ bool Texture::SavePng(const std::string& path) const {
     stbi_flip_vertically_on_write(0);
     if (!ok) Debug::LogError("PNG cannot be written: " + path);
     return ok != 0;
+}
+
+glm::ivec2 Texture::UploadSize(int screenMinSide) const {
+    if (smallCopyBelow <= 0 || screenMinSide >= smallCopyBelow || format_ != Format::RGBA8) return {width_, height_};
+    const float s = std::clamp(smallCopyScale, 0.05f, 1.f);
+    return {std::max(1, int(std::lround(float(width_) * s))), std::max(1, int(std::lround(float(height_) * s)))};
+}
+
+namespace {
+// For each target pixel along one axis: the source pixels it covers and how much of each.
+struct Span {
+    int first = 0;
+    std::vector<float> weights;
+};
+std::vector<Span> Spans(int from, int to) {
+    std::vector<Span> spans(size_t(std::max(to, 0)));
+    const double step = double(from) / double(to);
+    for (int i = 0; i < to; ++i) {
+        const double a = i * step, b = (i + 1) * step;
+        Span& s = spans[size_t(i)];
+        s.first = int(a);
+        for (int k = s.first; k < from && k < b; ++k) {
+            const double w = std::min(b, double(k + 1)) - std::max(a, double(k));
+            if (w > 0) s.weights.push_back(float(w));
+        }
+    }
+    return spans;
+}
+}  // namespace
+
+std::vector<std::uint8_t> ResampleRGBA8(const std::vector<std::uint8_t>& src, int w, int h, int nw, int nh) {
+    std::vector<std::uint8_t> out(size_t(std::max(nw, 0)) * size_t(std::max(nh, 0)) * 4, 0);
+    if (w <= 0 || h <= 0 || nw <= 0 || nh <= 0 || src.size() < size_t(w) * size_t(h) * 4) return out;
+    const auto xs = Spans(w, nw), ys = Spans(h, nh);
+    for (int y = 0; y < nh; ++y) {
+        const Span& sy = ys[size_t(y)];
+        for (int x = 0; x < nw; ++x) {
+            const Span& sx = xs[size_t(x)];
+            // Colours weighted by alpha: a transparent neighbour must not darken an edge.
+            float rgb[3] = {0, 0, 0}, alpha = 0, area = 0, plain[3] = {0, 0, 0};
+            for (size_t j = 0; j < sy.weights.size(); ++j)
+                for (size_t i = 0; i < sx.weights.size(); ++i) {
+                    const float wt = sy.weights[j] * sx.weights[i];
+                    const std::uint8_t* p =
+                        &src[((size_t(sy.first) + j) * size_t(w) + size_t(sx.first) + i) * 4];
+                    const float a = p[3] * wt;
+                    for (int c = 0; c < 3; ++c) {
+                        rgb[c] += p[c] * a;
+                        plain[c] += p[c] * wt;
+                    }
+                    alpha += a;
+                    area += wt;
+                }
+            std::uint8_t* o = &out[(size_t(y) * size_t(nw) + size_t(x)) * 4];
+            for (int c = 0; c < 3; ++c)
+                o[c] = std::uint8_t(std::lround(std::clamp(alpha > 0 ? rgb[c] / alpha : plain[c] / area, 0.f, 255.f)));
+            o[3] = std::uint8_t(std::lround(std::clamp(alpha / area, 0.f, 255.f)));
+        }
+    }
+    return out;
 }
 
 Sprite::Sprite(TexturePtr texture, Rect rect, glm::vec2 pivot, float pixelsPerUnit, glm::vec4 border)

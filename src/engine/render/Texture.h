@@ -60,6 +60,14 @@ public:
     // Gives the CPU copy back when it can be made again; a no-op otherwise.
     void ReleasePixels() const;
 
+    // A UI picture that a small window never shows at full size: while the window's shorter side is
+    // under `smallCopyBelow` pixels the driver holds a copy scaled by `smallCopyScale` (area-averaged,
+    // the same UVs, so sprites and layouts do not change). 0 keeps the full size everywhere.
+    int smallCopyBelow = 0;
+    float smallCopyScale = 0.75f;
+    // The size of the driver's copy on a window whose shorter side is `screenMinSide` pixels.
+    glm::ivec2 UploadSize(int screenMinSide) const;
+
     Filter filter = Filter::Trilinear;
     bool repeat = false;
     std::string name;
@@ -76,6 +84,10 @@ private:
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
+
+// RGBA8 pixels of w x h resampled to nw x nh by area averaging; colours are weighted by alpha, so
+// transparent neighbours do not darken the edges.
+std::vector<std::uint8_t> ResampleRGBA8(const std::vector<std::uint8_t>& src, int w, int h, int nw, int nh);
 
 // A region of a texture: an icon in an atlas, a UI image. `border` (left, bottom, right, top, in pixels) is
 // what a sliced image keeps unscaled.

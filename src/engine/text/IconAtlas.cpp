@@ -57,6 +57,11 @@ void ReleaseAfterUpload(Texture& tex, const std::string& dir) {
     // No mip chain: icons are drawn at about half a cell or larger, where bilinear looks the same, and the
     // chain was a third more of the largest texture in the driver.
     tex.filter = Texture::Filter::Bilinear;
+    // A window under 640 pixels on its shorter side shows nearly every icon at under 96 pixels (the
+    // popups' large ones at up to 160, a little softer): the driver's copy there is three quarters of
+    // the size, 4.7 MB instead of 8.4.
+    tex.smallCopyBelow = 640;
+    tex.smallCopyScale = 0.75f;
     const std::string png = IconAtlas::PngPath(dir);
     const int w = tex.width(), h = tex.height();
     tex.releaseAfterUpload = true;
