@@ -16,3 +16,6 @@ list(APPEND CMAKE_PREFIX_PATH "${CARTS_WEB_SYSROOT}")
 set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(ENV{NODE_PATH} /usr/share/nodejs)
+# emscripten's libc++ still ships <experimental/coroutine> and warns on every file that reaches it; that one
+# warning is noise we cannot fix, every other warning stays on.
+set(CMAKE_CXX_FLAGS_INIT "${CMAKE_CXX_FLAGS_INIT} -Wno-deprecated-experimental-coroutine")

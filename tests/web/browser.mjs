@@ -2,7 +2,8 @@
 // the loading bar moves while the content downloads (the download is throttled), the world and its HUD
 // come up, a one-finger drag, a pinch and a twist (real touch events) move the camera rig, a tap on the
 // HUD's pause button opens the pause window, after a reload the profile is still there, and a page in
-// Russian shows the HUD in Russian. Screenshots of each step go to $CARTS_WEB_SHOTS when it is set.
+// Russian shows its loading text and the HUD in Russian. Screenshots of each step go to $CARTS_WEB_SHOTS
+// when it is set.
 //   node tests/web/browser.mjs SITE_DIR
 import { spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
@@ -205,6 +206,17 @@ try {
   page = await ru.newPage();
   listen(page);
   log.length = 0;
+  // Every text the loading line shows, however briefly (an unthrottled download is quick).
+  await page.addInitScript(() => {
+    window.statusTexts = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const status = document.getElementById('status');
+      window.statusTexts.push(status.textContent);
+      new MutationObserver((changes) => changes.forEach((c) => c.addedNodes.forEach((n) => {
+        window.statusTexts.push(n.textContent);
+      }))).observe(status, { childList: true });
+    });
+  });
   await page.goto(address);
   const shownRu = await waitForLine(/UIController instanced/, 180);
   await page.waitForTimeout(4000);
@@ -212,6 +224,10 @@ try {
   ui = await uiDump();
   const russian = ui.filter((e) => e.text && /[А-Яа-яЁё]/.test(e.text));
   const english = ui.filter((e) => e.text && /[A-Za-z]{4,}/.test(e.text) && !/[А-Яа-яЁё]/.test(e.text));
+  const statusTexts = await page.evaluate(() => window.statusTexts);
+  check('a page in Russian shows the loading text in Russian',
+        statusTexts.some((t) => /^Загружаем магазин… \d+ МБ$/.test(t)) && !statusTexts.some((t) => /[A-Za-z]{4,}/.test(t)),
+        statusTexts.join(' | '));
   check('a page in Russian shows the HUD in Russian', shownRu && !!find(ui, 'PauseButton') && russian.length > 0,
         `${russian.length} Russian texts; Latin only: ${english.map((e) => e.text).slice(0, 5).join(' | ')}`);
 } catch (e) {
