@@ -101,8 +101,9 @@ J Piece(const std::string& name, const std::string& id, J rect = J()) {
 }
 
 J TutorialScreen() {
-    // Above the HUD and its quest panel, below the windows (their dimmed backgrounds cover it).
-    J root = CanvasRoot("TutorialScreen", 40, "root");
+    // Above the HUD and its quest panel, below the windows and the pause window (their dimmed backgrounds
+    // cover it): a window the player opened is never hidden by the hint.
+    J root = CanvasRoot("TutorialScreen", 30, "root");
     Add(root, Piece("ScreenShadow", "screenShadow"));
     Add(root, Piece("Chief", "chief"));
     Add(root, Piece("ChiefMessage", "chiefMessage"));

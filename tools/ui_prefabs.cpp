@@ -151,6 +151,8 @@ J Toggle(const std::string& name, const std::string& labelName, double y, const 
 
 J PausePopup() {
     J root = Node("Pause", Fill(), "pause");
+    // Part of the HUD, yet drawn above the tutorial's hand and hint like the other windows.
+    AddComponent(root, "Canvas", J{{"overrideSorting", true}, {"sortingOrder", 50}});
     J dim = Image("Background", Fill(), "ui/white", "#0F172A99", true, "pauseBackground");
     AddComponent(dim, "Button", J{{"transition", 0}});
     Add(root, dim);

@@ -1,6 +1,7 @@
 // The first tutorial on the screen of the built game: a new player sees the camera at the billboard, a
 // hand pointing at it with the step's hint (English and Russian); a tap where the hand points opens the
-// parking popup on its billboard page; a player whose tutorial is done sees neither hand nor hint.
+// parking popup on its billboard page; the pause window covers the hint; a player whose tutorial is done
+// sees neither hand nor hint.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -68,6 +69,37 @@ TEST_F(TutorialScreenTest, ANewPlayerIsPointedAtTheBillboardAndItsTapOpensTheBil
         EXPECT_TRUE(Find(tapped, "AdvertPage")) << "the popup opens on its billboard page";
         EXPECT_FALSE(Find(tapped, "ParkingPage"));
     }
+}
+
+// The pause window opened over the hint draws above the hand and the hint (the dump lists back to front);
+// closed again, the hint is back.
+TEST_F(TutorialScreenTest, ThePauseWindowCoversTheHint) {
+    const nlohmann::json ui = Dump("new", 190);
+    const auto pause = Find(ui, "PauseButton");
+    ASSERT_TRUE(pause);
+    const auto [x, y] = TestSupport::Centre(*pause);
+    fs::remove_all(dir / "new");
+    const nlohmann::json paused = Dump("new", 220, std::array<int, 3>{191, x, y});
+    auto at = [&](const std::string& name, const std::string& parent) {
+        for (std::size_t i = 0; i < paused.size(); ++i)
+            if (paused[i]["name"] == name && paused[i]["parent"] == parent) return int(i);
+        return -1;
+    };
+    const int title = at("Title", "Window"), hand = at("WaveHand", "TutorialScreen"), hint = at("Note", "TutorialScreen");
+    ASSERT_GE(title, 0) << "the pause window opened";
+    EXPECT_GT(title, hand);
+    EXPECT_GT(title, hint);
+    EXPECT_TRUE(TestSupport::Shows(paused, "PAUSE"));
+
+    const auto close = Find(paused, "CloseButton", "Window");
+    ASSERT_TRUE(close);
+    const auto [cx, cy] = TestSupport::Centre(*close);
+    fs::remove_all(dir / "new");
+    TestSupport::WriteTaps(dir / "taps.jsonl", {{191, x, y}, {221, cx, cy}});
+    const nlohmann::json closed = Dump("new", 260, std::nullopt, "C", "--replay " + (dir / "taps.jsonl").string());
+    EXPECT_FALSE(Find(closed, "Title", "Window"));
+    EXPECT_TRUE(Find(closed, "WaveHand", "TutorialScreen"));
+    EXPECT_TRUE(Find(closed, "Note", "TutorialScreen"));
 }
 
 TEST_F(TutorialScreenTest, APlayerWhoFinishedTheTutorialSeesNoHand) {

@@ -43,6 +43,7 @@ Rect Intersect(const Rect& a, const Rect& b) {
 struct Reader {
     Rect screen;
     std::vector<UiElement>& out;
+    std::vector<int>& orders;  // each element's drawing order, as the renderer sorts them
 
     void Describe(GameObject* go, const UiParts& parts, Rect visible) {
         UiElement e;
@@ -93,11 +94,16 @@ struct Reader {
         else
             e.interactable = handlesPointer && !refuses && reachable;
         out.push_back(std::move(e));
+        orders.push_back(order);
     }
+
+    int order = 0;
 
     void Visit(GameObject* go, float alpha, bool clipped, Rect clip) {
         if (!go->activeSelf()) return;
         const UiParts& parts = PartsOf(go);
+        const int outer = order;
+        if (auto* c = FirstLive(parts.canvases); c && c->overrideSorting && !c->isRootCanvas()) order = c->sortingOrder;
         if (auto* g = FirstLive(parts.groups)) alpha = (g->ignoreParentGroups ? 1.0f : alpha) * g->alpha;
         if (alpha <= 0.001f) return;  // faded out: nothing below shows
         RectTransform* rt = parts.rect;
@@ -112,21 +118,31 @@ struct Reader {
             }
         }
         for (GameObject* child : go->children()) Visit(child, alpha, clipped, clip);
+        order = outer;
     }
 };
 
 }  // namespace
 
 std::vector<UiElement> ReadUiTree() {
-    std::vector<UiElement> out;
+    std::vector<UiElement> found;
+    std::vector<int> orders;
     Canvas::ForceUpdateCanvases();
-    Reader reader{Rect(0, 0, float(Screen::width()), float(Screen::height())), out};
+    Reader reader{Rect(0, 0, float(Screen::width()), float(Screen::height())), found, orders};
     for (Canvas* c : Canvas::RootCanvasesInDrawOrder()) {
         GameObject* go = c->gameObject();
         if (!go->activeInHierarchy()) continue;
         float alpha = go->parent() ? CanvasGroup::AlphaFor(go->parent()) : 1.0f;
+        reader.order = c->sortingOrder;
         reader.Visit(go, alpha, false, Rect());
     }
+    // A nested canvas with its own order draws between the others, so it reads there too.
+    std::vector<std::size_t> at(found.size());
+    for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
+    std::stable_sort(at.begin(), at.end(), [&](std::size_t a, std::size_t b) { return orders[a] < orders[b]; });
+    std::vector<UiElement> out;
+    out.reserve(found.size());
+    for (std::size_t i : at) out.push_back(std::move(found[i]));
     return out;
 }
 

@@ -18,7 +18,8 @@ struct UiElement {
     std::optional<std::string> parent;  // the parent object's name
 };
 
-// Every visible element of every active canvas, back to front (canvas order, then hierarchy order).
+// Every visible element of every active canvas, back to front as drawn (canvas order, a nested canvas's own
+// order where it overrides, then hierarchy order).
 // Visible: active, not faded out by canvas groups, and with some area on the screen inside its masks.
 // Rects are in the window's points (Input::ToWindowPoint), as replays give their positions.
 std::vector<UiElement> ReadUiTree();
