@@ -135,3 +135,18 @@ TEST_F(ShadowMap, DrawsStillAndMovingCastersTogether) {
     EXPECT_TRUE(ShadowUnder(4));
     EXPECT_FALSE(ShadowUnder(0.5f));
 }
+
+// A mover out of the picture still casts where its shadow falls into it (one above the camera's view
+// over the lit ground).
+TEST_F(ShadowMap, AMoverOutOfViewCastsWhereItsShadowIsSeen) {
+    if (!open_) GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
+    slab_->transform().SetPosition({4, 20, 0});
+    ASSERT_FALSE(camera_->WorldToScreenPoint({4, 20, 0}).y < float(Desktop::drawableHeight()))
+        << "above the picture";
+    for (int f = 0; f < 120; ++f) {
+        slab_->transform().SetPosition({f % 2 ? 4.1f : 3.9f, 20, 0});
+        Desktop::RunFrames(1);
+    }
+    EXPECT_TRUE(ShadowUnder(4));
+    EXPECT_FALSE(ShadowUnder(-4));
+}

@@ -852,6 +852,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     if (glm::length(L) < 1e-4f) L = Vector3(0, -1, 0);
     L = glm::normalize(L);
     std::unique_ptr<Frustum> lf;
+    float shadowTexel = 0;  // world size of a shadow map texel
     if (wantShadow) {
         float radius = RenderSettings::shadowDistance * 0.5f;
         // Snap the focus to shadow texels, so the shadows do not shimmer as the camera moves.
@@ -872,6 +873,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         }
         lf = std::make_unique<Frustum>(lvp);
         lightFrustum = lf.get();
+        shadowTexel = texel;
     }
 
     const double now = Time::realtimeSinceStartup();
@@ -919,18 +921,42 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
             if (!coarse || !Upload(*mesh->lod)) break;
             mesh = mesh->lod.get();
         }
-        MeshRenderer::BatchKey key{mesh->id(), mr->sharedMaterial ? mr->sharedMaterial->id() : 0};
-        Batch& b = batches[key];
-        b.mesh = mesh;
-        b.material = mr->sharedMaterial.get();
-        b.receiveShadows = mr->receiveShadows;
+        // A mover casts only where its shadow can reach the picture: the sphere around it and its
+        // shadow on the ground.
+        if (caster && mover && !inView && L.y < -0.05f) {
+            Vector3 ground = c + L * (std::max(c.y, 0.f) / -L.y);
+            caster = frustum.Visible((c + ground) * 0.5f, radius + glm::length(ground - c) * 0.5f);
+        }
+        // The shadow map's filtered tap spreads a texel over two: casters go down their chain while the
+        // error stays under that, and those smaller than a texel cast nothing one would see. Movers start
+        // from the camera's level; still casters from their own mesh, so the still map does not follow
+        // the camera's distance.
+        Mesh* casterMesh = mover || mr->mesh->lodDistance > 0 ? mesh : mr->mesh.get();
+        if (caster) {
+            if (radius < 0.5f * shadowTexel) caster = false;
+            for (int steps = 0; casterMesh->lod && casterMesh->lodError > 0 && steps < 8; ++steps) {
+                if (casterMesh->lodError * scale >= 2.f * shadowTexel * LodErrorPixels ||
+                    !Upload(*casterMesh->lod))
+                    break;
+                casterMesh = casterMesh->lod.get();
+            }
+        }
+        if (!inView && !caster) continue;
+        const std::uint64_t materialId = mr->sharedMaterial ? mr->sharedMaterial->id() : 0;
+        auto batchOf = [&](Mesh* forMesh) -> Batch& {
+            Batch& b = batches[MeshRenderer::BatchKey{forMesh->id(), materialId}];
+            b.mesh = forMesh;
+            b.material = mr->sharedMaterial.get();
+            b.receiveShadows = mr->receiveShadows;
+            return b;
+        };
         Instance inst;
         ToInstance(m, mr->color, inst);
-        if (inView) b.instances.push_back(inst);
+        if (inView) batchOf(mesh).instances.push_back(inst);
         if (caster && mover) {
-            b.movers.push_back(inst);
+            batchOf(casterMesh).movers.push_back(inst);
         } else if (caster) {
-            b.casters.push_back(inst);
+            batchOf(casterMesh).casters.push_back(inst);
             shadowSig = (shadowSig ^ (reinterpret_cast<std::uintptr_t>(mr) + mr->shadowMotion.version)) *
                         0x100000001B3ull;
         }
