@@ -99,8 +99,8 @@ J CornerButton(const std::string& name, V2 anchor, V2 pos, const std::string& co
     J b = Button(name, At(anchor, pos, {176, 176}), color, id, "ui/circle");
     Clicks(b);
     Add(b, Icon("Icon", At({0.5, 0.5}, {0, 14}, {104, 104}), icon));
-    J tag = Panel("Tag", At({0.5, 0}, {0, -36}, {230, 60}), Pill, "", false, "ui/pill");
-    Add(tag, Localized(Label("Label", Fill(), "", Style(34)), key));
+    J tag = Panel("Tag", At({0.5, 0}, {0, -36}, {250, 60}), Pill, "", false, "ui/pill");
+    Add(tag, Localized(Label("Label", Fill(), "", Style(29)), key));  // "Новый магазин" must fit the pill
     Add(b, tag);
     return b;
 }

@@ -29,6 +29,7 @@ std::vector<std::string> Overflowing(Engine::GameObject* window) {
     std::vector<std::string> out;
     for (Engine::UI::Text* text : window->GetComponentsInChildren<Engine::UI::Text>(false)) {
         if (!text->gameObject()->activeInHierarchy() || text->PlainText().empty()) continue;
+        if (text->FitsRect()) continue;
         const Engine::Rect rect = text->rectTransform()->rect();
         const std::vector<Engine::UI::TextLine> lines =
             text->LayoutLines(text->horizontalOverflow == Engine::UI::Text::HorizontalWrapMode::Wrap ? rect.width : 0);
@@ -37,10 +38,9 @@ std::vector<std::string> Overflowing(Engine::GameObject* window) {
             width = std::max(width, line.width);
             height += line.height;
         }
-        if (width > rect.width + 0.5f || height > rect.height + 0.5f)
-            out.push_back(PathOf(text->gameObject()) + " \"" + text->PlainText() + "\" " + std::to_string(int(width)) +
-                          "x" + std::to_string(int(height)) + " in " + std::to_string(int(rect.width)) + "x" +
-                          std::to_string(int(rect.height)));
+        out.push_back(PathOf(text->gameObject()) + " \"" + text->PlainText() + "\" " + std::to_string(int(width)) +
+                      "x" + std::to_string(int(height)) + " in " + std::to_string(int(rect.width)) + "x" +
+                      std::to_string(int(rect.height)));
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "core/boot/LoadLevel.h"
 
+#include "data/localization/Localizator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -103,7 +104,8 @@ void LoadLevel::LoadScene(const std::string& sceneName, const std::string& note)
         if (note.empty()) {
             text->gameObject()->SetActive(false);
         } else {
-            text->text = note;
+            // Scene loads come after the translations, so the player reads the note in his language.
+            text->text = Data::Localization::Localizator::localized(note);
             text->gameObject()->SetActive(true);
         }
     }

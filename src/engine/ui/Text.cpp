@@ -434,6 +434,17 @@ std::vector<TextLine> Text::Layout() {
     return lines;
 }
 
+bool Text::FitsRect() const {
+    RectTransform* rt = rectTransform();
+    const Rect r = rt ? rt->rect() : Rect();
+    float width = 0, height = 0;
+    for (const auto& line : LayoutLines(horizontalOverflow == HorizontalWrapMode::Wrap ? r.width : 0)) {
+        width = std::max(width, line.width);
+        height += line.height;
+    }
+    return width <= r.width + 0.5f && height <= r.height + 0.5f;
+}
+
 float Text::preferredWidth() const {
     float w = 0;
     for (auto& l : LayoutLines(0)) w = std::max(w, l.width);

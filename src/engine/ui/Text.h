@@ -111,6 +111,8 @@ public:
     float preferredHeight() const override;
     // The text with the markup removed.
     std::string PlainText() const;
+    // Whether the laid-out text stays inside its rect: no line wider than it, no more lines than it holds.
+    bool FitsRect() const;
 
 private:
     // Layout asks for the same lines several times a frame: the last result per kind of width is kept.

@@ -86,7 +86,10 @@ struct Reader {
             e.type = canvas->TypeName();
         else
             e.type = "RectTransform";
-        if (text) e.text = text->PlainText();
+        if (text) {
+            e.text = text->PlainText();
+            e.fits = e.text->empty() || text->FitsRect();
+        }
 
         const bool reachable = CanvasGroup::InteractableFor(go) && CanvasGroup::BlocksRaycastsFor(go);
         if (selectable)
@@ -160,6 +163,7 @@ std::string UiTreeJson(const std::vector<UiElement>& elements) {
         o["text"] = e.text ? nlohmann::ordered_json(*e.text) : nlohmann::ordered_json(nullptr);
         o["interactable"] = e.interactable;
         o["parent"] = e.parent ? nlohmann::ordered_json(*e.parent) : nlohmann::ordered_json(nullptr);
+        if (!e.fits) o["fits"] = false;
         out += first ? "\n " : ",\n ";
         first = false;
         // Invalid UTF-8 in a text must not abort the dump.

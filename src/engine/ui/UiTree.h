@@ -14,6 +14,7 @@ struct UiElement {
     std::string type;           // its main UI component: a selectable, else a game component, a text, a graphic
     Rect rect;                  // window pixels, origin top-left, y down
     std::optional<std::string> text;  // the text as shown (markup removed), when it has one
+    bool fits = true;           // a text stays inside its rect (Text::FitsRect)
     bool interactable = false;  // a press on it reaches a handler
     std::optional<std::string> parent;  // the parent object's name
 };
@@ -28,7 +29,8 @@ inline Vector2 CentreOf(const UiElement& e) {
     return {e.rect.x + e.rect.width * 0.5f, e.rect.y + e.rect.height * 0.5f};
 }
 
-// A JSON array of {"name","type","rect":[x,y,w,h],"text","interactable","parent"}.
+// A JSON array of {"name","type","rect":[x,y,w,h],"text","interactable","parent"}; a text that runs out of
+// its rect also has "fits": false.
 std::string UiTreeJson(const std::vector<UiElement>& elements);
 // Writes the JSON of the current tree; false with `error` filled when the file cannot be written.
 bool WriteUiTree(const std::string& path, std::string& error);
