@@ -36,11 +36,11 @@ J PriceFieldNode(const std::string& name, const Place& p, const std::string& id,
 }
 
 // A popup: a canvas, a dimmed background, a card in the middle that fades with the popup.
-J PopupRoot(const std::string& name, int order, double height, J& card) {
+J PopupRoot(const std::string& name, int order, double height, J& card, double width = 900) {
     J root = CanvasRoot(name, order, "root");
     AddComponent(root, "CanvasGroup", J::object());
     Add(root, Image("Dim", Fill(), "", "#0F172A99", true));
-    card = Node("Card", At({0.5, 0.5}, {0, 0}, {900, height}), "card");
+    card = Node("Card", At({0.5, 0.5}, {0, 0}, {width, height}), "card");
     Add(card, Shadow());
     Add(card, Panel("Body", Fill(), Card));
     return root;
@@ -187,7 +187,8 @@ J TalentRow() {
 
 J HardUpgradesWindow() {
     J card;
-    J root = PopupRoot("HardUpgradesWindow", 55, 1500, card);
+    // Wide enough for the rows: the name and description beside the buy button.
+    J root = PopupRoot("HardUpgradesWindow", 55, 1500, card, 1000);
     Add(card, Localized(Label("Title", At({0.5, 1}, {0, -36}, {820, 110}, {0.5, 1}), "", Style(76, Dark)), "talents"));
     J rows = Node("Rows", At({0.5, 1}, {0, -170}, {960, 1150}, {0.5, 1}), "rows");
     AddLayoutGroup(rows, "VerticalLayoutGroup", 24, "UpperCenter");

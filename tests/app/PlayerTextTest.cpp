@@ -1,9 +1,13 @@
-// What a player reads on the world's screen in English and in Russian, read back from the built game's UI dump.
+// What a player reads on the world's screen in English and in Russian, read back from the built game's UI
+// dump.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "support/GameRun.h"
 #include "support/TempProfile.h"
@@ -17,6 +21,7 @@ namespace {
 struct Language {
     const char* env;
     const char* loadingNote;
+    const char* tagline;
     const char* newStore;
 };
 
@@ -28,11 +33,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    json Dump(int frame) {
-        const fs::path dump = dir / "ui.json", profile = dir / ("p" + std::to_string(++runs));
+    // The screen at `frame` of a new run of the full store, after these taps (frame, x, y).
+    json Dump(int frame, const std::vector<std::array<int, 3>>& taps = {}) {
+        const fs::path dump = dir / "ui.json", replay = dir / "taps.jsonl",
+                       profile = dir / ("p" + std::to_string(++runs));
+        TestSupport::WriteTaps(replay, taps);
         const TestSupport::GameRun r = TestSupport::RunGame(
             "--headless --scenario full --seed 7 --frames " + std::to_string(frame + 2) + " --at-frame " +
-                std::to_string(frame) + " --ui-dump " + dump.string() + " --profile-dir " + profile.string(),
+                std::to_string(frame) + (taps.empty() ? "" : " --replay " + replay.string()) + " --ui-dump " +
+                dump.string() + " --profile-dir " + profile.string(),
             std::string(GetParam().env) + " LANGUAGE=");
         EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
         return TestSupport::ReadUiDump(dump);
@@ -43,12 +52,17 @@ protected:
 
 }  // namespace
 
-// The note under the loading bar is the translated one, not its key.
+// The sign's tagline and the note under the loading bar are translated, not keys.
 TEST_P(PlayerText, TheLoadingScreenSaysInThePlayersLanguageThatTheStoreLoads) {
     const json ui = Dump(40);
     const auto note = TestSupport::Find(ui, "Note", "Screen");
-    ASSERT_TRUE(note) << ui.dump();
+    // The loading screen is drawn over the boot scene's sign: its tagline is the last one listed.
+    std::optional<json> tagline;
+    for (int i = 0; TestSupport::Find(ui, "Tagline", "Sign", i); ++i)
+        tagline = TestSupport::Find(ui, "Tagline", "Sign", i);
+    ASSERT_TRUE(note && tagline) << ui.dump();
     EXPECT_EQ((*note)["text"], GetParam().loadingNote);
+    EXPECT_EQ((*tagline)["text"], GetParam().tagline);
 }
 
 // The labels under the corner buttons stay inside their pills (the longest is the Russian "new store").
@@ -64,7 +78,29 @@ TEST_P(PlayerText, TheCornerButtonLabelsFitTheirPills) {
     EXPECT_GE(labels, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, PlayerText,
-                         ::testing::Values(Language{"LANG=C", "Loading the store", "New store"},
-                                           Language{"LANG=ru_RU.UTF-8", "Загрузка магазина", "Новый магазин"}),
-                         [](const auto& info) { return info.index == 0 ? "English" : "Russian"; });
+// Every talent row lies inside the window's card, its buy button too (the rows once stuck out on both sides).
+TEST_P(PlayerText, TheTalentRowsLieInsideTheirCard) {
+    const auto button = TestSupport::Find(Dump(290), "TalentsButton");
+    ASSERT_TRUE(button);
+    const auto [x, y] = TestSupport::Centre(*button);
+    const json ui = Dump(330, {{300, x, y}});
+    const auto card = TestSupport::Find(ui, "Card", "HardUpgradesWindow");
+    ASSERT_TRUE(card) << ui.dump();
+    const auto& c = (*card)["rect"];
+    int rows = 0;
+    for (const auto& e : ui) {
+        if (e["type"] != "HardUpgradeRow" && !(e["name"] == "Buy" && e["type"] == "Button")) continue;
+        ++rows;
+        const auto& r = e["rect"];
+        EXPECT_TRUE(r[0] >= c[0] &&
+                    r[0].get<double>() + r[2].get<double>() <= c[0].get<double>() + c[2].get<double>())
+            << e << " in " << *card;
+    }
+    EXPECT_GE(rows, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, PlayerText,
+    ::testing::Values(Language{"LANG=C", "Loading the store", "opening the doors", "New store"},
+                      Language{"LANG=ru_RU.UTF-8", "Загрузка магазина", "открываем двери", "Новый магазин"}),
+    [](const auto& info) { return info.index == 0 ? "English" : "Russian"; });

@@ -66,7 +66,7 @@ TEST_F(BootSequenceTest, FirstBootRunsEveryStepOnceShowsTheNotesInOrderAndEnters
     Boot boot = RunBoot();
 
     EXPECT_EQ(boot.notes, (std::vector<std::string>{"Loading save data", "Loading balance data",
-                                                    "Loading localization", "Loading game scene"}));
+                                                    "Loading localization", "Loading the store"}));
     std::vector<std::string> steps;
     for (const auto& line : log.Texts())
         if (line.rfind("LoadingStep ", 0) == 0) steps.push_back(line);
@@ -130,7 +130,7 @@ TEST_F(BootSequenceTest, TheShippedContentBootsIntoTheCurrentWorldsScene) {
     Engine::LogCapture log;
     Boot boot = RunBoot();
     ASSERT_EQ(boot.notes.size(), 4u);
-    EXPECT_EQ(boot.notes.back(), "Loading game scene");
+    EXPECT_EQ(boot.notes.back(), "Loading the store");  // the shown note, translated
     auto world = Data::User::Current->UserInfo->Worlds->CurrentWorld();
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(Engine::SceneManager::ActiveScene().name(), world->Scene);
