@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -23,6 +24,7 @@ struct Language {
     const char* loadingNote;
     const char* tagline;
     const char* newStore;
+    const char* max;
 };
 
 class PlayerText : public ::testing::TestWithParam<Language> {
@@ -99,8 +101,32 @@ TEST_P(PlayerText, TheTalentRowsLieInsideTheirCard) {
     EXPECT_GE(rows, 8);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, PlayerText,
-    ::testing::Values(Language{"LANG=C", "Loading the store", "opening the doors", "New store"},
-                      Language{"LANG=ru_RU.UTF-8", "Загрузка магазина", "открываем двери", "Новый магазин"}),
-    [](const auto& info) { return info.index == 0 ? "English" : "Russian"; });
+// A line at its last level shows the word "max" centred on its button, not left beside a hidden coin.
+TEST_P(PlayerText, TheMaxWordOfALastLevelStandsInTheMiddleOfItsButton) {
+    const auto buildings = TestSupport::Find(Dump(290), "BuildingsButton");
+    ASSERT_TRUE(buildings);
+    const auto [bx, by] = TestSupport::Centre(*buildings);
+    const auto upgrades = TestSupport::Find(Dump(330, {{300, bx, by}}), "UpgradesButton");
+    ASSERT_TRUE(upgrades);
+    const auto [ux, uy] = TestSupport::Centre(*upgrades);
+    const json ui = Dump(370, {{300, bx, by}, {330, ux, uy}});
+    int words = 0;
+    for (const auto& e : ui) {
+        if (e["name"] != "Value" || e["text"] != GetParam().max) continue;
+        ++words;
+        std::optional<json> button;
+        for (const auto& b : ui)  // the button under the word
+            if (b["name"] == "Buy" && std::abs(TestSupport::Centre(b)[1] - TestSupport::Centre(e)[1]) <= 2)
+                button = b;
+        ASSERT_TRUE(button) << e;
+        EXPECT_NEAR(TestSupport::Centre(e)[0], TestSupport::Centre(*button)[0], 2) << e << " on " << *button;
+    }
+    EXPECT_GE(words, 1) << ui.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PlayerText,
+                         ::testing::Values(Language{"LANG=C", "Loading the store", "opening the doors",
+                                                    "New store", "MAX"},
+                                           Language{"LANG=ru_RU.UTF-8", "Загрузка магазина",
+                                                    "открываем двери", "Новый магазин", "МАКС"}),
+                         [](const auto& info) { return info.index == 0 ? "English" : "Russian"; });

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "data/catalog/Price.h"
@@ -26,6 +27,16 @@ public:
     void Show(const Data::Price& price);
     // `sprite` is a sprite name ("icons/gem").
     void Show(const std::string& sprite, const std::string& text);
+    // A word instead of a price ("MAX"): no icon, the word centred on the whole field.
+    void ShowWord(const std::string& word);
+
+private:
+    // The value's own place beside the icon, kept while a word takes the whole field.
+    struct Place {
+        Engine::Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        Engine::UI::TextAnchor alignment;
+    };
+    std::optional<Place> valuePlace;
 };
 
 }  // namespace Default

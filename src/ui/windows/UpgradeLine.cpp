@@ -157,13 +157,7 @@ void UpgradeLine::Show(const BuildingRow& row, int type, UpgradeBuyAction onBuy)
     upgradePrice = NextUpgradePrice(*info, type, level);
     auto* p = price.get();
     if (!upgradePrice) {
-        if (p) {
-            SetActive(p->Image(), false);
-            if (auto* t = p->Text()) {
-                t->text = Engine::Strings::ToUpper(Localizator::localized("max"));
-                SetActive(t, true);
-            }
-        }
+        if (p) p->ShowWord(Engine::Strings::ToUpper(Localizator::localized("max")));
         if (auto* b = buyButton.get()) b->SetInteractable(false);
     } else {
         if (p) p->Show(*upgradePrice);
