@@ -16,6 +16,7 @@ list(APPEND CMAKE_PREFIX_PATH "${CARTS_WEB_SYSROOT}")
 set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(ENV{NODE_PATH} /usr/share/nodejs)
-# emscripten's libc++ still ships <experimental/coroutine> and warns on every file that reaches it; that one
-# warning is noise we cannot fix, every other warning stays on.
-set(CMAKE_CXX_FLAGS_INIT "${CMAKE_CXX_FLAGS_INIT} -Wno-deprecated-experimental-coroutine")
+# Debian's emscripten pairs clang 14 with a libc++ whose coroutines are still in std::experimental, so clang
+# warns at every co_await; only that warning goes, every other stays on. Added on every configure, so a build
+# folder made before this line gets it too.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
