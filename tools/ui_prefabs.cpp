@@ -216,7 +216,7 @@ J Hud() {
     Add(root, Landscape(CornerButton("BuildingsButton", {0, 0}, {40, 560}, "#F97316", "icons/cart", "buildings", "buildingsButton"),
                         {0, 0}, {310, 80}));
     Add(root, Landscape(NewWorld(), {1, 0}, {-40, 80}));
-    Add(root, Landscape(VipOffer(), {1, 0}, {-296, 80}));
+    Add(root, Landscape(VipOffer(), {1, 0}, {-320, 80}));  // its tag clear of the new-world one
     Add(root, PausePopup());
     J f;
     f["timersGrid"] = Ref("timers");
