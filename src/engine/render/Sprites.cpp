@@ -157,6 +157,18 @@ TexturePtr DrawBuiltins(std::vector<Builtin>& cells) {
                 if (c.a == 0) tex->SetPixel(s.x + i, s.y + j, Color(edge.r, edge.g, edge.b, 0));
             }
     }
+    // A one-pixel ring repeating each cell's edge: bilinear filtering at a cell's border reads half a texel
+    // past it, and a stretched small cell (a full-screen "ui/white" dim) would fade out over tens of pixels.
+    // The cells stand 4 pixels apart, so the rings never touch.
+    for (auto& s : shapes) {
+        for (int j = -1; j <= s.h; ++j)
+            for (int i = -1; i <= s.w; ++i) {
+                if (i >= 0 && i < s.w && j >= 0 && j < s.h) continue;
+                const int x = s.x + i, y = s.y + j;
+                if (x < 0 || y < 0 || x >= size || y >= size) continue;
+                tex->SetPixel(x, y, tex->GetPixel(s.x + std::clamp(i, 0, s.w - 1), s.y + std::clamp(j, 0, s.h - 1)));
+            }
+    }
     tex->MarkChanged();
     for (auto& s : shapes)
         cells.push_back({s.name, Rect(float(s.x), float(s.y), float(s.w), float(s.h)), s.border});
