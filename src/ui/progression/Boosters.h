@@ -91,6 +91,7 @@ public:
 
 public:
     bool Destroyable() const override { return true; }
+    using Default::SingletonPopup<BoosterPopup>::Show;
     void Show(const std::string& title, const std::string& message, const std::string& rewardMessage,
               std::function<void()> onAccept, std::function<void()> onReject);
     void Accept();

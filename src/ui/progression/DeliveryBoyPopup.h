@@ -32,6 +32,7 @@ public:
 
 public:
     bool Destroyable() const override { return true; }
+    using Default::SingletonPopup<DeliveryBoyPopup>::Show;
     void Show(const Data::VIPCustomerInfo& vip, const Data::Price& reward, std::function<void()> onAccept,
               std::function<void()> onReject);
     // Plays a rewarded advert: a completed view pays, a close declines. Without one the popup stays and

@@ -81,6 +81,7 @@ public:
 
 public:
     bool Destroyable() const override { return true; }
+    using Default::SingletonPopup<QuestRewardPopup>::Show;
     void Show(std::shared_ptr<Data::QuestInfo> quest, std::function<void(const Data::QuestInfo&)> onCollect);
     void Collect();
     const Data::QuestInfo* Quest() const { return quest.get(); }
