@@ -166,7 +166,8 @@ TexturePtr DrawBuiltins(std::vector<Builtin>& cells) {
                 if (i >= 0 && i < s.w && j >= 0 && j < s.h) continue;
                 const int x = s.x + i, y = s.y + j;
                 if (x < 0 || y < 0 || x >= size || y >= size) continue;
-                tex->SetPixel(x, y, tex->GetPixel(s.x + std::clamp(i, 0, s.w - 1), s.y + std::clamp(j, 0, s.h - 1)));
+                tex->SetPixel(
+                    x, y, tex->GetPixel(s.x + std::clamp(i, 0, s.w - 1), s.y + std::clamp(j, 0, s.h - 1)));
             }
     }
     tex->MarkChanged();

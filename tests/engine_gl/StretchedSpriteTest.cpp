@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Loop.h"
+#include "engine/gl/Renderer.h"
+#include "engine/platform/Desktop.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UI.h"
+
+using namespace Engine;
+
+// A window-sized dim made of the small "ui/white" cell, as the popups draw it: filtering must not fade it
+// towards the window's edges, so the corners are as dark as the middle.
+TEST(StretchedSprite, AWindowSizedDimIsEvenToTheEdges) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const auto dir = std::filesystem::temp_directory_path() / ("carts-gl-dim-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Application::SetPersistentDataPath(dir.string());
+    Loop::ResetAll();
+    Desktop::Options options;
+    options.vsync = false;
+    options.targetFrameRate = -1;
+    options.cacheDir = (dir / "cache").string();
+    if (!Desktop::Open(options))
+        GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
+    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+    cam->clearFlags = Camera::ClearFlags::Color;
+    cam->backgroundColor = Colors::White();
+    auto* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<UI::RectTransform>();
+    canvas->AddComponent<UI::Canvas>();
+    canvas->AddComponent<UI::CanvasScaler>();
+    auto* dim = GameObject::Create("Dim", canvas);
+    auto* rt = dim->AddComponent<UI::RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    auto* image = dim->AddComponent<UI::Image>();
+    image->sprite = "ui/white";
+    image->color = *Colors::Parse("#0F172A99");
+    const int w = Desktop::drawableWidth(), h = Desktop::drawableHeight();
+    Loop::Frame(1.0 / 60.0);
+    Desktop::renderer()->Render(w, h);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(Desktop::renderer()->ReadPixels(w, h, rgba));
+    auto at = [&](int x, int y) { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
+    const std::uint8_t* middle = at(w / 2, h / 2);
+    // 60% of the dark blue over white.
+    EXPECT_NEAR(middle[0], 0.4 * 255 + 0.6 * 15, 2);
+    EXPECT_NEAR(middle[2], 0.4 * 255 + 0.6 * 42, 2);
+    for (auto [x, y] : {std::pair{0, 0},
+                        {w - 1, 0},
+                        {0, h - 1},
+                        {w - 1, h - 1},
+                        {w / 2, 0},
+                        {0, h / 2},
+                        {w - 1, h / 2},
+                        {w / 2, h - 1}})
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(at(x, y)[c], middle[c], 1) << x << "," << y << " channel " << c;
+    Desktop::Close();
+    Loop::ResetAll();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
