@@ -2,8 +2,11 @@
 // the cash-desk popup's counter and warning, the parking popup's tabs.
 #include "WindowsFixture.h"
 #include "data/catalog/BuildingInfo.h"
+#include "data/localization/Localizator.h"
 #include "engine/core/Time.h"
 #include "engine/ui/EventSystem.h"
+#include "game/progression/quests/QuestsFlow.h"
+#include "ui/progression/QuestsPanel.h"
 #include "ui/windows/BuildingPopupWindows.h"
 
 using namespace WindowsTest;
@@ -150,4 +153,32 @@ TEST_F(WindowsFixture, TheParkingPopupKeepsItsTabWhenTheAskedOneIsLocked) {
     Frames(20);
     EXPECT_TRUE(popup.advertField->isShown());
     EXPECT_FALSE(popup.parkingField->isShown());
+}
+
+// A change of language while the quest reward is open writes its description in the new language at once.
+TEST_F(WindowsFixture, TheQuestRewardFollowsAChangeOfLanguageWhileOpen) {
+    using Data::Localization::Localizator;
+    using Data::Localization::SystemLanguage;
+    Game::QuestsFlow flow;
+    flow.Init(world);
+    SetCoins(1e12);
+    for (int i = 0; i < 20 && !flow.FirstRewardQuest(); ++i) {
+        Game::BuyEverything(*buildings);
+        Frames(1);
+    }
+    const std::shared_ptr<Data::QuestInfo> quest = flow.FirstRewardQuest();
+    ASSERT_TRUE(quest) << "no quest completed";
+    Localizator::SetLanguage(SystemLanguage::English);
+    const std::string english = quest->Description();
+    Game::QuestRewardPopup* popup = Game::QuestRewardPopup::Instance();
+    ASSERT_TRUE(popup && popup->description.get());
+    popup->Show(quest, {});
+    EXPECT_EQ(popup->description->text, english);
+
+    Localizator::SetLanguage(SystemLanguage::Russian);
+    const std::string russian = quest->Description();
+    EXPECT_NE(russian, english);
+    EXPECT_EQ(popup->description->text, russian);
+    Localizator::SetLanguage(SystemLanguage::English);
+    EXPECT_EQ(popup->description->text, english);
 }

@@ -103,14 +103,29 @@ void QuestRewardPopup::Awake() {
     SingletonPopup::Awake();
     if (isDuplicate()) return;
     if (Engine::UI::Button* b = collectButton.get()) b->onClick.Add([this] { Collect(); });
+    Engine::Ref<QuestRewardPopup> self(this);
+    languageListener = Data::Localization::Localizator::OnLanguageChanged().Add([self] {
+        if (self) self->ShowTexts();
+    });
+}
+
+void QuestRewardPopup::OnDestroy() {
+    if (languageListener) Data::Localization::Localizator::OnLanguageChanged().Remove(languageListener);
+    languageListener = 0;
+    SingletonPopup::OnDestroy();
+}
+
+void QuestRewardPopup::ShowTexts() {
+    if (!quest) return;
+    if (Engine::UI::Text* t = description.get()) t->text = quest->Description();
+    if (Default::PriceField* p = priceField.get()) p->Show(quest->Reward);
 }
 
 void QuestRewardPopup::Show(std::shared_ptr<Data::QuestInfo> q, std::function<void(const Data::QuestInfo&)> collect) {
     quest = std::move(q);
     onCollect = std::move(collect);
     if (!quest) return;
-    if (Engine::UI::Text* t = description.get()) t->text = quest->Description();
-    if (Default::PriceField* p = priceField.get()) p->Show(quest->Reward);
+    ShowTexts();
     if (Engine::UI::Image* icon = topIcon.get())
         icon->sprite = quest->Reward.Type == Data::MoneyType::Hard ? CurrencyIcon(Data::MoneyType::Hard) : "icons/moneybag";
     SingletonPopup::Show();

@@ -86,10 +86,14 @@ public:
     void Collect();
     const Data::QuestInfo* Quest() const { return quest.get(); }
     void Awake() override;
+    void OnDestroy() override;
 
 private:
+    // The description and the reward's amount, written again when the language changes while it is open.
+    void ShowTexts();
     std::shared_ptr<Data::QuestInfo> quest;
     std::function<void(const Data::QuestInfo&)> onCollect;
+    Engine::ListenerId languageListener = 0;
 };
 
 }  // namespace Game
