@@ -102,6 +102,15 @@ TEST_F(TutorialScreenTest, ThePauseWindowCoversTheHint) {
     EXPECT_TRUE(Find(closed, "Note", "TutorialScreen"));
 }
 
+// A prepared store built past the tutorial starts without it; the early store still gets it.
+TEST_F(TutorialScreenTest, AStoreBuiltPastTheTutorialStartsWithoutIt) {
+    for (const auto& [scenario, tutorial] : {std::pair{"full", false}, std::pair{"starter", true}}) {
+        const nlohmann::json ui = Dump(scenario, 60, std::nullopt, "C", std::string("--scenario ") + scenario);
+        EXPECT_EQ(bool(Find(ui, "WaveHand", "TutorialScreen")), tutorial) << scenario;
+        EXPECT_EQ(bool(Find(ui, "Note", "TutorialScreen")), tutorial) << scenario;
+    }
+}
+
 TEST_F(TutorialScreenTest, APlayerWhoFinishedTheTutorialSeesNoHand) {
     // The scripted player takes a rich store through its first five quests.
     const nlohmann::json first = Dump("done", 300, std::nullopt, "C", "--scenario full --autoplay");

@@ -67,6 +67,7 @@ TEST_F(ScenarioTest, ParseReadsTheFileAndRefusesBrokenOnesWithAReason) {
              Case{R"({"world":"world_1","wallet":{"coins":"lots"}})", "at or above 0"},
              Case{R"({"world":"world_1","wallet":{"gold":1}})", "unknown currency \"gold\""},
              Case{R"({"world":"world_1","wallet":[1]})", "\"wallet\" must be an object"},
+             Case{R"({"world":"world_1","tutorial_done":1})", "\"tutorial_done\" must be true or false"},
              Case{R"({"world":"world_1","buildings":{}})", "\"buildings\" must be an array"},
              Case{R"({"world":"world_1","buildings":["parking"]})", "building #1 must be an object"},
              Case{R"({"world":"world_1","buildings":[{"upgrades":[1]}]})", "building #1 needs a \"name\""},

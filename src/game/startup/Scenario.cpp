@@ -23,6 +23,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Strings.h"
+#include "game/tutorial/TutorialController.h"
 
 namespace fs = std::filesystem;
 
@@ -90,7 +91,7 @@ std::optional<Scenario> Scenario::Parse(const std::string& text, std::string& er
         error = "the scenario must be a JSON object";
         return std::nullopt;
     }
-    if (!OnlyKeys(j, {"world", "wallet", "buildings", "description"}, "the scenario", error))
+    if (!OnlyKeys(j, {"world", "wallet", "buildings", "tutorial_done", "description"}, "the scenario", error))
         return std::nullopt;
 
     Scenario s;
@@ -100,6 +101,14 @@ std::optional<Scenario> Scenario::Parse(const std::string& text, std::string& er
         return std::nullopt;
     }
     s.World = world->get<std::string>();
+
+    if (auto done = j.find("tutorial_done"); done != j.end()) {
+        if (!done->is_boolean()) {
+            error = "\"tutorial_done\" must be true or false";
+            return std::nullopt;
+        }
+        s.TutorialDone = done->get<bool>();
+    }
 
     if (auto wallet = j.find("wallet"); wallet != j.end()) {
         if (!wallet->is_object()) {
@@ -282,6 +291,14 @@ bool WriteScenarioProfile(const Scenario& scenario, std::string& error) {
     if (!info.SaveLocal()) {
         error = "the new profile could not be written to " + folder + " (see the log)";
         return false;
+    }
+    if (scenario.TutorialDone) {
+        // A store built past the first quests has nothing left for the tutorial to show.
+        Data::SavePrefs::SetInt(FirstTutorialKey, 1);
+        if (!Data::SavePrefs::Save()) {
+            error = "the new profile's tutorial flag could not be written to " + folder + " (see the log)";
+            return false;
+        }
     }
     freshScenarioStart = true;
     std::string wallet;

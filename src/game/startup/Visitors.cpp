@@ -22,7 +22,6 @@ namespace Game {
 namespace {
 
 Engine::Ref<WorldController> served;
-constexpr const char* FirstTutorialKey = "first_tutorial";
 
 Engine::GameObject* FindNamed(Engine::GameObject* root, const std::string& name) {
     for (Engine::GameObject* child : root->children()) {

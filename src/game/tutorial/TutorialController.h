@@ -7,6 +7,9 @@
 
 namespace Game {
 
+// The first tutorial's done flag in the preference store.
+inline constexpr const char* FirstTutorialKey = "first_tutorial";
+
 // A scene's guided first minutes. It keeps its "done" flag in the preference store (the key holds 1 once it
 // is complete) and tells the rest of the game whether a tutorial runs: the delivery boy and the booster
 // offers wait until it is over.
