@@ -27,6 +27,7 @@
 #include "ui/camera/CameraComponents.h"
 #include "ui/hud/HudComponents.h"
 #include "ui/autoplay/UiAutoplay.h"
+#include "ui/progression/Boosters.h"
 #include "ui/progression/ProgressionHud.h"
 #include "ui/tutorial/TutorialScreen.h"
 #include "ui/windows/WindowsComponents.h"
@@ -270,8 +271,11 @@ int main(int argc, char** argv) {
     Game::Autoplay autoplay;
     // "--autoplay ui" plays through the screen only; plain --autoplay buys through the game's offers.
     Game::UiAutoplayer* uiAutoplay = nullptr;
-    if (cl.autoplay && cl.autoplayUi)
+    if (cl.autoplay && cl.autoplayUi) {
         uiAutoplay = Game::UiAutoplayer::Create();
+        // The tap player meets the HUD's booster offers as often per game minute as a player would.
+        if (cl.headless) Game::BoostersOffersController::UseGameClock(true);
+    }
     else if (cl.autoplay)
         autoplay.Start();
     Game::DebugOverlay overlay;

@@ -53,10 +53,13 @@ TEST(TapPlayer, PlaysTheStarterStoreByTapsAboutAsMuchAsTheScriptedPlayer) {
     EXPECT_GE(byTaps["purchases"], byScript["purchases"] / 4) << "the same order as the scripted player";
     EXPECT_LE(byTaps["purchases"], byScript["purchases"] * 4);
     EXPECT_GT(byTaps["coins"], 4000) << "the store earns ten times its starting coins";
+    // The HUD's booster offers, tapped and accepted in their popup through the advert break.
+    EXPECT_GT(byTaps["boosters"], 0) << taps.output.substr(0, 2000);
 
     // Every purchase came from a tap on a window's button, in each kind of popup.
     const std::string log = Slurp(tapsDir / "carts.log");
-    for (const char* popup : {"in the department popup", "in the cash popup", "in the parking popup"})
+    for (const char* popup : {"in the department popup", "in the cash popup", "in the parking popup",
+                              "booster in its popup"})
         EXPECT_NE(log.find(popup), std::string::npos) << popup;
     EXPECT_EQ(log.find("Autoplay: bought"), std::string::npos) << "the game's own offers were never used";
     fs::remove_all(tapsDir);

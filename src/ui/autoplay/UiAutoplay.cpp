@@ -504,6 +504,11 @@ Engine::Routine UiAutoplayer::Play() {
         screen = Engine::UI::ReadUiTree();
         if (Element("Badge", "RewardButton")) co_await CollectQuestRewards();
         if (Element("VipButton", "VipOffer")) co_await TakeVipOffer();
+        for (const char* offer : {"ServiceOffer", "CustomersOffer"})
+            if (std::optional<UiElement> e = Element(offer, "BoosterOffers"); e && e->interactable) {
+                co_await TakeBoosterOffer(offer);
+                screen = Engine::UI::ReadUiTree();
+            }
         co_await CollectGifts();
         co_await FollowTutorialHand();
         screen = Engine::UI::ReadUiTree();
@@ -565,6 +570,32 @@ Engine::Routine UiAutoplayer::TakeVipOffer() {
     }
     // No advert to watch ("ad_not_ready"): the offer is left.
     if (Element("AcceptButton", "Card") && TapElement("CloseButton", "Card")) co_await TapAt(pendingPoint);
+}
+
+Engine::Routine UiAutoplayer::TakeBoosterOffer(std::string offer) {
+    co_await CloseAll();
+    screen = Engine::UI::ReadUiTree();
+    if (!TapElement(offer, "BoosterOffers")) co_return;
+    co_await TapAt(pendingPoint);
+    // The VIP card has an accept button of the same name: only the booster popup's is tapped here.
+    auto popupShown = [this] { return Element("Card", "BoosterPopup").has_value(); };
+    if (!popupShown() || !TapElement("AcceptButton", "Card")) {
+        Engine::Debug::Log("UiAutoplay: tapped the " + offer + " button but no booster popup with an accept button showed");
+        co_return;
+    }
+    co_await TapAt(pendingPoint);
+    // The advert break counts its seconds down; waited out, the booster starts and the popup goes.
+    for (int i = 0; i < 40 && popupShown(); ++i) {
+        co_await Engine::WaitForSeconds{0.5f};
+        screen = Engine::UI::ReadUiTree();
+    }
+    if (!popupShown()) {
+        Engine::Debug::Log("UiAutoplay: took the " + offer + " booster in its popup");
+        co_return;
+    }
+    // No advert to watch ("ad_not_ready"): the offer is left.
+    Engine::Debug::Log("UiAutoplay: the " + offer + " popup stayed; its advert did not play");
+    if (TapElement("CloseButton", "Card")) co_await TapAt(pendingPoint);
 }
 
 Engine::Routine UiAutoplayer::CollectGifts() {

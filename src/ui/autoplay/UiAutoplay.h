@@ -21,7 +21,8 @@ std::optional<double> ParseShownAmount(const std::string& text);
 // One round surveys every popup it can open (the department popup pages through every department, the
 // cash-desk popup, the parking popup with both tabs) and remembers each price with the taps that reach
 // it; then it buys the cheapest it can pay, again and again while it can, updating what it sees, and
-// surveys again after a new building or once a minute.
+// surveys again after a new building or once a minute. It likes boosters: a booster offer shown on the HUD
+// is tapped and accepted in its popup, and the advert break that pays for it waited out.
 class UiAutoplayer : public Engine::Component {
     ENGINE_COMPONENT(UiAutoplayer)
 public:
@@ -62,6 +63,8 @@ private:
     Engine::Routine CollectQuestRewards();
     // A waiting VIP car: its HUD button, the offer's accept button, the advert break waited out.
     Engine::Routine TakeVipOffer();
+    // A booster offer on the HUD: its button, the popup's accept, the advert break waited out.
+    Engine::Routine TakeBoosterOffer(std::string offer);
     // The drive-thru's gifts on the departments in sight.
     Engine::Routine CollectGifts();
     // The tutorial's hand: a tap where it points, once a step.
