@@ -99,16 +99,27 @@ TEST_F(LitShading, SmallAndLargeThingsTakeShadowsAndFog) {
     struct Case {
         const char* what;
         Vector3 size;
+        bool withLarge;
     };
-    const Case cases[] = {{"a small upright box (per vertex)", {0.6f, 1.2f, 0.6f}},
-                          {"a large flat plate (per pixel)", {3.5f, 0.2f, 3.5f}}};
+    const Case cases[] = {{"a small upright box (per vertex)", {0.6f, 1.2f, 0.6f}, false},
+                          {"a large flat plate (per pixel)", {3.5f, 0.2f, 3.5f}, false},
+                          {"small boxes sharing their mesh with a large plate", {0.6f, 1.2f, 0.6f}, true}};
     for (const Case& c : cases) {
         MeshRenderer* shaded = Add("Shaded", {-2, c.size.y / 2, 0}, c.size);
         MeshRenderer* open = Add("Open", {-2, c.size.y / 2, -6}, c.size);
+        MeshRenderer* plate = nullptr;
+        if (c.withLarge) {
+            // One mesh, scaled: the small and the large instances land in one batch.
+            plate = Add("Plate", {2, 0.1f, -6}, c.size);
+            plate->transform().SetLocalScale({3.5f / c.size.x, 0.2f / c.size.y, 3.5f / c.size.z});
+            plate->mesh = shaded->mesh;
+            open->mesh = shaded->mesh;
+        }
         Desktop::RunFrames(90);  // still: drawn into the still casters' map
         const float inShade = TopOf({-2, c.size.y, 0}), inSun = TopOf({-2, c.size.y, -6});
         EXPECT_LT(inShade, 0.8f * inSun) << c.what;
         EXPECT_GT(inShade, 0.05f) << c.what << ": shade keeps the ambient light";
+        if (plate) EXPECT_NEAR(TopOf({2, 0.2f, -6}), inSun, 0.1f) << c.what << ": the plate is drawn and lit";
         // Fog all the way: both tops turn to the fog's colour.
         RenderSettings::fog = true;
         RenderSettings::fogStart = 0.f;
@@ -120,6 +131,7 @@ TEST_F(LitShading, SmallAndLargeThingsTakeShadowsAndFog) {
         RenderSettings::fog = false;
         GameObject::Destroy(shaded->gameObject());
         GameObject::Destroy(open->gameObject());
+        if (plate) GameObject::Destroy(plate->gameObject());
         Desktop::RunFrames(2);
     }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
@@ -185,6 +186,7 @@ struct Renderer::Impl {
     std::string info;
 
     std::vector<Instance> instanceData;
+    std::deque<Batch> splitBatches;  // mixed batches split by size; a deque, so growing keeps earlier parts
     std::vector<QuadVertex> quads;
     std::vector<QuadDraw> quadDraws;
 
@@ -555,13 +557,35 @@ struct Renderer::Impl {
     }
     void DrawLit(const std::vector<Batch*>& opaque, const LitUniforms& u) {
         std::vector<Batch*> small, large;
+        // A batch that mixes small and large instances is drawn as two, so its small ones stay per vertex.
+        size_t mixed = 0;
         for (Batch* b : opaque) {
             if (b->instances.empty()) continue;
             auto it = meshes.find(b->mesh->id());
-            bool isSmall = it != meshes.end();
-            for (size_t k = 0; isSmall && k < b->instances.size(); ++k)
-                isSmall = SmallAndUpright(it->second.extent, b->instances[k].model);
-            (isSmall ? small : large).push_back(b);
+            size_t smallCount = 0;
+            if (it != meshes.end())
+                for (const Instance& in : b->instances)
+                    smallCount += SmallAndUpright(it->second.extent, in.model);
+            if (smallCount == b->instances.size()) {
+                small.push_back(b);
+            } else if (smallCount == 0) {
+                large.push_back(b);
+            } else {
+                if (splitBatches.size() < 2 * (mixed + 1)) splitBatches.resize(2 * (mixed + 1));
+                Batch& s = splitBatches[2 * mixed];
+                Batch& l = splitBatches[2 * mixed + 1];
+                ++mixed;
+                for (Batch* part : {&s, &l}) {
+                    part->mesh = b->mesh;
+                    part->material = b->material;
+                    part->receiveShadows = b->receiveShadows;
+                    part->instances.clear();
+                }
+                for (const Instance& in : b->instances)
+                    (SmallAndUpright(it->second.extent, in.model) ? s : l).instances.push_back(in);
+                small.push_back(&s);
+                large.push_back(&l);
+            }
         }
         // Small first, as before: what they cover is not shaded again under the large ones.
         if (!small.empty()) {
