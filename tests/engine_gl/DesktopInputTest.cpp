@@ -10,32 +10,22 @@
 #include "engine/platform/Desktop.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Input.h"
+#include "support/TestWindow.h"
 
 using namespace Engine;
 
 namespace {
 
-class DesktopInput : public ::testing::Test {
+class DesktopInput : public TestSupport::WindowTest {
 protected:
+    DesktopInput() : WindowTest("input") {}
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        dir_ = std::filesystem::temp_directory_path() / ("carts-input-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        Application::SetPersistentDataPath(dir_.string());
-        Loop::ResetAll();
         Input::Reset();
-        Desktop::Options o;
-        o.vsync = false;
-        o.targetFrameRate = -1;
-        o.cacheDir = (dir_ / "cache").string();
-        open_ = Desktop::Open(o);
+        WindowTest::SetUp();
     }
     void TearDown() override {
-        Desktop::Close();
+        WindowTest::TearDown();
         Input::Reset();
-        Loop::ResetAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
     // Pushes SDL events as the window system would, runs one frame and returns what the input saw.
     std::vector<InputEvent> Deliver(std::vector<SDL_Event> events) {
@@ -64,8 +54,6 @@ protected:
         e.tfinger.y = y;
         return e;
     }
-    std::filesystem::path dir_;
-    bool open_ = false;
 };
 
 }  // namespace

@@ -10,35 +10,19 @@
 #include "engine/gl/GLApi.h"
 #include "engine/platform/Desktop.h"
 #include "engine/showroom/Showroom.h"
+#include "support/TestWindow.h"
 
 using namespace Engine;
 
 namespace {
 
-class FrameFenceTest : public ::testing::Test {
+class FrameFenceTest : public TestSupport::WindowTest {
 protected:
+    FrameFenceTest() : WindowTest("fence", 320, 240) {}
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        dir_ = std::filesystem::temp_directory_path() / ("carts-fence-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        Application::SetPersistentDataPath(dir_.string());
         Application::SetContentPath(std::string(CARTS_SOURCE_DIR) + "/content");
-        Loop::ResetAll();
-        Desktop::Options o;
-        o.width = 320;
-        o.height = 240;
-        o.vsync = false;
-        o.targetFrameRate = -1;
-        open_ = Desktop::Open(o);
+        WindowTest::SetUp();
     }
-    void TearDown() override {
-        Desktop::Close();
-        Loop::ResetAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::filesystem::path dir_;
-    bool open_ = false;
 };
 
 }  // namespace

@@ -12,44 +12,29 @@
 #include "engine/platform/Desktop.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
+#include "support/TestWindow.h"
 
 using namespace Engine;
 
 namespace {
 
 // How much geometry the renderer sends for a scene: coarser copies of round shapes far away.
-class Geometry : public ::testing::Test {
+class Geometry : public TestSupport::WindowTest {
 protected:
+    Geometry() : WindowTest("gl-geometry") {}
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        dir_ = std::filesystem::temp_directory_path() / ("carts-gl-geometry-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        Application::SetPersistentDataPath(dir_.string());
-        Loop::ResetAll();
-        Desktop::Options options;
-        options.vsync = false;
-        options.targetFrameRate = -1;
-        options.cacheDir = (dir_ / "cache").string();
-        open_ = Desktop::Open(options);
+        WindowTest::SetUp();
         if (!open_) return;
         auto* camGo = GameObject::Create("Camera");
         camGo->transform().SetPosition({0, 0, -10});
         camGo->transform().LookAt({0, 0, 0});
         camera_ = camGo->AddComponent<Camera>();
     }
-    void TearDown() override {
-        Desktop::Close();
-        Loop::ResetAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
     const GL::FrameStats& Draw() {
         Desktop::renderer()->Render(Desktop::drawableWidth(), Desktop::drawableHeight());
         return Desktop::renderer()->stats();
     }
 
-    std::filesystem::path dir_;
-    bool open_ = false;
     Camera* camera_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/platform/Desktop.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
+#include "support/TestWindow.h"
 
 using namespace Engine;
 
@@ -19,20 +20,12 @@ namespace {
 
 // Small upright things are shaded per vertex (shadow tap and fog at the corners), large and flat ones per
 // pixel; both must take the shadow of a slab over them and the fog far away.
-class LitShading : public ::testing::Test {
+class LitShading : public TestSupport::WindowTest {
 protected:
+    LitShading() : WindowTest("gl-lit") {}
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        dir_ = std::filesystem::temp_directory_path() / ("carts-gl-lit-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        Application::SetPersistentDataPath(dir_.string());
-        Loop::ResetAll();
         saved_ = {RenderSettings::fog, RenderSettings::fogStart, RenderSettings::fogEnd};
-        Desktop::Options options;
-        options.vsync = false;
-        options.targetFrameRate = -1;
-        options.cacheDir = (dir_ / "cache").string();
-        open_ = Desktop::Open(options);
+        WindowTest::SetUp();
         if (!open_) return;
         lit_ = Material::Create(Material::Shader::Lit, Colors::White(), "Lit");
         auto* sun = GameObject::Create("Sun");
@@ -49,10 +42,7 @@ protected:
         RenderSettings::fog = saved_.fog;
         RenderSettings::fogStart = saved_.start;
         RenderSettings::fogEnd = saved_.end;
-        Desktop::Close();
-        Loop::ResetAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        WindowTest::TearDown();
     }
     MeshRenderer* Add(const char* name, Vector3 at, Vector3 size) {
         auto* go = GameObject::Create(name);
@@ -84,8 +74,6 @@ protected:
         bool fog;
         float start, end;
     } saved_{};
-    std::filesystem::path dir_;
-    bool open_ = false;
     std::shared_ptr<Material> lit_;
     Camera* camera_ = nullptr;
 };

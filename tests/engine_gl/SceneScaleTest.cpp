@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/UI.h"
+#include "support/TestWindow.h"
 
 using namespace Engine;
 
@@ -22,19 +23,11 @@ namespace {
 
 // A red box in front of a camera that clears to dark blue, and a white UI square over the window's
 // middle quarter. The 3D view may be drawn smaller and filtered up; the UI is always drawn at full size.
-class SceneScale : public ::testing::Test {
+class SceneScale : public TestSupport::WindowTest {
 protected:
+    SceneScale() : WindowTest("gl-scale") {}
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        dir_ = std::filesystem::temp_directory_path() / ("carts-gl-scale-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        Application::SetPersistentDataPath(dir_.string());
-        Loop::ResetAll();
-        Desktop::Options options;
-        options.vsync = false;
-        options.targetFrameRate = -1;
-        options.cacheDir = (dir_ / "cache").string();
-        open_ = Desktop::Open(options);
+        WindowTest::SetUp();
         if (!open_) return;
         auto* box = GameObject::Create("Box")->AddComponent<MeshRenderer>();
         box->gameObject()->transform().SetPosition({1.5f, 0.5f, 0});
@@ -59,13 +52,6 @@ protected:
         w_ = Desktop::drawableWidth();
         h_ = Desktop::drawableHeight();
     }
-    void TearDown() override {
-        Desktop::Close();
-        Loop::ResetAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
     std::vector<std::uint8_t> Draw(float scale) {
         Desktop::renderer()->resolutionScale = scale;
         Loop::Frame(1.0 / 60.0);
@@ -93,8 +79,6 @@ protected:
         return {count ? sx / count : -1, count ? sy / count : -1};
     }
 
-    std::filesystem::path dir_;
-    bool open_ = false;
     int w_ = 0, h_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/platform/Desktop.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
+#include "support/TestWindow.h"
 
 using namespace Engine;
 
@@ -20,19 +21,11 @@ namespace {
 // A slab floating over a grey ground under a sun from straight above, seen at an angle: its shadow is the
 // dark patch on the ground below it. Still casters live in a map drawn once; these pin that the map follows
 // what the casters do.
-class ShadowMap : public ::testing::Test {
+class ShadowMap : public TestSupport::WindowTest {
 protected:
+    ShadowMap() : WindowTest("gl-shadow") {}
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        dir_ = std::filesystem::temp_directory_path() / ("carts-gl-shadow-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        Application::SetPersistentDataPath(dir_.string());
-        Loop::ResetAll();
-        Desktop::Options options;
-        options.vsync = false;
-        options.targetFrameRate = -1;
-        options.cacheDir = (dir_ / "cache").string();
-        open_ = Desktop::Open(options);
+        WindowTest::SetUp();
         if (!open_) return;
         auto lit = Material::Create(Material::Shader::Lit, Colors::White(), "Lit");
         auto* ground = GameObject::Create("Ground")->AddComponent<MeshRenderer>();
@@ -53,13 +46,6 @@ protected:
         camGo->transform().LookAt({0, 0, 0});
         camera_ = camGo->AddComponent<Camera>();
     }
-    void TearDown() override {
-        Desktop::Close();
-        Loop::ResetAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
     // Brightness of the ground point (x, 0, z) as drawn now.
     float GroundAt(float x, float z) {
         Vector3 s = camera_->WorldToScreenPoint({x, 0, z});
@@ -72,8 +58,6 @@ protected:
     }
     bool ShadowUnder(float x) { return GroundAt(x, 0) < 0.8f * GroundAt(x, -6); }
 
-    std::filesystem::path dir_;
-    bool open_ = false;
     MeshRenderer* slab_ = nullptr;
     Camera* camera_ = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "engine/showroom/Showroom.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
+#include "support/TestWindow.h"
 
 using namespace Engine;
 
@@ -91,11 +92,7 @@ protected:
 // texture, a mirrored projection or a UI drawn in the wrong place changes these pixels.
 TEST_P(ShowroomScreenshot, ShowsPanelLitBoxTextAndIconWhereTheyAre) {
     setenv("CARTS_GL", GetParam(), 1);
-    Desktop::Options options;
-    options.vsync = false;
-    options.targetFrameRate = -1;
-    options.cacheDir = (dir_ / "cache").string();
-    if (!Desktop::Open(options))
+    if (!TestSupport::OpenTestWindow((dir_ / "cache").string()))
         GTEST_SKIP() << "No " << GetParam() << " context can be created on this machine (no GL driver)";
     ASSERT_EQ(Desktop::drawableWidth(), 540);
     ASSERT_EQ(Desktop::drawableHeight(), 960);
@@ -165,11 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, ShowroomScreenshot, ::testing::Values("gl", "
 
 // The same showroom as a scene file: every component type and field is known, and it draws.
 TEST_F(ShowroomFile, LoadsWithoutWarningsAndDraws) {
-    Desktop::Options options;
-    options.vsync = false;
-    options.targetFrameRate = -1;
-    options.cacheDir = (dir_ / "cache").string();
-    if (!Desktop::Open(options))
+    if (!TestSupport::OpenTestWindow((dir_ / "cache").string()))
         GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
     RegisterRenderComponents();
     UI::RegisterComponents();
@@ -210,11 +203,7 @@ TEST_F(ShowroomFile, LoadsWithoutWarningsAndDraws) {
 // The showroom is what its file says: a desk painted blue and a shorter fog in a copy of the content show
 // in what Build returns and in the picture.
 TEST_F(ShowroomFile, BuildTakesTheSceneFromTheFile) {
-    Desktop::Options options;
-    options.vsync = false;
-    options.targetFrameRate = -1;
-    options.cacheDir = (dir_ / "cache").string();
-    if (!Desktop::Open(options))
+    if (!TestSupport::OpenTestWindow((dir_ / "cache").string()))
         GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
     // A content folder of links to the real one, with its own copy of the showroom.
     const std::filesystem::path real = std::filesystem::path(CARTS_SOURCE_DIR) / "content";

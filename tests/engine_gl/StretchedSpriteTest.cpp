@@ -12,22 +12,18 @@
 #include "engine/platform/Desktop.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UI.h"
+#include "support/TestDir.h"
+#include "support/TestWindow.h"
 
 using namespace Engine;
 
 // A window-sized dim made of the small "ui/white" cell, as the popups draw it: filtering must not fade it
 // towards the window's edges, so the corners are as dark as the middle.
 TEST(StretchedSprite, AWindowSizedDimIsEvenToTheEdges) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    const auto dir = std::filesystem::temp_directory_path() / ("carts-gl-dim-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const auto dir = TestSupport::TestDir("gl-dim");
     Application::SetPersistentDataPath(dir.string());
     Loop::ResetAll();
-    Desktop::Options options;
-    options.vsync = false;
-    options.targetFrameRate = -1;
-    options.cacheDir = (dir / "cache").string();
-    if (!Desktop::Open(options))
+    if (!TestSupport::OpenTestWindow((dir / "cache").string()))
         GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
     auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
     cam->clearFlags = Camera::ClearFlags::Color;

@@ -1,10 +1,16 @@
 #pragma once
 // A real window for the tests that look at what is drawn.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "engine/core/Application.h"
+#include "engine/core/Loop.h"
 #include "engine/platform/Desktop.h"
+#include "support/TestDir.h"
 
 namespace TestSupport {
 
@@ -20,5 +26,32 @@ inline bool OpenTestWindow(const std::string& cacheDir, int width = 540, int hei
     options.cacheDir = cacheDir;
     return Engine::Desktop::Open(options);
 }
+
+// A test with its own profile folder (named after `kind`), a fresh frame loop and an offscreen window, all
+// gone again after it. `open_` is false when no GL context can be made: such tests skip.
+class WindowTest : public ::testing::Test {
+protected:
+    explicit WindowTest(std::string kind, int width = 540, int height = 960)
+        : kind_(std::move(kind)), width_(width), height_(height) {}
+    void SetUp() override {
+        dir_ = TestDir(kind_);
+        Engine::Application::SetPersistentDataPath(dir_.string());
+        Engine::Loop::ResetAll();
+        open_ = OpenTestWindow((dir_ / "cache").string(), width_, height_);
+    }
+    void TearDown() override {
+        Engine::Desktop::Close();
+        Engine::Loop::ResetAll();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    std::filesystem::path dir_;
+    bool open_ = false;
+
+private:
+    std::string kind_;
+    int width_, height_;
+};
 
 }  // namespace TestSupport
