@@ -504,17 +504,6 @@ TEST(StoreScenesFiles, APrefabChangeShowsInEveryWorld) {
 INSTANTIATE_TEST_SUITE_P(Worlds, StoreScene, ::testing::ValuesIn(SceneNames()),
                          [](const auto& info) { return info.param; });
 
-namespace {
-
-struct Picture : TestSupport::Picture {
-    Color At(int x, int y) const {  // screen pixel, origin bottom-left
-        size_t i = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
-        return {rgba[i] / 255.f, rgba[i + 1] / 255.f, rgba[i + 2] / 255.f, 1};
-    }
-};
-
-}  // namespace
-
 // The first world drawn in a real window: the store area is full of the store's colours, not the sky.
 TEST(StoreScreenshot, FirstWorldShowsTheStore) {
     TempDir dir("shot");
@@ -533,7 +522,7 @@ TEST(StoreScreenshot, FirstWorldShowsTheStore) {
     ASSERT_TRUE(Desktop::Screenshot(path));
     if (const char* keep = std::getenv("CARTS_SCENE_SHOTS"))
         fs::copy_file(path, fs::path(keep) / (world + ".png"), fs::copy_options::overwrite_existing);
-    Picture pic;
+    TestSupport::Picture pic;
     ASSERT_TRUE(pic.Load(path));
 
     Camera* camera = Camera::main();

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,21 +18,14 @@
 #include "engine/showroom/Showroom.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
+#include "support/Picture.h"
 #include "support/TestWindow.h"
 
 using namespace Engine;
 
 namespace {
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;  // top-down, as the PNG stores it
-    // Screen pixel (origin bottom-left) → colour.
-    Color At(int x, int y) const {
-        int row = height - 1 - y;
-        size_t i = (size_t(row) * size_t(width) + size_t(x)) * 4;
-        return {rgba[i] / 255.f, rgba[i + 1] / 255.f, rgba[i + 2] / 255.f, 1};
-    }
+struct Picture : TestSupport::Picture {
     // Fraction of the pixels of a screen rect that satisfy `pred`.
     template <class P>
     float Share(Rect r, P pred) const {
@@ -105,11 +97,7 @@ TEST_P(ShowroomScreenshot, ShowsPanelLitBoxTextAndIconWhereTheyAre) {
     ASSERT_TRUE(Desktop::Screenshot(path));
 
     Picture pic;
-    int n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &pic.width, &pic.height, &n, 4);
-    ASSERT_NE(data, nullptr);
-    pic.rgba.assign(data, data + size_t(pic.width) * size_t(pic.height) * 4);
-    stbi_image_free(data);
+    ASSERT_TRUE(pic.Load(path));
     ASSERT_EQ(pic.width, 540);
     ASSERT_EQ(pic.height, 960);
 
@@ -174,11 +162,7 @@ TEST_F(ShowroomFile, LoadsWithoutWarningsAndDraws) {
     std::string path = (dir_ / "showroom-file.png").string();
     ASSERT_TRUE(Desktop::Screenshot(path));
     Picture pic;
-    int n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &pic.width, &pic.height, &n, 4);
-    ASSERT_NE(data, nullptr);
-    pic.rgba.assign(data, data + size_t(pic.width) * size_t(pic.height) * 4);
-    stbi_image_free(data);
+    ASSERT_TRUE(pic.Load(path));
 
     Scene& scene = SceneManager::ActiveScene();
     GameObject* bar = scene.Find("Canvas/Top Bar");
@@ -241,11 +225,7 @@ TEST_F(ShowroomFile, BuildTakesTheSceneFromTheFile) {
     const std::string path = (dir_ / "showroom-blue.png").string();
     ASSERT_TRUE(Desktop::Screenshot(path));
     Picture pic;
-    int n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &pic.width, &pic.height, &n, 4);
-    ASSERT_NE(data, nullptr);
-    pic.rgba.assign(data, data + size_t(pic.width) * size_t(pic.height) * 4);
-    stbi_image_free(data);
+    ASSERT_TRUE(pic.Load(path));
     Vector3 s = scene.camera->WorldToScreenPoint(scene.redBox->transform().TransformPoint({0, 0.5f, 0}));
     Color box = pic.At(int(s.x), int(s.y));
     EXPECT_GT(box.b, 2.f * box.r) << "the desk is blue";

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Color.h"
+
 namespace TestSupport {
 
 struct Picture {
@@ -19,6 +21,11 @@ struct Picture {
         rgba.assign(data, data + std::size_t(width) * std::size_t(height) * 4);
         stbi_image_free(data);
         return true;
+    }
+    // The colour of a screen pixel (origin bottom-left; the PNG's rows run top-down).
+    Engine::Color At(int x, int y) const {
+        const std::size_t i = (std::size_t(height - 1 - y) * std::size_t(width) + std::size_t(x)) * 4;
+        return {rgba[i] / 255.f, rgba[i + 1] / 255.f, rgba[i + 2] / 255.f, 1};
     }
     // Pixels of a screen box (origin bottom-left) that differ from `other` by more than a little.
     int Differing(const Picture& other, int x0, int y0, int x1, int y1) const {
