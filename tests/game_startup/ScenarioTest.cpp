@@ -68,6 +68,9 @@ TEST_F(ScenarioTest, ParseReadsTheFileAndRefusesBrokenOnesWithAReason) {
              Case{R"({"world":"world_1","wallet":{"gold":1}})", "unknown currency \"gold\""},
              Case{R"({"world":"world_1","wallet":[1]})", "\"wallet\" must be an object"},
              Case{R"({"world":"world_1","tutorial_done":1})", "\"tutorial_done\" must be true or false"},
+             Case{R"({"world":"world_1","quests_done":-1})", "\"quests_done\" must be a whole number"},
+             Case{R"({"world":"world_1","quests_done":2.5})", "\"quests_done\" must be a whole number"},
+             Case{R"({"world":"world_1","quests_done":true})", "\"quests_done\" must be a whole number"},
              Case{R"({"world":"world_1","buildings":{}})", "\"buildings\" must be an array"},
              Case{R"({"world":"world_1","buildings":["parking"]})", "building #1 must be an object"},
              Case{R"({"world":"world_1","buildings":[{"upgrades":[1]}]})", "building #1 needs a \"name\""},
@@ -95,6 +98,8 @@ TEST_F(ScenarioTest, ValidateChecksNamesAndLevelsAgainstTheCataloguesAndTables) 
              Case{R"({"world":"WORLD_2","buildings":[{"name":"department_fruits","upgrades":[100,25,3]}]})",
                   nullptr},
              Case{R"({"world":"world_9"})", "unknown world \"world_9\""},
+             Case{R"({"world":"world_1","quests_done":45})", nullptr},
+             Case{R"({"world":"world_1","quests_done":46})", "the quest table has orders 0 to 44"},
              Case{R"({"world":"world_1","buildings":[{"name":"department_toys"}]})", "unknown building"},
              // Catalogue lookups are exact, as the buildings controller's are.
              Case{R"({"world":"world_1","buildings":[{"name":"Department_Fruits"}]})", "unknown building"},

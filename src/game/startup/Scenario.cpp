@@ -23,6 +23,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Strings.h"
+#include "game/progression/quests/Quests.h"
 #include "game/tutorial/TutorialController.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +38,7 @@ bool freshScenarioStart = false;
 constexpr std::uintmax_t MaxScenarioBytes = 1 << 20;
 // More buildings than any catalogue holds is a broken file.
 constexpr std::size_t MaxBuildings = 256;
+constexpr int MaxQuests = 100000;
 
 std::optional<Data::MoneyType> Currency(const std::string& name) {
     return Data::MoneyTypeFromName(name);
@@ -91,7 +93,7 @@ std::optional<Scenario> Scenario::Parse(const std::string& text, std::string& er
         error = "the scenario must be a JSON object";
         return std::nullopt;
     }
-    if (!OnlyKeys(j, {"world", "wallet", "buildings", "tutorial_done", "description"}, "the scenario", error))
+    if (!OnlyKeys(j, {"world", "wallet", "buildings", "tutorial_done", "quests_done", "description"}, "the scenario", error))
         return std::nullopt;
 
     Scenario s;
@@ -108,6 +110,14 @@ std::optional<Scenario> Scenario::Parse(const std::string& text, std::string& er
             return std::nullopt;
         }
         s.TutorialDone = done->get<bool>();
+    }
+
+    if (auto quests = j.find("quests_done"); quests != j.end()) {
+        if (!quests->is_number_integer() || quests->get<long long>() < 0 || quests->get<long long>() > MaxQuests) {
+            error = "\"quests_done\" must be a whole number from 0 to " + std::to_string(MaxQuests);
+            return std::nullopt;
+        }
+        s.QuestsDone = quests->get<int>();
     }
 
     if (auto wallet = j.find("wallet"); wallet != j.end()) {
@@ -177,6 +187,16 @@ std::optional<Scenario> Scenario::Parse(const std::string& text, std::string& er
 }
 
 bool Scenario::Validate(std::string& error) const {
+    if (QuestsDone > 0) {
+        int orders = 0;  // one past the last order of the quest table
+        for (const auto& q : Data::Quests::Instance().AllQuests())
+            if (q) orders = std::max(orders, q->Order + 1);
+        if (QuestsDone > orders) {
+            error = "\"quests_done\" is " + std::to_string(QuestsDone) + ", the quest table has orders 0 to " +
+                    std::to_string(orders - 1);
+            return false;
+        }
+    }
     if (!Data::Worlds::Instance().Get(World)) {
         std::string known;
         for (const auto& w : Data::Worlds::Instance().AllWorlds())
@@ -264,6 +284,18 @@ void Scenario::Apply(Data::UserInfo& info) const {
             row->Buildings = std::move(states);
     }
     for (const auto& [type, amount] : Wallet) info.Wallet->Set(type, amount);
+    if (QuestsDone > 0) {
+        // In the order a player meets them, so the next quest drawn is the one after.
+        std::vector<std::shared_ptr<Data::QuestInfo>> done;
+        for (const auto& q : Data::Quests::Instance().AllQuests())
+            if (q && q->Order < QuestsDone) done.push_back(q);
+        std::stable_sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return a->Order < b->Order; });
+        std::vector<int> ids;
+        for (const auto& q : done) ids.push_back(q->ID);
+        info.Quests->completedQuests = std::move(ids);
+        info.Quests->currentQuest.reset();
+        info.Quests->rewardQueue.reset();
+    }
 }
 
 std::string ExistingProfile(const std::string& profileFolder) {

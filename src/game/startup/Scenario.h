@@ -29,6 +29,7 @@ struct Scenario {
     std::vector<Building> Buildings;  // in purchase order
     std::vector<std::pair<Data::MoneyType, double>> Wallet;
     bool TutorialDone = false;  // the store starts past the first tutorial
+    int QuestsDone = 0;         // the quests of order below this count as done, their rewards taken
 
     // The file a --scenario argument names: a path when it ends in ".json", otherwise a plain name
     // (letters, digits, '_' and '-') under <content>/scenarios. Empty with `error` set when refused.
