@@ -57,7 +57,7 @@ J AdvertBreakCard() {
     Add(root, Image("Backdrop", Fill(), "", "#0B1220", true));
     J card = Node("Card", At({0.5, 0.5}, {0, 80}, {900, 900}));
     Add(card, Icon("Screen", At({0.5, 1}, {0, -40}, {320, 320}, {0.5, 1}), "icons/ad"));
-    Add(card, Localized(Label("Title", At({0.5, 1}, {0, -400}, {860, 90}, {0.5, 1}), "", Style(72)), "advert_break"));
+    Add(card, Localized(Label("Title", At({0.5, 1}, {0, -396}, {860, 100}, {0.5, 1}), "", Style(72)), "advert_break"));
     Add(card, Localized(Label("Descr", At({0.5, 1}, {0, -500}, {820, 120}, {0.5, 1}), "", Style(44, "#CBD5E1", "MiddleCenter", true, true)),
                         "advert_break_descr"));
     J bar = Node("Bar", At({0.5, 1}, {0, -680}, {760, 44}, {0.5, 1}));
@@ -79,12 +79,15 @@ J MoneyBox() {
     J card;
     J root = PopupRoot("MoneyBox", 60, 1100, card);
     Add(card, Icon("Piggy", At({0.5, 1}, {0, 110}, {260, 260}, {0.5, 1}), "icons/moneybag"));
-    Add(card, Localized(Label("Title", At({0.5, 1}, {0, -170}, {820, 90}, {0.5, 1}), "", Style(72, Dark)), "money_box"));
+    Add(card, Localized(Label("Title", At({0.5, 1}, {0, -166}, {820, 100}, {0.5, 1}), "", Style(72, Dark)), "money_box"));
     Add(card, Localized(Label("Descr", At({0.5, 1}, {0, -270}, {820, 120}, {0.5, 1}), "", Style(44, "#64748B", "MiddleCenter", true, true)),
                         "money_box_descr"));
     Add(card, PriceFieldNode("Coins", At({0.5, 1}, {-150, -420}, {560, 120}, {0.5, 1}), "coins", 110));
-    Add(card, Localized(Label("TimeTitle", At({0, 1}, {70, -550}, {500, 60}, {0, 1}), "", Style(40, "#64748B", "MiddleLeft")),
+    Add(card, Localized(Label("TimeTitle", At({0, 1}, {70, -550}, {420, 60}, {0, 1}), "", Style(40, "#64748B", "MiddleLeft")),
                         "money_box_time"));
+    // The number at the bar's right end is the box's capacity in minutes.
+    Add(card, Localized(Label("MaxTitle", At({1, 1}, {-70, -550}, {320, 60}, {1, 1}), "", Style(40, "#64748B", "MiddleRight")),
+                        "money_box_capacity"));
     J bar = Node("TimeBar", At({0.5, 1}, {0, -620}, {760, 70}, {0.5, 1}));
     Add(bar, Panel("Track", Fill(), "#E2E8F0", "", false, "ui/pill"));
     J fill = Image("Fill", Fill(), "", Green, false, "timeFill");
@@ -108,8 +111,8 @@ J QuestRewardPopup() {
     J card;
     J root = PopupRoot("QuestRewardPopup", 60, 860, card);
     Add(card, Icon("TopIcon", At({0.5, 1}, {0, 120}, {260, 260}, {0.5, 1}), "icons/coin", "topIcon"));
-    Add(card, Localized(Label("Title", At({0.5, 1}, {0, -170}, {820, 90}, {0.5, 1}), "", Style(68, Dark)), "quest_reward"));
-    Add(card, Label("Descr", At({0.5, 1}, {0, -280}, {820, 130}, {0.5, 1}), "", Style(48, "#475569", "MiddleCenter", true, true), "descr"));
+    Add(card, Localized(Label("Title", At({0.5, 1}, {0, -166}, {820, 100}, {0.5, 1}), "", Style(68, Dark)), "quest_reward"));
+    Add(card, Label("Descr", At({0.5, 1}, {0, -276}, {820, 140}, {0.5, 1}), "", Style(48, "#475569", "MiddleCenter", true, true), "descr"));
     Add(card, PriceFieldNode("Reward", At({0.5, 1}, {-130, -450}, {520, 120}, {0.5, 1}), "reward", 110));
     Add(card, CaptionButton("CollectButton", At({0.5, 0}, {0, 70}, {640, 140}, {0.5, 0}), Green, "collect", "collect"));
     FinishPopup(root, card, "QuestRewardPopup",
@@ -141,7 +144,7 @@ J DeliveryBoyPopup() {
     J card;
     J root = PopupRoot("DeliveryBoyPopup", 60, 980, card);
     Add(card, Icon("Icon", At({0.5, 1}, {0, 130}, {260, 260}, {0.5, 1}), "icons/star", "icon"));
-    Add(card, Label("Title", At({0.5, 1}, {0, -160}, {820, 90}, {0.5, 1}), "", Style(68, Dark), "title"));
+    Add(card, Label("Title", At({0.5, 1}, {0, -156}, {820, 100}, {0.5, 1}), "", Style(68, Dark), "title"));
     Add(card, Label("Message", At({0.5, 1}, {0, -270}, {820, 180}, {0.5, 1}), "", Style(44, "#475569", "MiddleCenter", true, true), "message"));
     Add(card, PriceFieldNode("Reward", At({0.5, 1}, {-130, -480}, {520, 120}, {0.5, 1}), "reward", 110));
     J accept = Button("AcceptButton", At({0.5, 0}, {0, 200}, {640, 140}, {0.5, 0}), Blue, "accept");
@@ -214,7 +217,7 @@ J ProgressionHud() {
     Add(panel, Shadow(20, 8));
     Add(panel, Panel("Body", Fill(), Ink, "", false));
     Add(panel, Icon("Reward", At({0, 0.5}, {20, 0}, {100, 100}, {0, 0.5}), "icons/coin", "questCurrency"));
-    Add(panel, Label("Description", At({0, 1}, {140, -18}, {520, 80}, {0, 1}), "", Style(38, "#FFFFFF", "MiddleLeft", true, true), "questDescr"));
+    Add(panel, Label("Description", At({0, 1}, {140, -12}, {520, 96}, {0, 1}), "", Style(34, "#FFFFFF", "MiddleLeft", true, true), "questDescr"));
     J bar = Node("Bar", At({0, 0}, {140, 22}, {420, 36}, {0, 0}));
     Add(bar, Panel("Track", Fill(), "#475569", "", false, "ui/pill"));
     J fill = Image("Fill", Fill(), "", Green, false, "questBar");
@@ -222,7 +225,7 @@ J ProgressionHud() {
     fill["components"].back()["fields"]["fillMethod"] = "Horizontal";
     Add(bar, fill);
     Add(panel, bar);
-    Add(panel, Label("Progress", At({0, 0}, {576, 22}, {110, 36}, {0, 0}), "0/1", Style(32, "#E2E8F0"), "questProgress"));
+    Add(panel, Label("Progress", At({0, 0}, {570, 18}, {124, 44}, {0, 0}), "0/1", Style(30, "#E2E8F0"), "questProgress"));
     J reward = Button("RewardButton", At({1, 0.5}, {150, 0}, {170, 170}, {1, 0.5}), Gold, "questReward");
     Add(reward, Icon("Currency", Fill(26), "icons/coin", "questRewardCurrency"));
     J badge = Image("Badge", At({1, 1}, {16, 16}, {70, 70}, {1, 1}), "ui/pill", "#EF4444");

@@ -24,10 +24,13 @@ J WaveHand() {
 }
 
 J Note() {
-    J o = Node("Note", At({0, 0}, {0, 0}, {620, 110}, {0.5, 0}));
+    // Tall enough for a hint of two lines; a short one sits in the middle.
+    J o = Node("Note", At({0, 0}, {0, 0}, {640, 150}, {0.5, 0}));
     Add(o, Shadow(18, 6));
     Add(o, Panel("Body", Fill(), "#1F2937E6", "", false, "ui/pill"));
-    Add(o, Label("Text", Fill(24), "", Style(40, "#FFFFFF", "MiddleCenter", true, true), "noteText"));
+    Place text = Fill();
+    text.size = {-56, -32};
+    Add(o, Label("Text", text, "", Style(38, "#FFFFFF", "MiddleCenter", true, true), "noteText"));
     AddComponent(o, "Note", J{{"text", Ref("noteText")}});
     return o;
 }

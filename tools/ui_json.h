@@ -220,6 +220,13 @@ inline void Clicks(J& button) {
     AddComponent(button, "ClickSound", J::object());
 }
 
+// The close button of every window, in its top right corner: a white disc with the cross of the icon atlas.
+inline J CloseButton(const Place& p, const std::string& id) {
+    J close = Button("CloseButton", p, "#FFFFFF", id, "ui/circle");
+    Add(close, Icon("Icon", Fill(p.size.x * 0.21), "icons/cross"));
+    return close;
+}
+
 // The text of a file: one object a line, children indented.
 inline std::string FileText(const J& root) {
     std::string text;

@@ -161,9 +161,8 @@ J PausePopup() {
     Add(window, Panel("Body", Fill(), "#FFFFFF", "", true));
     Add(window, Panel("Header", Place{{0, 1}, {1, 1}, {0.5, 1}, {0, 0}, {0, 170}}, "#F59E0B", "", false));
     Add(window, Localized(Label("Title", Place{{0, 1}, {1, 1}, {0.5, 1}, {0, -20}, {-200, 130}}, "", Style(72)), "pause", true));
-    J close = Button("CloseButton", At({1, 1}, {-22, -22}, {124, 124}), "#FFFFFF", "pauseClose", "ui/circle");
+    J close = CloseButton(At({1, 1}, {-22, -22}, {124, 124}), "pauseClose");
     Clicks(close);
-    Add(close, Icon("Icon", Fill(26), "icons/cross"));
     Add(window, close);
     Add(window, Toggle("SoundButton", "SoundText", -230, "icons/sound", "pauseSound"));
     Add(window, Toggle("MusicButton", "MusicText", -410, "icons/music", "pauseMusic"));

@@ -176,9 +176,7 @@ Shell MakeShell(const std::string& name, double height, int sortingOrder = 40, c
     J title = Label("Title", At({0.5, 1}, {0, -70}, {760, 100}, {0.5, 0.5}), "", Style(52), "title");
     if (!titleKey.empty()) title = Localized(title, titleKey, true);
     Add(s.window, title);
-    J close = Button("CloseButton", At({1, 1}, {-20, -20}, {110, 110}), Red, "close");
-    Add(close, Label("X", Fill(), "X", Style(56)));
-    Add(s.window, close);
+    Add(s.window, CloseButton(At({1, 1}, {-16, -16}, {108, 108}), "close"));
     return s;
 }
 
@@ -635,7 +633,7 @@ J BuildingList() {
 // ---------------------------------------------------------------- the new-world window
 
 J NewWorld() {
-    Shell s = MakeShell("NewWorldWindow", 1300, 40, "new_world_title");
+    Shell s = MakeShell("NewWorldWindow", 1300, 40, "new_world");
     Add(s.window, Icon("Icon", At({0.5, 1}, {0, -200}, {260, 260}, {0.5, 1}), "icons/coin", "icon"));
     Add(s.window, Label("Name", At({0.5, 1}, {0, -500}, {900, 80}, {0.5, 0.5}), "", Style(56, InkText), "name"));
     Add(s.window, Label("Description", At({0.5, 1}, {0, -590}, {860, 90}, {0.5, 0.5}), "", Style(34, Muted, "MiddleCenter", false, true), "descr"));

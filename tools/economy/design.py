@@ -390,6 +390,7 @@ UI_TEXTS = {
     "watch": ("Watch", "Смотреть"),
     "money_box_x2": ("x2 for a video", "x2 за видео"),
     "money_box_time": ("Time away", "Время отсутствия"),
+    "money_box_capacity": ("Holds, min", "Вмещает, мин"),
 }
 
 QUEST_TEXTS = {
