@@ -162,3 +162,39 @@ TEST_F(WindowsDriveTest, TheTalentShopShowsHoursAndTurnsToMaxLevelAtTheLastOne) 
         EXPECT_EQ(TextIn(last, *button, "Value"), max) << lang;
     }
 }
+
+// The talent rows after the first are copies of it: a tap on any row's buy raises that talent alone.
+TEST_F(WindowsDriveTest, EachTalentRowBuysItsOwnTalentOnly) {
+    const std::optional<json> talents = Find(Dump(90, {}), "TalentsButton");
+    ASSERT_TRUE(talents);
+    const std::vector<std::string> open{At(100, "tap", *talents)};
+    // The rows of a dump, top to bottom, and the level each shows.
+    const auto rows = [](const json& ui) {
+        std::vector<json> out;
+        for (const auto& e : ui)
+            if (e["parent"] == "Rows" && e["type"] == "HardUpgradeRow") out.push_back(e);
+        return out;
+    };
+    const json shop = Dump(140, open);
+    const std::vector<json> before = rows(shop);
+    ASSERT_GE(before.size(), 3u) << shop.dump().substr(0, 3000);
+    for (std::size_t tapped = 0; tapped < before.size(); ++tapped) {
+        std::optional<json> buy;
+        for (const auto& e : shop)
+            if (e["name"] == "Buy" && e["parent"] == before[tapped]["name"]) {
+                const int y = TestSupport::Centre(e)[1];
+                const auto& r = before[tapped]["rect"];
+                if (y >= r[1].get<double>() && y <= r[1].get<double>() + r[3].get<double>()) buy = e;
+            }
+        ASSERT_TRUE(buy) << tapped;
+        std::vector<std::string> input = open;
+        input.push_back(At(150, "tap", *buy));
+        const json after = Dump(180, input);
+        const std::vector<json> now = rows(after);
+        ASSERT_EQ(now.size(), before.size());
+        for (std::size_t i = 0; i < now.size(); ++i)
+            EXPECT_EQ(TextIn(after, now[i], "Level"), i == tapped ? "Lvl 1" : "Lvl 0")
+                << "tapped row " << tapped << " (" << TextIn(shop, before[tapped], "Name") << "), row " << i << " ("
+                << TextIn(after, now[i], "Name") << ")";
+    }
+}

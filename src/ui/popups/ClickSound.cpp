@@ -14,6 +14,7 @@ void PlaySound(const Kelvara::SoundName& name) {
 void ClickSound::Awake() {
     auto* button = gameObject() ? gameObject()->GetComponent<Engine::UI::Button>() : nullptr;
     if (!button) return;
+    if (listener_) button->onClick.Remove(listener_);
     Engine::Ref<ClickSound> self(this);
     listener_ = button->onClick.Add([self] {
         if (self) PlaySound(self->sound);

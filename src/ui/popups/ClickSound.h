@@ -13,7 +13,8 @@ public:
     void Serialize(Engine::FieldReader& f) { f("sound", sound); }
 
     ClickSound() = default;
-    ClickSound(const ClickSound& o) : Engine::Component(o), sound(o.sound) {}
+    // The copied button carries the original's listener under this id; Awake drops it (one sound a click).
+    ClickSound(const ClickSound& o) : Engine::Component(o), sound(o.sound), listener_(o.listener_) {}
     void Awake() override;
 
 private:

@@ -10,6 +10,9 @@ namespace Default {
 void AutoCheckedButton::Awake() {
     if (!button && gameObject()) button = Engine::Ref<Engine::UI::Button>(gameObject()->GetComponent<Engine::UI::Button>());
     if (auto* b = button.get()) {
+        // A cloned row's button comes with the original's click listener; left there, a click on the copy
+        // would also buy what the original row offers.
+        if (clickListener_) b->onClick.Remove(clickListener_);
         Engine::Ref<AutoCheckedButton> self(this);
         clickListener_ = b->onClick.Add([self] {
             if (self) self->Click();

@@ -25,7 +25,9 @@ public:
 
 public:
     AutoCheckedButton() = default;
-    AutoCheckedButton(const AutoCheckedButton& o) : Engine::Component(o), priceField(o.priceField), button(o.button) {}
+    // A copy keeps the original's listener id: its copied button carries that listener, which Awake drops.
+    AutoCheckedButton(const AutoCheckedButton& o)
+        : Engine::Component(o), priceField(o.priceField), button(o.button), clickListener_(o.clickListener_) {}
 
     void Show(const Data::Price& price, std::function<void()> onClick, bool isMaxLevel, bool locked);
     void Click();
