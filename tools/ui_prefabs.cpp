@@ -76,9 +76,13 @@ J PauseButton() {
 
 // One row of the buff timers: a pill with the buff's icon and its countdown. The grid clones it.
 J TimersGrid() {
-    // Below the quest panel, whose place ends 460 down.
-    J grid = Node("Timers", At({0, 1}, {36, -490}, {300, 640}), "timers");
-    AddLayoutGroup(grid, "VerticalLayoutGroup", 16);
+    // Below the quest panel, whose place ends 460 down, and above the corner buttons: rows down the left,
+    // then a second column. In landscape a band of three rows, three columns wide, above the bottom row.
+    J grid = Node("Timers", Place{{0, 0}, {0, 1}, {0, 1}, {36, -490}, {556, -(490 + 780)}}, "timers");
+    AddComponent(grid, "GridLayoutGroup",
+                 J{{"cellSize", Arr(V2{270, 96})}, {"spacing", Arr(V2{16, 16})}, {"startCorner", "UpperLeft"},
+                   {"startAxis", "Vertical"}, {"constraint", "Flexible"}});
+    AddComponent(grid, "LandscapePlacement", J{{"anchor", Arr(V2{0, 1})}, {"position", Arr(V2{36, -490})}, {"size", Arr(V2{842, 320})}});
     J row = Node("Timer", At({0, 1}, {0, 0}, {270, 96}), "timerRow");
     row["active"] = false;
     Add(row, Panel("Body", Fill(), Pill, "", false, "ui/pill"));

@@ -167,8 +167,8 @@ TEST_F(HudDriveTest, ThePauseWindowSwitchesTheLanguageOfWhatIsAlreadyShown) {
 namespace {
 
 // The HUD's boxes keep clear of each other in portrait and in landscape windows: the quest panel, the corner
-// buttons with their name tags, the offers and the VIP and new-world buttons; the buff timers start below the
-// quest panel.
+// buttons with their name tags, the offers, the VIP and new-world buttons and the buff timers' grid; the timers
+// start below the quest panel.
 TEST_F(HudDriveTest, TheHudsBoxesDoNotCoverEachOtherInPortraitOrLandscape) {
     struct Box {
         std::string name;
@@ -195,6 +195,7 @@ TEST_F(HudDriveTest, TheHudsBoxesDoNotCoverEachOtherInPortraitOrLandscape) {
         add("PauseButton", "", "pause button");
         add("Coins", "TopBar", "coins");
         add("Gems", "TopBar", "gems");
+        add("Timers", "", "buff timers");
         if (HasFatalFailure()) return;
         for (std::size_t i = 0; i < boxes.size(); ++i)
             for (std::size_t j = i + 1; j < boxes.size(); ++j) {

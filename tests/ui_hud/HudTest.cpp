@@ -1,6 +1,8 @@
 #include "HudFixture.h"
 #include "engine/render/Sprites.h"
 #include "game/customers/Bubbles.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/UiTree.h"
 #include "ui/widgets/Icons.h"
 #include "ui_prefabs.h"
 
@@ -189,4 +191,51 @@ TEST_F(HudTest, ACustomersEmotionShowsTheIconTablesEntry) {
     icons.Emotions.clear();
     EXPECT_EQ(Game::GetEmotionIcon(Game::EmotionTypes::Sad), nullptr) << "no entry, no picture";
     icons.Emotions = shipped;
+}
+
+// Nine buffs at once: every timer row stays whole on the screen, apart from the others and from the corner
+// buttons, in portrait and landscape windows (a second or third column where the rows run out of room).
+TEST_F(HudTest, ManyBuffTimersFitBesideTheCornerButtonsAtEverySize) {
+    Game::UI::UIController* ui = Game::UI::UIController::Instance();
+    ASSERT_NE(ui, nullptr);
+    std::vector<Game::UI::Timer*> rows;
+    for (int i = 0; i < 9; ++i) {
+        rows.push_back(ui->GetTimerRow());
+        ASSERT_NE(rows.back(), nullptr);
+        rows.back()->SetVisible(true);
+        rows.back()->Show("icons/clock", nullptr, nullptr, [] { return std::string("4:59"); });
+    }
+    struct Size {
+        int w, h;
+        std::size_t rows;  // at least this many stay whole
+    };
+    for (const Size s : {Size{540, 960, 9}, Size{720, 1280, 9}, Size{600, 800, 6}, Size{1280, 720, 9}, Size{1024, 768, 9}}) {
+        Engine::Screen::SetSize(s.w, s.h);
+        Frames(2);
+        const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+        std::vector<Engine::Rect> timers, buttons;
+        float fullWidth = 0;
+        for (const Engine::UI::UiElement& e : Engine::UI::ReadUiTree()) {
+            const bool row = e.parent == "Timers" && e.name.rfind("Timer", 0) == 0;  // the clones are "Timer(Clone)"
+            if (row) timers.push_back(e.rect);
+            if (e.name == "BuildingsButton" || e.name == "TalentsButton" || e.name == "PauseButton") buttons.push_back(e.rect);
+            if (row) fullWidth = std::max(fullWidth, e.rect.width);
+        }
+        ASSERT_EQ(buttons.size(), 3u) << size;
+        auto apart = [](const Engine::Rect& a, const Engine::Rect& b) {
+            return a.xMax() <= b.x + 0.5f || b.xMax() <= a.x + 0.5f || a.yMax() <= b.y + 0.5f || b.yMax() <= a.y + 0.5f;
+        };
+        std::size_t whole = 0;
+        for (std::size_t i = 0; i < timers.size(); ++i) {
+            const Engine::Rect& t = timers[i];
+            const bool inside = t.x >= 0 && t.y >= 0 && t.xMax() <= float(s.w) + 0.5f && t.yMax() <= float(s.h) + 0.5f;
+            if (inside && t.width >= fullWidth - 0.5f) ++whole;
+            for (const Engine::Rect& b : buttons) EXPECT_TRUE(apart(t, b)) << size << ": timer " << i << " on a button";
+            for (std::size_t j = i + 1; j < timers.size(); ++j)
+                EXPECT_TRUE(apart(t, timers[j])) << size << ": timers " << i << " and " << j;
+        }
+        EXPECT_GE(whole, s.rows) << size;
+    }
+    Engine::Screen::SetSize(540, 960);
+    for (Game::UI::Timer* t : rows) ui->ReturnTimer(t);
 }

@@ -19,9 +19,10 @@ using Data::Localization::Localizator;
 
 namespace {
 
-// The shipped store with its HUD in an offscreen 540x960 window; false when no GL context can be made.
-bool OpenStore(const std::string& dir) {
-    if (!TestSupport::OpenTestWindow(dir + "/cache")) return false;
+// The shipped store with its HUD in an offscreen window (540x960 unless told); false when no GL context can
+// be made.
+bool OpenStore(const std::string& dir, int width = 540, int height = 960) {
+    if (!TestSupport::OpenTestWindow(dir + "/cache", width, height)) return false;
     Data::Worlds::SetInstance(nullptr);
     EXPECT_TRUE(Engine::SceneLoader::LoadScene("world_1"));
     auto* world = Engine::SceneManager::ActiveScene().Find("World")->GetComponent<Game::WorldController>();
@@ -91,5 +92,34 @@ TEST_F(HudTest, TheBoosterPopupShowsOverTheStoreInBothLanguages) {
     const int w = plain.width, h = plain.height;
     EXPECT_GT(english.Differing(plain, w / 4, h / 3, 3 * w / 4, 2 * h / 3), w * h / 8) << "the card covers the middle";
     EXPECT_GT(english.Differing(russian, w / 6, h / 4, 5 * w / 6, 3 * h / 4), 500) << "the words differ";
+    Engine::Desktop::Close();
+}
+
+// Nine buffs at once in a landscape window: the timers stand in three columns of three above the bottom row
+// of buttons, every pill drawn.
+TEST_F(HudTest, NineBuffTimersDrawInColumnsInALandscapeWindow) {
+    if (!OpenStore(dir, 1280, 720)) GTEST_SKIP() << "No GL context can be created on this machine";
+    TestSupport::Picture plain, timers;
+    Shoot(dir, "timers-none", plain);
+    Game::UI::UIController* ui = Game::UI::UIController::Instance();
+    ASSERT_TRUE(ui);
+    std::vector<Game::UI::Timer*> rows;
+    for (int i = 0; i < 9; ++i) {
+        rows.push_back(ui->GetTimerRow());
+        rows.back()->SetVisible(true);
+        rows.back()->Show(i % 2 ? "icons/rocket" : "icons/coin", nullptr, nullptr, [i] { return std::to_string(9 - i) + ":00"; });
+    }
+    Shoot(dir, "timers-landscape", timers);
+    // the grid's cells in window pixels: 270x96 at a 2/3 scale, 16 apart, from (36, 490)
+    const float scale = 720.0f / 1080.0f;
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row) {
+            const int x0 = int((36 + column * 286) * scale), y0 = int((490 + row * 112) * scale);
+            // the picture's rows run from the bottom
+            const int y1 = timers.height - y0, yTop = timers.height - int(y0 + 96 * scale);
+            EXPECT_GT(timers.Differing(plain, x0 + 4, yTop + 4, x0 + int(270 * scale) - 4, y1 - 4), 1500)
+                << "column " << column << ", row " << row;
+        }
+    for (Game::UI::Timer* t : rows) ui->ReturnTimer(t);
     Engine::Desktop::Close();
 }

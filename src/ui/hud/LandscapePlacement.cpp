@@ -14,7 +14,7 @@ void LandscapePlacement::Place(int width, int height) {
     Engine::UI::RectTransform* rt = gameObject() ? gameObject()->GetComponent<Engine::UI::RectTransform>() : nullptr;
     if (!rt) return;
     if (!saved) {
-        portrait = {rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition};
+        portrait = {rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, rt->sizeDelta};
         saved = true;
     }
     const int wide = width > height ? 1 : 0;
@@ -23,11 +23,13 @@ void LandscapePlacement::Place(int width, int height) {
     if (wide) {
         rt->anchorMin = rt->anchorMax = rt->pivot = anchor;
         rt->anchoredPosition = position;
+        if (size.x != 0 || size.y != 0) rt->sizeDelta = size;
     } else {
         rt->anchorMin = portrait.anchorMin;
         rt->anchorMax = portrait.anchorMax;
         rt->pivot = portrait.pivot;
         rt->anchoredPosition = portrait.anchoredPosition;
+        rt->sizeDelta = portrait.sizeDelta;
     }
 }
 
