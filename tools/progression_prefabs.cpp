@@ -68,7 +68,7 @@ J AdvertBreakCard() {
     fill["components"].back()["fields"]["fillAmount"] = 0;
     Add(bar, fill);
     Add(card, bar);
-    Add(card, Label("Countdown", At({0.5, 1}, {0, -760}, {400, 110}, {0.5, 1}), "5 s", Style(84, Gold), "countdown"));
+    Add(card, Label("Countdown", At({0.5, 1}, {0, -760}, {400, 120}, {0.5, 1}), "5 s", Style(84, Gold), "countdown"));
     Add(root, card);
     Add(root, CaptionButton("CloseButton", At({1, 1}, {-40, -60}, {300, 130}, {1, 1}), "#475569", "close", "close"));
     AddComponent(root, "AdvertBreakCard", J{{"countdown", Ref("countdown")}, {"timeBar", Ref("timeBar")}, {"closeButton", Ref("close")}});
@@ -128,7 +128,7 @@ J BoosterPopup() {
     Add(card, Icon("TopIcon", At({0.5, 1}, {0, 120}, {240, 240}, {0.5, 1}), "icons/ad"));
     Add(card, Label("Title", At({0.5, 1}, {0, -150}, {820, 100}, {0.5, 1}), "", Style(68, Dark), "title"));
     Add(card, Label("Message", At({0.5, 1}, {0, -260}, {820, 180}, {0.5, 1}), "", Style(44, "#475569", "MiddleCenter", true, true), "message"));
-    Add(card, Label("Reward", At({0.5, 1}, {0, -470}, {820, 90}, {0.5, 1}), "", Style(56, Gold), "reward"));
+    Add(card, Label("Reward", At({0.5, 1}, {0, -470}, {860, 90}, {0.5, 1}), "", Style(48, Gold), "reward"));
     J accept = Button("AcceptButton", At({0.5, 0}, {0, 200}, {640, 140}, {0.5, 0}), Blue, "accept");
     Add(accept, Icon("AdIcon", At({0, 0.5}, {24, 0}, {90, 90}, {0, 0.5}), "icons/ad"));
     Add(accept, Localized(Label("Caption", Fill(10), "", Style(52), "acceptText"), "watch"));
@@ -218,14 +218,15 @@ J ProgressionHud() {
     Add(panel, Panel("Body", Fill(), Ink, "", false));
     Add(panel, Icon("Reward", At({0, 0.5}, {20, 0}, {100, 100}, {0, 0.5}), "icons/coin", "questCurrency"));
     Add(panel, Label("Description", At({0, 1}, {140, -12}, {520, 96}, {0, 1}), "", Style(34, "#FFFFFF", "MiddleLeft", true, true), "questDescr"));
-    J bar = Node("Bar", At({0, 0}, {140, 22}, {420, 36}, {0, 0}));
+    J bar = Node("Bar", At({0, 0}, {140, 22}, {330, 36}, {0, 0}));
     Add(bar, Panel("Track", Fill(), "#475569", "", false, "ui/pill"));
     J fill = Image("Fill", Fill(), "", Green, false, "questBar");
     fill["components"].back()["fields"]["type"] = "Filled";
     fill["components"].back()["fields"]["fillMethod"] = "Horizontal";
     Add(bar, fill);
     Add(panel, bar);
-    Add(panel, Label("Progress", At({0, 0}, {570, 18}, {124, 44}, {0, 0}), "0/1", Style(30, "#E2E8F0"), "questProgress"));
+    // Room for a count of five digits each side ("29999/30000").
+    Add(panel, Label("Progress", At({0, 0}, {478, 18}, {200, 44}, {0, 0}), "0/1", Style(28, "#E2E8F0", "MiddleLeft"), "questProgress"));
     J reward = Button("RewardButton", At({1, 0.5}, {150, 0}, {170, 170}, {1, 0.5}), Gold, "questReward");
     Add(reward, Icon("Currency", Fill(26), "icons/coin", "questRewardCurrency"));
     J badge = Image("Badge", At({1, 1}, {16, 16}, {70, 70}, {1, 1}), "ui/pill", "#EF4444");

@@ -35,9 +35,10 @@ protected:
     void SetUp() override { dir = TestSupport::TestDir("textsfit"); }
     void TearDown() override { fs::remove_all(dir); }
 
-    // The screen at `frame` of a new run: a scenario (or the profile already in `profile`), these taps.
+    // The screen at `frame` of a new run: a scenario (or the profile already in `profile`), these taps;
+    // `env` goes before the program, `args` after it.
     json Dump(const std::string& scenario, int frame, const std::vector<std::array<int, 3>>& taps, const Language& lang,
-              const std::string& env = "", fs::path profile = {}) {
+              const std::string& env = "", fs::path profile = {}, const std::string& args = "") {
         const fs::path replay = dir / "taps.jsonl", dump = dir / "ui.json";
         if (profile.empty()) profile = dir / ("p" + std::to_string(++runs));
         TestSupport::WriteTaps(replay, taps);
@@ -46,7 +47,7 @@ protected:
             "--headless --size 540x960 --dt 0.05 --frames " + std::to_string(frame + 2) + " --at-frame " +
                 std::to_string(frame) + (scenario.empty() ? "" : " --scenario " + scenario) +
                 (taps.empty() ? "" : " --replay " + replay.string()) + " --ui-dump " + dump.string() +
-                " --profile-dir " + profile.string(),
+                " --profile-dir " + profile.string() + " " + args,
             std::string("LANG=") + lang.env + " LANGUAGE= " + env);
         EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
         return TestSupport::ReadUiDump(dump);
@@ -71,7 +72,8 @@ protected:
 
 }  // namespace
 
-// The built store: the HUD, then each window its buttons open, the upgrade window in its three modes.
+// The built store: the HUD, each window its buttons open, the popups of its buildings, the upgrade window in its
+// three modes.
 TEST_F(TextsFitTest, TheHudAndEveryWindowOfABuiltStoreKeepTheirTextsInside) {
     for (const Language& lang : Languages) {
         const std::string l = lang.env;
@@ -97,6 +99,18 @@ TEST_F(TextsFitTest, TheHudAndEveryWindowOfABuiltStoreKeepTheirTextsInside) {
                 EXPECT_TRUE(Find(ui, "Icon", "CloseButton")) << l << " " << o.window;
                 EXPECT_FALSE(Shows(ui, "X")) << l << " " << o.window;
             }
+        }
+
+        // a tap on a department, a cash desk and the parking of the store as the first frames frame it
+        struct Building {
+            int x, y;
+            const char* popup;
+        };
+        for (const Building& b : {Building{460, 260, "DepartmentsUpgradesPopup"}, Building{220, 440, "CashesUpgradesPopup"},
+                                  Building{500, 840, "ParkingUpgradesPopup"}}) {
+            const json ui = Dump("full", 140, {{100, b.x, b.y}}, lang);
+            ASSERT_TRUE(Find(ui, "Window", b.popup)) << l << ": the tap at " << b.x << "," << b.y << " opens " << b.popup;
+            ExpectAllFit(ui, l + " " + b.popup);
         }
 
         const json list = Dump("full", 150, {Tap(100, *Find(hud, "BuildingsButton"))}, lang);
@@ -161,5 +175,34 @@ TEST_F(TextsFitTest, TheBuiltStoreStartsPastItsEarlyQuests) {
         ASSERT_TRUE(description) << lang.env;
         EXPECT_EQ(description->at("text"), quest) << lang.env;
         EXPECT_FALSE(Find(hud, "RewardButton")) << lang.env << ": no reward waits";
+    }
+}
+
+// A VIP car waits at a played store: its offer and the advert break card that pays it.
+TEST_F(TextsFitTest, TheVipOfferAndTheAdvertBreakKeepTheirTextsInside) {
+    const fs::path played = dir / "played";
+    ASSERT_EQ(TestSupport::RunGame("--headless --scenario full --autoplay --frames 300 --dt 0.05 --seed 3 --profile-dir " +
+                                   played.string())
+                  .status,
+              0);
+    // the car comes 20-40 s after the world is shown and waits until it is answered
+    constexpr int waiting = 1400;
+    auto at = [&](int frame, const std::vector<std::array<int, 3>>& taps, const Language& lang) {
+        const fs::path profile = dir / ("vip" + std::to_string(++runs));
+        fs::copy(played, profile, fs::copy_options::recursive);
+        return Dump("", frame, taps, lang, "", profile, "--seed 3");
+    };
+    const std::optional<json> vip = Find(at(waiting, {}, Languages[0]), "VipButton");
+    ASSERT_TRUE(vip) << "a VIP car waits";
+    for (const Language& lang : Languages) {
+        const std::string l = lang.env;
+        const json offer = at(waiting + 30, {Tap(waiting + 1, *vip)}, lang);
+        ASSERT_TRUE(Find(offer, "Card", "DeliveryBoyPopup")) << l;
+        ExpectAllFit(offer, l + " VIP offer");
+        const std::optional<json> accept = Find(offer, "AcceptButton", "Card");
+        ASSERT_TRUE(accept) << l;
+        const json card = at(waiting + 60, {Tap(waiting + 1, *vip), Tap(waiting + 31, *accept)}, lang);
+        ASSERT_TRUE(Find(card, "Countdown")) << l << ": the advert break card";
+        ExpectAllFit(card, l + " advert break");
     }
 }

@@ -14,6 +14,8 @@
 #include "ui/popups/NotePopup.h"
 #include "ui/widgets/AutoCheckedButton.h"
 #include "support/TestWindow.h"
+#include "engine/ui/UiTree.h"
+#include "game/progression/quests/Quests.h"
 
 using Data::Localization::Localizator;
 
@@ -89,6 +91,20 @@ TEST_F(HudTest, TheBoosterPopupShowsOverTheStoreInBothLanguages) {
         Shoot(dir, name, *pic);
         popup->InstantHide();
     }
+    // Every offer's texts stay inside their boxes, in both languages.
+    Game::BuffBoosterOffer income;
+    income.buffName = "income_buff";
+    income.rewardMessage = "income_booster_reward";
+    Game::CustomersBoosterOffer bus;
+    for (const auto language : {Data::Localization::SystemLanguage::English, Data::Localization::SystemLanguage::Russian})
+        for (Game::BoosterOffer* o : std::initializer_list<Game::BoosterOffer*>{&offer, &income, &bus}) {
+            Localizator::SetLanguage(language);
+            Game::BoosterPopup::Instance()->Show(o->Title(), o->Message(), o->RewardText(), nullptr, nullptr);
+            Engine::Desktop::RunFrames(12);
+            for (const Engine::UI::UiElement& e : Engine::UI::ReadUiTree())
+                EXPECT_TRUE(e.fits) << o->Title() << ": \"" << e.text.value_or("") << "\" (" << e.name << ") runs out of its box";
+            Game::BoosterPopup::Instance()->InstantHide();
+        }
     const int w = plain.width, h = plain.height;
     EXPECT_GT(english.Differing(plain, w / 4, h / 3, 3 * w / 4, 2 * h / 3), w * h / 8) << "the card covers the middle";
     EXPECT_GT(english.Differing(russian, w / 6, h / 4, 5 * w / 6, 3 * h / 4), 500) << "the words differ";
@@ -121,5 +137,29 @@ TEST_F(HudTest, NineBuffTimersDrawInColumnsInALandscapeWindow) {
                 << "column " << column << ", row " << row;
         }
     for (Game::UI::Timer* t : rows) ui->ReturnTimer(t);
+    Engine::Desktop::Close();
+}
+
+// Every quest of the table on the HUD's panel, nearly done, in both languages: its description and its count
+// stay inside their boxes (measured with the window's font).
+TEST_F(HudTest, EveryQuestFitsThePanelInBothLanguages) {
+    Game::RegisterProgressionUi();
+    if (!OpenStore(dir)) GTEST_SKIP() << "No GL context can be created on this machine";
+    Engine::Desktop::RunFrames(2);
+    Game::ProgressionHud* hud = Game::ProgressionHud::Instance();
+    ASSERT_TRUE(hud && hud->quests);
+    Game::QuestsController& panel = *hud->quests;
+    ASSERT_TRUE(panel.description && panel.progressText);
+    const auto& quests = Data::Quests::Instance().AllQuests();
+    ASSERT_FALSE(quests.empty());
+    for (const auto language : {Data::Localization::SystemLanguage::English, Data::Localization::SystemLanguage::Russian}) {
+        Localizator::SetLanguage(language);
+        for (const auto& q : quests) {
+            const auto* counted = dynamic_cast<const Data::ValueQuestInfo*>(q.get());
+            panel.ShowQuest(*q, counted ? counted->Value - 1 : 0);
+            EXPECT_TRUE(panel.description->FitsRect()) << "quest " << q->ID << ": " << panel.description->text;
+            EXPECT_TRUE(panel.progressText->FitsRect()) << "quest " << q->ID << ": " << panel.progressText->text;
+        }
+    }
     Engine::Desktop::Close();
 }
