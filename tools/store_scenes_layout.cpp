@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/balance/BalanceTables.h"
+#include "data/catalog/BuildingKind.h"
 #include "data/catalog/Buildings.h"
 #include "data/catalog/World.h"
 #include "engine/core/Application.h"
@@ -1092,11 +1093,12 @@ std::vector<J> BuildScene(size_t worldIndex, const Catalogue& cat) {
     std::vector<const CatalogueBuilding*> departments, cashes;
     const CatalogueBuilding* parking = nullptr;
     for (const auto& b : cat.buildings) {
-        if (b.name.find("department") != std::string::npos)
+        const Data::BuildingKind kind = Data::KindOfBuilding(b.name);
+        if (kind == Data::BuildingKind::Department)
             departments.push_back(&b);
-        else if (b.name.find("cashier") != std::string::npos)
+        else if (kind == Data::BuildingKind::CashDesk)
             cashes.push_back(&b);
-        else if (b.name.find("parking") != std::string::npos && !parking)
+        else if (kind == Data::BuildingKind::Parking && !parking)
             parking = &b;
     }
     struct Slot {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CatalogFixture.h"
+#include "data/catalog/BuildingKind.h"
 #include "data/catalog/Buildings.h"
 #include "engine/core/Log.h"
 
@@ -145,3 +146,38 @@ TEST_F(BuildingsTableTest, CatalogueFindsBuildingsByExactName) {
 }
 
 }  // namespace
+
+// A name says its kind wherever it holds the word, in any case; "department" is looked for first.
+TEST(BuildingKindTest, TheNameSaysTheKindInAnyCase) {
+    struct Case {
+        const char* name;
+        BuildingKind kind;
+    };
+    for (const Case& c : {Case{"department_fruits", BuildingKind::Department},
+                          Case{"Department_Bakery", BuildingKind::Department},
+                          Case{"cashier_6", BuildingKind::CashDesk}, Case{"CASHIER_1", BuildingKind::CashDesk},
+                          Case{"parking", BuildingKind::Parking}, Case{"my_Parking", BuildingKind::Parking},
+                          Case{"department_cashier", BuildingKind::Department},
+                          Case{"cashier_parking", BuildingKind::CashDesk}, Case{"fountain", BuildingKind::Other},
+                          Case{"depart", BuildingKind::Other}, Case{"", BuildingKind::Other}})
+        EXPECT_EQ(KindOfBuilding(c.name), c.kind) << c.name;
+}
+
+// A building asset's "kind" picks a department's data, in any case; without it the name decides, by the
+// same rule as the kind.
+TEST(BuildingKindTest, AnAssetWithoutItsKindIsADepartmentWhenItsNameSaysSo) {
+    Engine::LogCapture log;  // the departments below have no products set: an error each, expected
+    struct Case {
+        const char* name;
+        const char* asset;
+        bool department;
+    };
+    for (const Case& c : {Case{"department_a", R"({"kind": "department"})", true},
+                          Case{"bakery", R"({"kind": "Department"})", true},
+                          Case{"Department_C", "{}", true}, Case{"department_d", "{}", true},
+                          Case{"cashier_1", "{}", false}, Case{"parking", R"({"kind": "building"})", false}}) {
+        auto b = BuildingsInfos::BuildingFromJson(c.name, nlohmann::json::parse(c.asset));
+        ASSERT_TRUE(b) << c.name;
+        EXPECT_EQ(dynamic_cast<DepartmentInfo*>(b.get()) != nullptr, c.department) << c.name << " " << c.asset;
+    }
+}

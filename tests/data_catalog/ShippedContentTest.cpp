@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "CatalogFixture.h"
+#include "data/catalog/BuildingKind.h"
 #include "data/catalog/Buildings.h"
 #include "data/catalog/Creatures.h"
 #include "data/catalog/CustomersTimings.h"
@@ -15,6 +17,7 @@
 #include "data/localization/LocalizationTable.h"
 #include "data/localization/Localizator.h"
 #include "engine/core/Log.h"
+#include "engine/core/Strings.h"
 #include "game/progression/bonuses/Buffs.h"
 #include "game/progression/bonuses/Talents.h"
 #include "game/progression/quests/Quests.h"
@@ -27,19 +30,10 @@ namespace {
 
 class ShippedContentTest : public CatalogTest {
 protected:
-    static bool Contains(const std::string& text, const char* part) {
-        return text.find(part) != std::string::npos;
-    }
-    static int Kind(const std::string& name) {
-        return Contains(name, "department") ? 0
-               : Contains(name, "cashier")  ? 1
-               : Contains(name, "parking")  ? 2
-                                            : 3;
-    }
-    static std::vector<std::shared_ptr<BuildingInfo>> Of(int kind) {
+    static std::vector<std::shared_ptr<BuildingInfo>> Of(BuildingKind kind) {
         std::vector<std::shared_ptr<BuildingInfo>> out;
         for (const auto& b : Buildings::Instance().AllBuildings())
-            if (Kind(b->Name()) == kind) out.push_back(b);
+            if (KindOfBuilding(b->Name()) == kind) out.push_back(b);
         return out;
     }
     static BalanceTable* Table(const UpgradesInfo& u) { return Registry::Find(u.BalanceTable); }
@@ -110,10 +104,32 @@ TEST_F(ShippedContentTest, EveryNamedBuildingAndBalanceTableExists) {
         EXPECT_TRUE(Registry::Find(c->BalanceTable)) << c->Name;
 }
 
+// Every shipped building is a department, a cash desk or the parking as its name says, and its asset agrees:
+// departments, and only they, carry a department's data.
+TEST_F(ShippedContentTest, EveryShippedBuildingsNameSaysItsKind) {
+    struct Case {
+        const char* prefix;
+        BuildingKind kind;
+    };
+    const std::vector<Case> cases = {Case{"department_", BuildingKind::Department},
+                                     Case{"cashier_", BuildingKind::CashDesk}, Case{"parking", BuildingKind::Parking}};
+    ASSERT_FALSE(Buildings::Instance().AllBuildings().empty());
+    for (const auto& b : Buildings::Instance().AllBuildings()) {
+        ASSERT_TRUE(b);
+        const auto c = std::find_if(cases.begin(), cases.end(),
+                                    [&](const Case& c) { return b->Name().rfind(c.prefix, 0) == 0; });
+        ASSERT_NE(c, cases.end()) << b->Name() << " is named like no kind";
+        EXPECT_EQ(KindOfBuilding(b->Name()), c->kind) << b->Name();
+        EXPECT_EQ(dynamic_cast<DepartmentInfo*>(b.get()) != nullptr, c->kind == BuildingKind::Department)
+            << b->Name() << ": the asset's kind and the name disagree";
+        EXPECT_EQ(b->Name(), Engine::Strings::ToLower(b->Name())) << "the catalogue's names are lower case";
+    }
+}
+
 TEST_F(ShippedContentTest, StoreLayoutOfTheCatalogue) {
-    ASSERT_EQ(Of(2).size(), 1u);
-    EXPECT_EQ(Of(2)[0]->Name(), "parking");
-    auto departments = Of(0);
+    ASSERT_EQ(Of(BuildingKind::Parking).size(), 1u);
+    EXPECT_EQ(Of(BuildingKind::Parking)[0]->Name(), "parking");
+    auto departments = Of(BuildingKind::Department);
     EXPECT_GE(departments.size(), 8u);
     double previousCost = -1;
     for (const auto& d : departments) {
@@ -134,7 +150,7 @@ TEST_F(ShippedContentTest, StoreLayoutOfTheCatalogue) {
         EXPECT_EQ(d->Upgrades[1].ValueTarget, ValueTargetEnum::Time);
         EXPECT_GE(Table(d->Upgrades[2])->MaxLevel(d->Upgrades[2].BalanceTableKey) + 1, 4);
     }
-    auto cashiers = Of(1);
+    auto cashiers = Of(BuildingKind::CashDesk);
     ASSERT_EQ(cashiers.size(), 6u);
     for (std::size_t i = 0; i < cashiers.size(); ++i) {
         EXPECT_EQ(cashiers[i]->Name(), "cashier_" + std::to_string(i + 1));
@@ -263,8 +279,8 @@ TEST_F(ShippedContentTest, TheStartWorksFromOneCoinThroughTheTutorialQuests) {
         wallet += q->Reward.Value;
     }
     // 3: the first department, the one the store offers first (the cheapest); 4: the first cash desk
-    auto cheapest = Of(0).front();
-    for (const auto& d : Of(0))
+    auto cheapest = Of(BuildingKind::Department).front();
+    for (const auto& d : Of(BuildingKind::Department))
         if (d->Cost.Value < cheapest->Cost.Value) cheapest = d;
     EXPECT_EQ(all[2]->Type, QuestType::Build);
     EXPECT_EQ(all[2]->BuildingName, cheapest->Name());

@@ -4,6 +4,7 @@
 
 #include "core/persistence/Clock.h"
 #include "core/persistence/SavePrefs.h"
+#include "data/catalog/BuildingKind.h"
 #include "engine/core/Log.h"
 
 namespace Data {
@@ -79,13 +80,14 @@ std::vector<UserProperty> UserInfo::AnalyticsProperties(int rewardedIncrement) c
                 int levels = 0;
                 if (b.Upgrades)
                     for (int l : *b.Upgrades) levels += l;
-                if (b.Name.find("department") != std::string::npos) {
+                const BuildingKind kind = KindOfBuilding(b.Name);
+                if (kind == BuildingKind::Department) {
                     S += levels;
                     D += b.Income().Value;
-                } else if (b.Name.find("cashier") != std::string::npos) {
+                } else if (kind == BuildingKind::CashDesk) {
                     K += levels;
                     C += 1.0 / b.Interval();
-                } else if (b.Name.find("parking") != std::string::npos) {
+                } else if (kind == BuildingKind::Parking) {
                     P += levels;
                     parkingSpace = static_cast<int>(b.Income().Value);
                     parkingFlow = 60.0f / b.Interval();

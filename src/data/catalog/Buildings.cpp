@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 
+#include "data/catalog/BuildingKind.h"
 #include "data/catalog/CatalogText.h"
 #include "data/catalog/MoneyTypeNames.h"
 #include "engine/core/Const.h"
@@ -175,7 +176,7 @@ std::shared_ptr<BuildingInfo> BuildingsInfos::BuildingFromJson(const std::string
         return asset.contains(key) && asset[key].is_string() ? asset[key].get<std::string>() : std::string();
     };
     std::string kind = ToLower(text("kind"));
-    if (kind.empty()) kind = name.find("department") != std::string::npos ? "department" : "building";
+    if (kind.empty()) kind = KindOfBuilding(name) == BuildingKind::Department ? "department" : "building";
     std::shared_ptr<BuildingInfo> building;
     if (kind == "department") {
         auto department = std::make_shared<DepartmentInfo>(name);

@@ -14,7 +14,8 @@ namespace Data {
 // Asset (content/Data/World/BuildingsInfos.json): the table fields of RemoteData plus
 //   "buildings": [ "Data/World/Buildings/parking", ... ]   building assets, in catalogue order
 // A building asset: {"kind": "department" | "building", "Icon", "ProductsSet": "<asset path>",
-//   "WorkerIcon", "UpgradeIcons": ["...", ...]}; its numbers come from the table's rows.
+//   "WorkerIcon", "UpgradeIcons": ["...", ...]}; its numbers come from the table's rows. Without "kind" the
+//   name decides (KindOfBuilding).
 class BuildingsInfos : public SimpleTSVRemoteData {
 public:
     using SimpleTSVRemoteData::OnData;

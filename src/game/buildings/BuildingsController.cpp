@@ -8,11 +8,11 @@
 #include "core/persistence/WorldRow.h"
 #include "data/balance/BalanceTables.h"
 #include "data/catalog/BuildingInfo.h"
+#include "data/catalog/BuildingKind.h"
 #include "data/catalog/Buildings.h"
 #include "engine/core/Const.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Strings.h"
 #include "game/buildings/BuildingObject.h"
 #include "game/buildings/BuildingPlatform.h"
 #include "game/buildings/BuildingPopups.h"
@@ -27,10 +27,6 @@
 namespace Game {
 
 namespace {
-
-bool Contains(const std::string& s, const char* part) {
-    return s.find(part) != std::string::npos;
-}
 
 void Charge(const Data::Price& price) {
     if (Data::WalletInfo* wallet = WalletLink::Current())
@@ -111,17 +107,17 @@ void BuildingsController::Init(WorldController& world) {
 
 Building* BuildingsController::CreateNewBuilding(Data::BuildingState* state,
                                                  Game::BonusManager* bonusManager) {
-    const std::string name = state ? state->Name : std::string();
+    const Data::BuildingKind kind = state ? Data::KindOfBuilding(state->Name) : Data::BuildingKind::Other;
     std::unique_ptr<Building> b;
-    if (Contains(name, "department")) {
+    if (kind == Data::BuildingKind::Department) {
         auto d = std::make_unique<Department>();
         departments.push_back(d.get());
         b = std::move(d);
-    } else if (Contains(name, "cashier")) {
+    } else if (kind == Data::BuildingKind::CashDesk) {
         auto c = std::make_unique<Cash>();
         cashes.push_back(c.get());
         b = std::move(c);
-    } else if (Contains(name, "parking")) {
+    } else if (kind == Data::BuildingKind::Parking) {
         auto p = std::make_unique<Game::Parking>();
         parking = p.get();
         b = std::move(p);
@@ -267,7 +263,7 @@ void BuildingsController::RefreshNextDepartment() {
     BuildingObject* candidateObject = nullptr;
     if (parking && parking->Capacity() > 0 && parking->Interval() > Engine::Const::Tiny) {
         for (const auto& [info, object] : buildingObjects) {
-            if (!Contains(info->Name(), "department")) continue;
+            if (Data::KindOfBuilding(info->Name()) != Data::BuildingKind::Department) continue;
             if (row && row->GetBuildingState(info.get())) continue;
             if (!candidate || info->Cost.Value < candidate->Cost.Value) {
                 candidate = info;
@@ -284,7 +280,7 @@ void BuildingsController::RefreshNextDepartment() {
             }
     if (!candidate || !candidateObject || !candidateObject->Platform) return;
     std::function<void()> action;
-    if (Contains(Engine::Strings::ToLower(candidate->Name()), "cashier")) {
+    if (Data::KindOfBuilding(candidate->Name()) == Data::BuildingKind::CashDesk) {
         action = [] { BuildingPopups::ShowCashesUpgradesPopup(); };
     } else {
         std::weak_ptr<Data::BuildingInfo> weak = candidate;

@@ -8,6 +8,7 @@
 
 #include "data/catalog/Buildings.h"
 #include "data/catalog/BuildingInfo.h"
+#include "data/catalog/BuildingKind.h"
 #include "data/format/Extensions.h"
 
 namespace Game::Sim {
@@ -201,7 +202,7 @@ std::string Svg(const Result& r, double until) {
         if (s.Time > end) break;
         const double xx = x(s.Time), yy = y(std::max(1.0, incomeAt(s.Time + 1)));
         if (s.What == Step::Kind::Building) {
-            const bool desk = s.Name.find("cashier") != std::string::npos;
+            const bool desk = Data::KindOfBuilding(s.Name) == Data::BuildingKind::CashDesk;
             out += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4.5\" fill=\"{}\" stroke=\"white\"><title>{} "
                                "at {}</title></circle>\n",
                                xx, yy, desk ? "#2a9d4a" : "#c0392b", Escape(s.Name), Clock(s.Time));
@@ -267,16 +268,16 @@ std::string PaceTable(const std::vector<Result>& results) {
         rows.push_back(std::move(row));
     };
     add("first department", [](const Step& s) {
-        return s.What == Step::Kind::Building && s.Name.find("department") != std::string::npos;
+        return s.What == Step::Kind::Building && Data::KindOfBuilding(s.Name) == Data::BuildingKind::Department;
     });
     add("first cash desk", [](const Step& s) {
-        return s.What == Step::Kind::Building && s.Name.find("cashier") != std::string::npos;
+        return s.What == Step::Kind::Building && Data::KindOfBuilding(s.Name) == Data::BuildingKind::CashDesk;
     });
     std::size_t worlds = 0;
     for (const Result& r : results) worlds = std::max(worlds, r.WorldNames.size());
     std::vector<std::string> departments;
     for (const auto& b : Data::Buildings::Instance().AllBuildings())
-        if (b && b->Name().find("department") != std::string::npos) departments.push_back(b->Name());
+        if (b && Data::KindOfBuilding(b->Name()) == Data::BuildingKind::Department) departments.push_back(b->Name());
     for (std::size_t w = 0; w < worlds; ++w) {
         const std::string world = results.empty() ? "" : WorldName(results.front(), static_cast<int>(w));
         if (w > 0)

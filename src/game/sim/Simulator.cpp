@@ -18,6 +18,7 @@
 #include "core/persistence/WorldsInfo.h"
 #include "data/balance/BalanceTables.h"
 #include "data/catalog/BuildingInfo.h"
+#include "data/catalog/BuildingKind.h"
 #include "data/catalog/Buildings.h"
 #include "data/catalog/CustomersTimings.h"
 #include "data/catalog/MoneyTypeNames.h"
@@ -155,8 +156,8 @@ bool LoadCatalogues(std::string& error) {
     std::size_t departments = 0, cashes = 0;
     for (const auto& b : Data::Buildings::Instance().AllBuildings())
         if (b) {
-            departments += b->Name().find("department") != std::string::npos;
-            cashes += b->Name().find("cashier") != std::string::npos;
+            departments += Data::KindOfBuilding(b->Name()) == Data::BuildingKind::Department;
+            cashes += Data::KindOfBuilding(b->Name()) == Data::BuildingKind::CashDesk;
         }
     if (!Data::Buildings::Instance().Get("parking")) problems.push_back("the building catalogue has no parking");
     if (!departments) problems.push_back("the building catalogue has no department");
@@ -246,7 +247,7 @@ struct SimWorld {
         for (const auto& b : Data::Buildings::Instance().AllBuildings()) {
             if (!b) continue;
             Engine::GameObject* object = Engine::GameObject::Create(b->Name(), info);
-            BuildingObject* o = b->Name().find("parking") != std::string::npos
+            BuildingObject* o = Data::KindOfBuilding(b->Name()) == Data::BuildingKind::Parking
                                     ? object->AddComponent<ParkingObject>()
                                     : object->AddComponent<BuildingObject>();
             o->Key = b->Name();

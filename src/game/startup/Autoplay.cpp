@@ -15,12 +15,12 @@
 #include "core/persistence/WorldRow.h"
 #include "data/balance/BalanceTables.h"
 #include "data/catalog/BuildingInfo.h"
+#include "data/catalog/BuildingKind.h"
 #include "data/catalog/Buildings.h"
 #include "data/catalog/MoneyTypeNames.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Strings.h"
 #include "engine/core/Time.h"
 #include "game/buildings/BuildingsController.h"
 #include "game/buildings/WalletLink.h"
@@ -40,8 +40,8 @@ std::string CurrencyName(Data::MoneyType type) {
 
 // Only the buildings the windows sell: the building list (departments) and the cash desks popup.
 bool SoldInWindows(const Data::BuildingInfo& info) {
-    const std::string name = Engine::Strings::ToLower(info.Name());
-    return name.find("department") != std::string::npos || name.find("cashier") != std::string::npos;
+    const Data::BuildingKind kind = Data::KindOfBuilding(info.Name());
+    return kind == Data::BuildingKind::Department || kind == Data::BuildingKind::CashDesk;
 }
 
 std::string Amount(double value) {

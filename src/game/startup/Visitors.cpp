@@ -1,5 +1,6 @@
 #include "game/startup/Visitors.h"
 
+#include "data/catalog/BuildingKind.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
@@ -31,11 +32,11 @@ Engine::GameObject* FindNamed(Engine::GameObject* root, const std::string& name)
     return nullptr;
 }
 
-// The first building of the world whose name starts so, in the scene's order (the catalogue's).
-Engine::Transform* FirstPlatform(Engine::GameObject* world, const std::string& prefix) {
+// The first building of the world of this kind, in the scene's order (the catalogue's).
+Engine::Transform* FirstPlatform(Engine::GameObject* world, Data::BuildingKind kind) {
     for (Engine::GameObject* r : world->scene() ? world->scene()->GetRootGameObjects() : std::vector<Engine::GameObject*>{world})
         for (BuildingObject* b : r->GetComponentsInChildren<BuildingObject>(true))
-            if (b->gameObject()->name.rfind(prefix, 0) == 0 && b->Platform) return &b->Platform->transform();
+            if (Data::KindOfBuilding(b->gameObject()->name) == kind && b->Platform) return &b->Platform->transform();
     return nullptr;
 }
 
@@ -76,8 +77,8 @@ void AddVisitors() {
     Engine::GameObject* root = world->gameObject();
     tutorial->billboardLight = Highlight(root, tutorial->gameObject(), "BillboardLight");
     tutorial->parkingLight = Highlight(root, tutorial->gameObject(), "ParkingLight");
-    tutorial->firstDepartmentPlatform = FirstPlatform(root, "department_");
-    tutorial->cashesPlatform = FirstPlatform(root, "cashier_");
+    tutorial->firstDepartmentPlatform = FirstPlatform(root, Data::BuildingKind::Department);
+    tutorial->cashesPlatform = FirstPlatform(root, Data::BuildingKind::CashDesk);
     tutorial->Bind(world);
     tutorial->Init();
     if (auto* alive = dynamic_cast<FirstTutorial*>(TutorialController::Current())) alive->Refresh(*world);
