@@ -123,3 +123,53 @@ TEST_F(LitShading, SmallAndLargeThingsTakeShadowsAndFog) {
         Desktop::RunFrames(2);
     }
 }
+
+// One mesh scaled into a ground, a road on it, a wall and a small box: one batch, drawn in parts (the
+// small box per vertex, the wall, then the flat ones from the highest down). Each keeps its place and
+// colour in the picture.
+TEST_F(LitShading, AGroundARoadAWallAndABoxFromOneMeshAllShow) {
+    if (!open_) GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
+    RenderSettings::fog = false;
+    std::shared_ptr<Mesh> mesh = Mesh::Box({1, 1, 1});
+    struct Part {
+        const char* what;
+        Vector3 center, size;
+        Color color;
+        Vector3 seenAt;  // a point of its top, or of its face to the camera
+        int channel;     // the colour's strongest channel there
+    };
+    const Part parts[] = {
+        {"the ground", {0, -0.05f, 0}, {40, 0.1f, 40}, {0, 1, 0, 1}, {-5, 0, -5}, 1},
+        {"a road on the ground", {0, 0.02f, -3}, {30, 0.04f, 2}, {1, 0, 0, 1}, {5, 0.04f, -3}, 0},
+        {"a wall on the ground", {0, 1.5f, 4}, {8, 3, 0.4f}, {0, 0, 1, 1}, {0, 2.5f, 3.8f}, 2},
+        {"a small box on the road", {-2, 0.34f, -3}, {0.6f, 0.6f, 0.6f}, {1, 1, 0, 1}, {-2, 0.64f, -3}, -1},
+    };
+    std::vector<GameObject*> made;
+    for (const Part& p : parts) {
+        MeshRenderer* mr = Add(p.what, p.center, {1, 1, 1});
+        mr->mesh = mesh;
+        mr->color = p.color;
+        mr->transform().SetLocalScale(p.size);
+        made.push_back(mr->gameObject());
+    }
+    Desktop::RunFrames(3);
+    const int w = Desktop::drawableWidth(), h = Desktop::drawableHeight();
+    std::vector<std::uint8_t> rgba;
+    Desktop::renderer()->Render(w, h);
+    ASSERT_TRUE(Desktop::renderer()->ReadPixels(w, h, rgba));
+    for (const Part& p : parts) {
+        const Vector3 s = camera_->WorldToScreenPoint(p.seenAt);
+        const size_t i = (size_t(s.y) * size_t(w) + size_t(s.x)) * 4;
+        const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+        if (p.channel < 0) {  // yellow: red and green, no blue
+            EXPECT_GT(std::min(r, g), 2 * b + 20) << p.what << " " << r << "," << g << "," << b;
+            continue;
+        }
+        const int c[3] = {r, g, b};
+        for (int k = 0; k < 3; ++k)
+            if (k != p.channel)
+                EXPECT_GT(c[p.channel], 2 * c[k] + 20) << p.what << " " << r << "," << g << "," << b;
+    }
+    for (GameObject* go : made) GameObject::Destroy(go);
+    Desktop::RunFrames(2);
+}

@@ -186,7 +186,7 @@ struct Renderer::Impl {
     std::string info;
 
     std::vector<Instance> instanceData;
-    std::deque<Batch> splitBatches;  // mixed batches split by size; a deque, so growing keeps earlier parts
+    std::deque<Batch> splitBatches;  // batches drawn in parts; a deque, so growing keeps earlier parts
     std::vector<QuadVertex> quads;
     std::vector<QuadDraw> quadDraws;
 
@@ -555,45 +555,93 @@ struct Renderer::Impl {
         const float r2 = x * x + y * y + z * z;
         return r2 <= TinyRadius * TinyRadius || (r2 <= SmallRadius * SmallRadius && y >= 0.25f * std::max(x, z));
     }
+    // True for a large flat instance (ground, roads, floors), with its top in the world.
+    static bool LargeAndFlat(const Vector3& center, const Vector3& extent, const float* model, float& top) {
+        const Matrix4 m = glm::make_mat4(model);
+        Vector3 half(0.f);  // half sizes of the world box around it
+        for (int a = 0; a < 3; ++a) half += glm::abs(Vector3(m[a])) * extent[a];
+        if (!(half.y * 4.f < std::max(half.x, half.z)) || std::max(half.x, half.z) < SmallRadius)
+            return false;
+        top = (m * Vector4(center, 1.f)).y + half.y;
+        return true;
+    }
     void DrawLit(const std::vector<Batch*>& opaque, const LitUniforms& u) {
-        std::vector<Batch*> small, large;
-        // A batch that mixes small and large instances is drawn as two, so its small ones stay per vertex.
-        size_t mixed = 0;
+        // Three groups: small things per vertex; large upright ones; then the large flat ones, the highest
+        // first. A software renderer shades a pixel before a later draw covers it, and the ground and the
+        // roads fill most of the view: drawn last, and roads before the grass under them, what lies on
+        // them hides them and their pixels are shaded once. A batch whose instances fall into more than
+        // one group is drawn in parts.
+        std::vector<Batch*> small, upright, flat;
+        size_t parts = 0;
+        auto part = [&](Batch* from) -> Batch& {
+            if (splitBatches.size() <= parts) splitBatches.resize(parts + 1);
+            Batch& p = splitBatches[parts++];
+            p.mesh = from->mesh;
+            p.material = from->material;
+            p.receiveShadows = from->receiveShadows;
+            p.instances.clear();
+            return p;
+        };
+        std::vector<std::pair<float, Instance>> flatOnes;
+        std::vector<std::pair<float, Batch*>> flatBatches;  // highest top first
         for (Batch* b : opaque) {
             if (b->instances.empty()) continue;
             auto it = meshes.find(b->mesh->id());
-            size_t smallCount = 0;
-            if (it != meshes.end())
-                for (const Instance& in : b->instances)
-                    smallCount += SmallAndUpright(it->second.extent, in.model);
-            if (smallCount == b->instances.size()) {
-                small.push_back(b);
-            } else if (smallCount == 0) {
-                large.push_back(b);
-            } else {
-                if (splitBatches.size() < 2 * (mixed + 1)) splitBatches.resize(2 * (mixed + 1));
-                Batch& s = splitBatches[2 * mixed];
-                Batch& l = splitBatches[2 * mixed + 1];
-                ++mixed;
-                for (Batch* part : {&s, &l}) {
-                    part->mesh = b->mesh;
-                    part->material = b->material;
-                    part->receiveShadows = b->receiveShadows;
-                    part->instances.clear();
+            if (it == meshes.end()) {
+                upright.push_back(b);
+                continue;
+            }
+            const GpuMesh& g = it->second;
+            size_t smallCount = 0, uprightCount = 0;
+            flatOnes.clear();
+            for (const Instance& in : b->instances) {
+                if (SmallAndUpright(g.extent, in.model)) {
+                    ++smallCount;
+                } else if (float top = 0; LargeAndFlat(g.center, g.extent, in.model, top)) {
+                    flatOnes.emplace_back(top, in);
+                } else {
+                    ++uprightCount;
                 }
-                for (const Instance& in : b->instances)
-                    (SmallAndUpright(it->second.extent, in.model) ? s : l).instances.push_back(in);
-                small.push_back(&s);
-                large.push_back(&l);
+            }
+            const size_t n = b->instances.size();
+            Batch* flatPart = nullptr;
+            if (smallCount == n) {
+                small.push_back(b);
+            } else if (uprightCount == n) {
+                upright.push_back(b);
+            } else if (flatOnes.size() == n) {
+                flatPart = b;
+            } else {
+                Batch *s = smallCount ? &part(b) : nullptr, *l = uprightCount ? &part(b) : nullptr;
+                flatPart = flatOnes.empty() ? nullptr : &part(b);
+                for (const Instance& in : b->instances) {
+                    if (SmallAndUpright(g.extent, in.model))
+                        s->instances.push_back(in);
+                    else if (float top = 0; !LargeAndFlat(g.center, g.extent, in.model, top))
+                        l->instances.push_back(in);
+                }
+                if (s) small.push_back(s);
+                if (l) upright.push_back(l);
+            }
+            if (flatPart) {
+                std::stable_sort(flatOnes.begin(), flatOnes.end(),
+                                 [](const auto& a, const auto& c) { return a.first > c.first; });
+                flatPart->instances.clear();
+                for (auto& [top, in] : flatOnes) flatPart->instances.push_back(in);
+                flatBatches.emplace_back(flatOnes.front().first, flatPart);
             }
         }
+        std::stable_sort(flatBatches.begin(), flatBatches.end(),
+                         [](const auto& a, const auto& c) { return a.first > c.first; });
+        for (auto& [top, b] : flatBatches) flat.push_back(b);
         // Small first, as before: what they cover is not shaded again under the large ones.
         if (!small.empty()) {
             SetLitUniforms(litSmall, u);
             DrawBatches(small, litSmall, &Batch::instances);
         }
         SetLitUniforms(lit, u);
-        if (!large.empty()) DrawBatches(large, lit, &Batch::instances);
+        upright.insert(upright.end(), flat.begin(), flat.end());
+        if (!upright.empty()) DrawBatches(upright, lit, &Batch::instances);
     }
 
     static void ToInstance(const Matrix4& m, const Color& c, Instance& out) {
