@@ -2,6 +2,7 @@
 #include "core/persistence/SavePrefs.h"
 #include "core/persistence/User.h"
 #include "engine/core/Settings.h"
+#include "engine/resources/ChildPool.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/Preferences.h"
 #include "engine/ui/UiTree.h"
@@ -93,6 +94,30 @@ TEST_F(WidgetsTest, PriceButtonFollowsTheWalletUnlessLockedOrAtTheLastLevel) {
     Frame();
     EXPECT_TRUE(button->interactable);
     EXPECT_EQ(b->priceField->icon->sprite, "icons/coin") << "the coin icon of the Icons asset";
+}
+
+// A list's rows are copies of its first: each copy's button buys what that row shows, and only that.
+TEST_F(WidgetsTest, ACopiedRowsPriceButtonCallsOnlyItsOwnAction) {
+    Wallet().Set(Data::MoneyType::Coins, 1000);
+    Default::AutoCheckedButton* first = BuyButton();
+    GameObject* list = first->gameObject()->parent();
+    ASSERT_NE(list, nullptr);
+    std::optional<std::vector<Default::AutoCheckedButton*>> rows;
+    std::vector<int> bought(3, 0);
+    for (int i = 0; i < 3; ++i) {
+        Default::AutoCheckedButton* row = Engine::GetChildOrClone<Default::AutoCheckedButton>(list, i, rows);
+        ASSERT_NE(row, nullptr) << i;
+        row->Show({Data::MoneyType::Coins, 10}, [&bought, i] { ++bought[static_cast<std::size_t>(i)]; }, false, false);
+    }
+    Frame();
+    for (int tapped = 0; tapped < 3; ++tapped) {
+        std::fill(bought.begin(), bought.end(), 0);
+        Button* button = (*rows)[static_cast<std::size_t>(tapped)]->button.get();
+        ASSERT_NE(button, nullptr) << tapped;
+        button->onClick.Invoke();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(bought[static_cast<std::size_t>(i)], i == tapped ? 1 : 0) << "tapped " << tapped << ", row " << i;
+    }
 }
 
 TEST_F(WidgetsTest, AClickWithoutMoneyExplainsItself) {
