@@ -140,8 +140,8 @@ TEST_F(HudTest, NineBuffTimersDrawInColumnsInALandscapeWindow) {
     Engine::Desktop::Close();
 }
 
-// Every quest of the table on the HUD's panel, nearly done, in both languages: its description and its count
-// stay inside their boxes (measured with the window's font).
+// Every quest of the table on the HUD's panel, nearly done, and in its reward popup, in both languages: its
+// texts stay inside their boxes (measured with the window's font).
 TEST_F(HudTest, EveryQuestFitsThePanelInBothLanguages) {
     Game::RegisterProgressionUi();
     if (!OpenStore(dir)) GTEST_SKIP() << "No GL context can be created on this machine";
@@ -159,6 +159,18 @@ TEST_F(HudTest, EveryQuestFitsThePanelInBothLanguages) {
             panel.ShowQuest(*q, counted ? counted->Value - 1 : 0);
             EXPECT_TRUE(panel.description->FitsRect()) << "quest " << q->ID << ": " << panel.description->text;
             EXPECT_TRUE(panel.progressText->FitsRect()) << "quest " << q->ID << ": " << panel.progressText->text;
+            // and its reward popup
+            Game::QuestRewardPopup* popup = Game::QuestRewardPopup::Instance();
+            ASSERT_TRUE(popup);
+            popup->Show(q, nullptr);
+            Engine::Desktop::RunFrames(1);
+            bool shown = false;
+            for (const Engine::UI::UiElement& e : Engine::UI::ReadUiTree()) {
+                EXPECT_TRUE(e.fits) << "quest " << q->ID << ": \"" << e.text.value_or("") << "\" (" << e.name << ") runs out of its box";
+                shown = shown || (e.name == "Descr" && e.text == popup->description->text);
+            }
+            EXPECT_TRUE(shown) << "quest " << q->ID << ": the popup shows its description";
+            popup->InstantHide();
         }
     }
     Engine::Desktop::Close();
