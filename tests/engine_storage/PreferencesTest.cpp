@@ -223,6 +223,51 @@ TEST_F(PreferencesTest, DamagedFileIsMovedAsideAndAFreshOneStarted) {
     dir = root;
 }
 
+// Reading only (the save tool): a damaged file is refused with its reason and left exactly where and as it
+// is; a sound one is read and never written.
+TEST_F(PreferencesTest, ReadingOnlyRefusesADamagedFileAndTouchesNothing) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& file);
+        const char* reason;  // empty: readable
+    };
+    const std::vector<Case> cases{
+        {"text", WriteText, "not a database"},
+        {"foreign schema", WriteForeignSchema, "not a preferences file"},
+        {"wrong columns", WriteWrongColumns, "not a preferences file"},
+        {"corrupt page", WriteCorruptPage, "malformed"},
+        {"sound",
+         [](const std::string& file) {
+             Preferences::Open(file);
+             Preferences::SetInt("kept", 5);
+             Preferences::Save();
+             Preferences::Close();
+         },
+         ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir = root + "/ro-" + std::to_string(&c - cases.data());
+        fs::create_directories(dir);
+        c.make(File());
+        const std::string original = ReadAll(File());
+        Engine::LogCapture log;
+        EXPECT_EQ(Preferences::OpenReadOnly(File()), *c.reason == '\0');
+        if (*c.reason) {
+            EXPECT_TRUE(log.Contains("cannot read " + File(), Engine::LogLevel::Error));
+            EXPECT_TRUE(log.Contains(c.reason, Engine::LogLevel::Error));
+        } else {
+            EXPECT_EQ(Preferences::GetInt("kept"), 5);
+            Preferences::SetInt("kept", 6);
+            EXPECT_FALSE(Preferences::Save()) << "open for reading only";
+        }
+        Preferences::Close();
+        EXPECT_TRUE(DamagedFiles().empty());
+        EXPECT_TRUE(ReadAll(File()) == original) << "the file changed";
+        EXPECT_FALSE(fs::exists(File() + "-wal") || fs::exists(File() + "-shm"));
+    }
+    dir = root;
+}
+
 // The file breaks while open (a disk fault, another program): the save that finds out keeps the broken file
 // aside and writes everything held in memory into a fresh one.
 TEST_F(PreferencesTest, DamageFoundWhileSavingKeepsEveryValue) {

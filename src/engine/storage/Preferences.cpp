@@ -261,6 +261,40 @@ std::string FileUri(const std::string& path) {
     return uri;
 }
 
+// Opens the store's connection to `name` (a path or, with SQLITE_OPEN_URI, a file address); false, with the
+// reason, when SQLite cannot.
+bool Connect(Store& s, const std::string& name, int flags) {
+    const int rc = sqlite3_open_v2(name.c_str(), &s.db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        s.reason = Message(s.db, rc);
+        CloseDb(s);
+        return false;
+    }
+    sqlite3_extended_result_codes(s.db, 1);
+    sqlite3_busy_timeout(s.db, 250);
+    return true;
+}
+
+// Whether the open file is sound (quick_check finds broken pages; its first read of the header tells a
+// non-database apart) and ours; `empty` says it holds no table yet. Not Ok: the reason is set.
+OpenOutcome CheckFile(Store& s, bool& empty) {
+    std::vector<std::string> check;
+    const int rc = Query(s.db, "PRAGMA quick_check", &check);
+    if (rc != SQLITE_OK) {
+        s.reason = "check failed: " + Message(s.db, rc);
+        return IsDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+    }
+    if (check != std::vector<std::string>{"ok"}) {
+        s.reason = "corrupt: " + (check.empty() ? std::string("no answer") : check.front());
+        return OpenOutcome::Damaged;
+    }
+    if (!SchemaMatches(s.db, empty)) {
+        s.reason = "not a preferences file (unexpected tables or columns)";
+        return OpenOutcome::Damaged;
+    }
+    return OpenOutcome::Ok;
+}
+
 // Reads an existing file without writing anything: without a WAL beside it the file is all there is
 // (immutable, no -shm or -wal created); with one, a read-only connection reads through it.
 OpenOutcome TryOpenReadOnly(Store& s) {
@@ -272,23 +306,10 @@ OpenOutcome TryOpenReadOnly(Store& s) {
     }
     const bool wal = fs::exists(s.path + "-wal", ec);
     const std::string uri = FileUri(s.path) + (wal ? "?mode=ro" : "?mode=ro&immutable=1");
-    int rc = sqlite3_open_v2(uri.c_str(), &s.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (rc != SQLITE_OK) {
-        s.reason = Message(s.db, rc);
-        CloseDb(s);
-        return OpenOutcome::Failed;
-    }
-    sqlite3_extended_result_codes(s.db, 1);
-    sqlite3_busy_timeout(s.db, 250);
-    std::vector<std::string> check;
-    rc = Query(s.db, "PRAGMA quick_check", &check);
+    if (!Connect(s, uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)) return OpenOutcome::Failed;
     bool empty = false;
-    if (rc != SQLITE_OK || check != std::vector<std::string>{"ok"}) {
-        s.reason = rc != SQLITE_OK ? "check failed: " + Message(s.db, rc) : "corrupt";
-    } else if (!SchemaMatches(s.db, empty)) {
-        s.reason = "not a preferences file (unexpected tables or columns)";
-    } else if (!empty && (rc = LoadRows(s)) != SQLITE_OK) {
-        s.reason = "read failed: " + Message(s.db, rc);
+    if (CheckFile(s, empty) == OpenOutcome::Ok && !empty) {
+        if (const int rc = LoadRows(s); rc != SQLITE_OK) s.reason = "read failed: " + Message(s.db, rc);
     }
     CloseDb(s);  // everything is in memory now
     if (s.reason.empty()) return OpenOutcome::Ok;
@@ -301,37 +322,20 @@ OpenOutcome TryOpen(Store& s) {
     std::error_code ec;
     fs::path parent = fs::path(s.path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    int rc = sqlite3_open_v2(s.path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        s.reason = Message(s.db, rc);
-        CloseDb(s);
-        return OpenOutcome::Failed;
-    }
-    sqlite3_extended_result_codes(s.db, 1);
-    sqlite3_busy_timeout(s.db, 250);
+    if (!Connect(s, s.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return OpenOutcome::Failed;
     auto fail = [&](int code, const std::string& what) {
         s.reason = what + ": " + Message(s.db, code);
         CloseDb(s);
         return IsDamage(code) ? OpenOutcome::Damaged : OpenOutcome::Failed;
     };
-    // The first read of the header tells a non-database apart; quick_check finds broken pages.
-    std::vector<std::string> check;
-    rc = Query(s.db, "PRAGMA quick_check", &check);
-    if (rc != SQLITE_OK) return fail(rc, "check failed");
-    if (check != std::vector<std::string>{"ok"}) {
-        s.reason = "corrupt: " + (check.empty() ? std::string("no answer") : check.front());
-        CloseDb(s);
-        return OpenOutcome::Damaged;
-    }
     bool empty = false;
-    if (!SchemaMatches(s.db, empty)) {
-        s.reason = "not a preferences file (unexpected tables or columns)";
+    if (const OpenOutcome checked = CheckFile(s, empty); checked != OpenOutcome::Ok) {
         CloseDb(s);
-        return OpenOutcome::Damaged;
+        return checked;
     }
     // Only now: switching to WAL rewrites the header of a file we might still have to move aside.
     if (empty) sqlite3_exec(s.db, kPageSize, nullptr, nullptr, nullptr);  // only before the first write
-    rc = sqlite3_exec(s.db, kPragmas, nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(s.db, kPragmas, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "setup failed");
     s.checkpointer = std::make_unique<Checkpointer>(s.path);
     // Replaces the automatic checkpoint inside the committing call.
@@ -360,6 +364,14 @@ OpenOutcome TryOpen(Store& s) {
         return fail(rc, "read failed");
     }
     return OpenOutcome::Ok;
+}
+
+// Opens the file again, keeping the values held in memory (the file's own rows are not read into them).
+bool Reopen(Store& s) {
+    auto keep = std::move(s.values);
+    const OpenOutcome out = TryOpen(s);
+    s.values = std::move(keep);
+    return out == OpenOutcome::Ok;
 }
 
 std::string Stamp() {
@@ -402,19 +414,27 @@ void CloseAtExit() {
     s.exited = true;
 }
 
-void OpenLocked(Store& s, const std::string& file) {
-    if (s.opened) {
-        if (!s.dirty.empty() || s.clearAll)
-            Debug::LogWarning("Preferences: unsaved changes to " + s.path + " dropped");
-        CloseDb(s);
-    }
+// Closes the file and forgets every value and change.
+void Forget(Store& s) {
+    CloseDb(s);
     s.values.clear();
     s.dirty.clear();
     s.clearAll = false;
-    s.opened = true;
-    s.readOnly = false;
-    s.path = file.empty() ? DefaultPath() : file;
     s.exited = false;
+}
+
+// Forgets everything; `file` (the default one when empty) is the one opened next.
+void Restart(Store& s, const std::string& file, bool readOnly) {
+    Forget(s);
+    s.opened = true;
+    s.readOnly = readOnly;
+    s.path = file.empty() ? DefaultPath() : file;
+}
+
+void OpenLocked(Store& s, const std::string& file) {
+    if (s.opened && (!s.dirty.empty() || s.clearAll))
+        Debug::LogWarning("Preferences: unsaved changes to " + s.path + " dropped");
+    Restart(s, file, false);
     OpenOutcome out = TryOpen(s);
     if (out == OpenOutcome::Damaged && MoveAside(s)) out = TryOpen(s);
     if (out == OpenOutcome::Ok && !s.atExitHooked) {
@@ -555,45 +575,32 @@ bool Preferences::Save() {
         Debug::LogError("Preferences: not saved, " + s.path + " is open for reading only");
         return false;
     }
-    if (s.exited && !s.db) {
-        // A save from a destructor that runs after the exit hook: open, write, close again.
-        auto keep = std::move(s.values);
-        const OpenOutcome out = TryOpen(s);
-        s.values = std::move(keep);
-        if (out != OpenOutcome::Ok) {
-            Debug::LogError("Preferences: not saved, " + s.path + " cannot be reopened (" + s.reason + ")");
-            return false;
-        }
-        const int rc = WriteChanges(s);
-        CloseDb(s);
-        if (rc != SQLITE_OK) {
-            Debug::LogError("Preferences: save to " + s.path + " failed: " + s.saveError);
-            return false;
-        }
-        s.dirty.clear();
-        s.clearAll = false;
-        return true;
-    }
-    if (!s.db) {
-        Debug::LogError("Preferences: not saved, " + s.path + " is not open (" + s.reason + ")");
+    auto cannotReopen = [&] {
+        Debug::LogError("Preferences: not saved, " + s.path + " cannot be reopened (" + s.reason + ")");
         return false;
-    }
-    int rc = WriteChanges(s);
-    if (rc != SQLITE_OK && IsDamage(rc)) {
-        // The file broke under us: keep it aside and write everything we hold into a fresh one.
-        s.reason = "damaged while saving: " + s.saveError;
+    };
+    // A save from a destructor that runs after the exit hook: open, write, close again.
+    const bool afterExit = s.exited && !s.db;
+    int rc = SQLITE_OK;
+    if (afterExit) {
+        if (!Reopen(s)) return cannotReopen();
+        rc = WriteChanges(s);
         CloseDb(s);
-        auto keep = std::move(s.values);
-        if (MoveAside(s) && TryOpen(s) == OpenOutcome::Ok) {
-            s.values = std::move(keep);
+    } else {
+        if (!s.db) {
+            Debug::LogError("Preferences: not saved, " + s.path + " is not open (" + s.reason + ")");
+            return false;
+        }
+        rc = WriteChanges(s);
+        if (rc != SQLITE_OK && IsDamage(rc)) {
+            // The file broke under us: keep it aside and write everything we hold into a fresh one.
+            s.reason = "damaged while saving: " + s.saveError;
+            CloseDb(s);
+            if (!MoveAside(s) || !Reopen(s)) return cannotReopen();
             s.dirty.clear();
             for (auto& [key, value] : s.values) s.dirty.insert(key);
             s.clearAll = true;
             rc = WriteChanges(s);
-        } else {
-            s.values = std::move(keep);
-            Debug::LogError("Preferences: not saved, " + s.path + " cannot be reopened (" + s.reason + ")");
-            return false;
         }
     }
     if (rc != SQLITE_OK) {
@@ -604,7 +611,7 @@ bool Preferences::Save() {
     s.clearAll = false;
 #ifdef __EMSCRIPTEN__
     // The page copies the saved files to IndexedDB (the web shell's cartsSyncSaves).
-    EM_ASM({ if (Module.cartsSyncSaves) Module.cartsSyncSaves(); });
+    if (!afterExit) EM_ASM({ if (Module.cartsSyncSaves) Module.cartsSyncSaves(); });
 #endif
     return true;
 }
@@ -618,14 +625,7 @@ void Preferences::Open(const std::string& file) {
 bool Preferences::OpenReadOnly(const std::string& file) {
     Store& s = S();
     std::lock_guard lock(s.mutex);
-    if (s.opened) CloseDb(s);
-    s.values.clear();
-    s.dirty.clear();
-    s.clearAll = false;
-    s.opened = true;
-    s.readOnly = true;
-    s.exited = false;
-    s.path = file.empty() ? DefaultPath() : file;
+    Restart(s, file, true);
     if (TryOpenReadOnly(s) == OpenOutcome::Ok) return true;
     Debug::LogError("Preferences: cannot read " + s.path + " (" + s.reason + ")");
     return false;
@@ -634,13 +634,9 @@ bool Preferences::OpenReadOnly(const std::string& file) {
 void Preferences::Close() {
     Store& s = S();
     std::lock_guard lock(s.mutex);
-    CloseDb(s);
-    s.readOnly = false;
-    s.values.clear();
-    s.dirty.clear();
-    s.clearAll = false;
+    Forget(s);
     s.opened = false;
-    s.exited = false;
+    s.readOnly = false;
     s.path.clear();
 }
 
