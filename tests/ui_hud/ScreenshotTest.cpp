@@ -64,6 +64,17 @@ TEST_F(HudTest, TheNoteShowsOverTheHudInBothLanguages) {
         Default::NotePopup::Instance()->Show(at, {0, 0, 0}, Default::Allow::CenterBottom,
                                              Localizator::localized(Default::AutoCheckedButton::NoMoneyKey));
         shoot(name, *pic);
+        // every note the game shows stays inside its pill
+        for (const char* key : {Default::AutoCheckedButton::NoMoneyKey, "no_money", "ad_not_ready"}) {
+            Default::NotePopup::Instance()->Show(at, {0, 0, 0}, Default::Allow::CenterBottom, Localizator::localized(key));
+            Engine::Desktop::RunFrames(2);
+            bool shown = false;
+            for (const Engine::UI::UiElement& e : Engine::UI::ReadUiTree()) {
+                EXPECT_TRUE(e.fits) << key << ": \"" << e.text.value_or("") << "\" (" << e.name << ") runs out of its box";
+                shown = shown || e.text == Localizator::localized(key);
+            }
+            EXPECT_TRUE(shown) << key;
+        }
     }
     const int x0 = int(at.x) - 100, x1 = int(at.x) + 100, y0 = int(at.y) + 5, y1 = int(at.y) + 60;
     EXPECT_GT(english.Differing(plain, x0, y0, x1, y1), 2000) << "the note covers the point's top";
