@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "core/persistence/Clock.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
@@ -129,6 +130,18 @@ void StartRunIo(const CommandLine& cl) {
     }
 }
 
+// Only the window's real-clock loop plays in real time; every other run steps the loop by a fixed amount
+// (as fast as it can, or paced), so the game's clock follows the loop: timed effects last as long in play
+// as they would for a player, and a replay times them the same way on every run.
+bool RunsOnFixedSteps(const CommandLine& cl) {
+    return cl.headless || !cl.screenshot.empty() || !cl.uiDump.empty() || !io.replay.empty() || io.record;
+}
+void ChooseClock(bool fixedSteps) {
+    Data::Clock::Follow(fixedSteps ? Data::Clock::Source::FrameLoop : Data::Clock::Source::Device);
+    Engine::Debug::Log(fixedSteps ? "Clock: the game's time follows the frame loop's fixed steps."
+                                  : "Clock: the game's time follows the device's clock.");
+}
+
 int RunHeadless(const CommandLine& cl) {
     if (!BuildScene(cl.scene)) return 2;
     StartRunIo(cl);
@@ -147,6 +160,7 @@ int RunWindowed(const CommandLine& cl) {
         // No display and no offscreen driver: the game still runs, without a picture.
         Engine::Debug::LogWarning("No window could be opened; running without one.");
         Engine::Application::SetHeadless(true);
+        ChooseClock(true);
         return RunHeadless(cl);
     }
     Engine::Application::SetHeadless(false);
@@ -266,6 +280,7 @@ int main(int argc, char** argv) {
         Engine::Fonts::InstallMeasurer();
     }
 
+    ChooseClock(RunsOnFixedSteps(cl));
     Game::RunSummary summary;
     summary.Start();
     Game::Autoplay autoplay;
@@ -273,8 +288,6 @@ int main(int argc, char** argv) {
     Game::UiAutoplayer* uiAutoplay = nullptr;
     if (cl.autoplay && cl.autoplayUi) {
         uiAutoplay = Game::UiAutoplayer::Create();
-        // The tap player meets the HUD's booster offers as often per game minute as a player would.
-        if (cl.headless) Game::BoostersOffersController::UseGameClock(true);
     }
     else if (cl.autoplay)
         autoplay.Start();

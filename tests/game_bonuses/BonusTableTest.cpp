@@ -297,3 +297,25 @@ TEST(ShippedBonusesTest, TheShippedBuffsAndTalentsLoadCleanly) {
     Data::Talents::Reset();
     Engine::Application::SetContentPath("");
 }
+
+// A stored buff never has more left than its full time: with the clock set back (or a profile from a run
+// that played faster than real time) it runs its full time from the world's start; one within its time
+// keeps its end.
+TEST_F(BonusTableTest, AStoredBuffWithMoreThanItsFullTimeLeftRunsItsFullTime) {
+    struct Case {
+        double clockBack;  // seconds the clock went back (negative: on) since a 300 s grant
+        double left;       // what the table then leaves it
+    } cases[] = {{0, 300}, {-100, 200}, {1000, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clockBack);
+        Data::Clock::SetDelta(0);
+        Data::BonusesInfo stored;
+        stored.AddBuff("IncomeBoost", 300);
+        Data::Clock::SetDelta(-c.clockBack);
+        Game::BonusManager table;
+        table.Init(nullptr, &stored);
+        EXPECT_NEAR(stored.GetBuff("IncomeBoost") - Data::Clock::SyncedTime(), c.left, 1.0);
+        EXPECT_FLOAT_EQ(table[ParamTypes::IncomeCoins], 1.5f);
+    }
+    Data::Clock::SetDelta(0);
+}

@@ -82,6 +82,9 @@ TEST_F(ScenarioTest, ParseReadsTheFileAndRefusesBrokenOnesWithAReason) {
                   "whole levels"},
              Case{R"({"world":"world_1","buildings":[{"name":"parking"},{"name":"PARKING"}]})",
                   "listed twice"},
+             Case{R"({"world":"world_1","buffs":["service_buff"]})", "\"buffs\" must be an object"},
+             Case{R"({"world":"world_1","buffs":{"service_buff":0}})", "must be a number above 0"},
+             Case{R"({"world":"world_1","buffs":{"service_buff":"soon"}})", "must be a number above 0"},
          }) {
         std::string why;
         EXPECT_FALSE(Scenario::Parse(c.text, why)) << c.text;
@@ -109,6 +112,9 @@ TEST_F(ScenarioTest, ValidateChecksNamesAndLevelsAgainstTheCataloguesAndTables) 
                   "level 51 is above its last level 50"},
              Case{R"({"world":"world_1","buildings":[{"name":"cashier_1","upgrades":[1,1]}]})",
                   "has 1 upgrades, the scenario gives 2"},
+             Case{R"({"world":"world_1","buffs":{"service_buff":300}})", nullptr},
+             Case{R"({"world":"world_1","buffs":{"sleep_buff":10}})", "unknown buff \"sleep_buff\""},
+             Case{R"({"world":"world_1","buffs":{"service_buff":301}})", "runs 300 s at most"},
          }) {
         std::string why;
         auto s = Scenario::Parse(c.text, why);

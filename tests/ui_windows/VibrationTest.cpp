@@ -6,8 +6,10 @@
 #include "WindowsFixture.h"
 #include "core/persistence/Clock.h"
 #include "engine/audio/Device.h"
+#include "engine/ui/EventSystem.h"
 #include "game/progression/quests/QuestsFlow.h"
 #include "services/sound/SoundManager.h"
+#include "ui/popups/HoldableButton.h"
 #include "ui/windows/PurchaseWindows.h"
 #include "ui/windows/UpgradeLine.h"
 #include "ui/windows/UpgradeWindow.h"
@@ -100,4 +102,37 @@ TEST_F(VibrationTest, EachPurchaseRewardAndMoneyBoxBuzzesOnceWithTheSettingOnAnd
             }
         }
     }
+}
+
+// A held upgrade button buys a level at every tick, ten a second once it runs fast: the phone buzzes at the
+// first level and then at most every half second, not at every level; a tap a second later buzzes again.
+TEST_F(VibrationTest, HoldingAnUpgradeButtonBuzzesAtMostEveryHalfSecond) {
+    ShowNewWorld();
+    Kelvara::SoundManager::Instance()->SetVibration(true);
+    SetCoins(1e12);
+    auto* window = Game::BuildingsUpgradesWindow::Instance();
+    window->Show(Game::ScrollTypes::Parking, nullptr);
+    Frames(2);
+    Default::HoldableButton* button = window->othersScroll->upgradeField->Line(1)->buyButton.get();
+    ASSERT_TRUE(button && button->Interactable());
+    auto press = [&](int frames) {
+        Engine::UI::PointerEventData finger;
+        finger.pressed = true;
+        button->OnPointerDown(finger);
+        Frames(frames);
+        finger.pressed = false;
+        button->OnPointerUp(finger);
+        Frames(1);
+    };
+    const int from = Levels("parking")[1];
+    const std::uint64_t held = Buzzes([&] { press(90); });  // three seconds at 30 frames a second
+    const int bought = Levels("parking")[1] - from;
+    EXPECT_GE(bought, 12) << "the hold repeats";
+    EXPECT_GE(held, 1u);
+    EXPECT_LE(held, 7u) << "three seconds buzz at most every half second, not at each of " << bought << " levels";
+
+    Frames(30);
+    const int before = Levels("parking")[1];
+    EXPECT_EQ(Buzzes([&] { press(2); }), 1u) << "a tap a second later buzzes";
+    EXPECT_EQ(Levels("parking")[1], before + 1);
 }

@@ -113,7 +113,7 @@ Engine::Routine SyncTime::SyncLoop() {
             co_await Engine::WaitForSecondsRealtime{shortPause};
             continue;
         }
-        SetSyncedTime(*time);
+        Data::Clock::LearnServiceTime(*time);
         IsSynced = true;
         Engine::Debug::Log("Time " + Seconds(SyncedTime()) + " at sync");
         OnSync.Invoke(*time);

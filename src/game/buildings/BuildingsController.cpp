@@ -13,6 +13,7 @@
 #include "engine/core/Const.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "game/buildings/BuildingObject.h"
 #include "game/buildings/BuildingPlatform.h"
 #include "game/buildings/BuildingPopups.h"
@@ -222,6 +223,16 @@ void BuildingsController::BuyBuildingUpgrade(const std::shared_ptr<Data::Buildin
     owned->Building->Refresh();
     RefreshNextDepartment();
     OnRefresh.Invoke(*this);
+    BuzzForUpgrade(building.get(), upgradeType);
+}
+
+void BuildingsController::BuzzForUpgrade(const Data::BuildingInfo* building, int upgradeType) {
+    const double now = Engine::Time::realtimeSinceStartup();
+    const UpgradeBuzz& last = lastUpgradeBuzz;
+    if (last.building == building && last.upgradeType == upgradeType && now >= last.at &&
+        now - last.at < RepeatBuzzInterval)
+        return;
+    lastUpgradeBuzz = {building, upgradeType, now};
     if (auto* sound = Kelvara::SoundManager::ExistingInstance()) sound->Vibrate();
 }
 

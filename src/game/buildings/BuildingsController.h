@@ -62,9 +62,14 @@ public:
 
     void OnDestroy() override;
 
+    // A held upgrade button buys a level every tenth of a second: the same upgrade bought again buzzes the
+    // phone at most this often (any other purchase buzzes at once).
+    static constexpr double RepeatBuzzInterval = 0.5;
+
 private:
     Data::WorldRow* Row() const;
     Game::BonusManager* Bonuses() const;
+    void BuzzForUpgrade(const Data::BuildingInfo* building, int upgradeType);
     BuildingObject* ObjectOf(const Data::BuildingInfo* info) const;
     void Clear();
 
@@ -78,6 +83,12 @@ private:
     std::vector<Cash*> cashes;
     Game::Parking* parking = nullptr;
     Engine::Ref<BuildingObject> onSale;
+    struct UpgradeBuzz {
+        const Data::BuildingInfo* building = nullptr;
+        int upgradeType = -1;
+        double at = 0;  // the loop's real seconds
+    };
+    UpgradeBuzz lastUpgradeBuzz;
 };
 
 }  // namespace Game

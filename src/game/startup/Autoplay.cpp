@@ -213,10 +213,14 @@ void Autoplay::PlayVisitors(WorldController&) {
 }
 
 void Autoplay::PlayBoosters(WorldController& shown) {
-    // Its own offers, on game time: the HUD's run on the device's clock, which a fast headless run hardly
-    // moves.
-    BoosterOffers* offers = nullptr;
-    {
+    // The HUD's offers when there is a HUD, as a player meets them; else offers of its own, checked as the
+    // HUD would. Both wait on the game's clock.
+    BoosterOffers* offers = BoosterOffers::Current();
+    if (offers && offers != ownBoosters.get()) {
+        ownBoosters.reset();
+        ownOffers.clear();
+        boostersWorld.reset();
+    } else {
         if (!ownBoosters) {
             ownBoosters = std::make_unique<BoosterOffers>();
             ownOffers = DefaultBoosterOffers();
@@ -227,7 +231,7 @@ void Autoplay::PlayBoosters(WorldController& shown) {
             ownBoosters->Start();
         }
         offers = ownBoosters.get();
-        offers->Update(CheckInterval, &shown, Engine::Time::time());
+        offers->Update(CheckInterval, &shown, Data::Clock::DeviceTime());
     }
     if (watching) return;
     for (BoosterOffer* offer : offers->offers) {
@@ -236,11 +240,13 @@ void Autoplay::PlayBoosters(WorldController& shown) {
         if (!ads.IsRewardedVideoLoaded() || ads.IsRewardedVideoShowing()) return;
         watching = true;
         Engine::Ref<WorldController> at = &shown;
-        const bool own = offers == ownBoosters.get();
         ads.ShowRewardedVideoAd(
-            [this, offer, at, own] {
-                BoosterOffers* current = own ? ownBoosters.get() : nullptr;
-                if (current && at) current->Take(*offer, *at.get(), own ? Engine::Time::time() : Data::Clock::DeviceTime());
+            [offer, at] {
+                // The offers may have gone with their scene while the advert played.
+                BoosterOffers* current = BoosterOffers::Current();
+                if (!current || !at) return;
+                if (std::find(current->offers.begin(), current->offers.end(), offer) == current->offers.end()) return;
+                current->Take(*offer, *at.get(), Data::Clock::DeviceTime());
             },
             [this] { watching = false; });
         return;

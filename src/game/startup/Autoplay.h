@@ -54,8 +54,8 @@ class BoosterOffers;
 
 // The scripted player of `carts --autoplay`: looks at the shown world a few times a second of game time,
 // collects the waiting quest rewards, takes a booster offer that shows (watching the advert to its end) and
-// buys the cheapest affordable offer. It collects through the quest panel's flow when the interface has one,
-// else through its own; its booster offers are its own, with their timers on game time.
+// buys the cheapest affordable offer. It collects through the quest panel's flow and takes the HUD's booster
+// offers when the interface has them, else it keeps its own.
 class Autoplay {
 public:
     static constexpr double CheckInterval = 0.25;

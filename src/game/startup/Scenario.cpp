@@ -24,6 +24,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Strings.h"
 #include "game/progression/quests/Quests.h"
+#include "game/progression/bonuses/Buffs.h"
 #include "game/tutorial/TutorialController.h"
 
 namespace fs = std::filesystem;
@@ -93,7 +94,8 @@ std::optional<Scenario> Scenario::Parse(const std::string& text, std::string& er
         error = "the scenario must be a JSON object";
         return std::nullopt;
     }
-    if (!OnlyKeys(j, {"world", "wallet", "buildings", "tutorial_done", "quests_done", "description"}, "the scenario", error))
+    if (!OnlyKeys(j, {"world", "wallet", "buildings", "tutorial_done", "quests_done", "buffs", "description"},
+                  "the scenario", error))
         return std::nullopt;
 
     Scenario s;
@@ -136,6 +138,20 @@ std::optional<Scenario> Scenario::Parse(const std::string& text, std::string& er
                 return std::nullopt;
             }
             s.Wallet.emplace_back(*type, amount.get<double>());
+        }
+    }
+
+    if (auto buffs = j.find("buffs"); buffs != j.end()) {
+        if (!buffs->is_object()) {
+            error = "\"buffs\" must be an object of buff names to the seconds they have left";
+            return std::nullopt;
+        }
+        for (const auto& [name, seconds] : buffs->items()) {
+            if (!seconds.is_number() || !std::isfinite(seconds.get<double>()) || seconds.get<double>() <= 0) {
+                error = "\"buffs\" seconds of " + name + " must be a number above 0";
+                return std::nullopt;
+            }
+            s.Buffs.emplace_back(name, seconds.get<double>());
         }
     }
 
@@ -203,6 +219,18 @@ bool Scenario::Validate(std::string& error) const {
             known += (known.empty() ? "" : ", ") + w->Name;
         error = "unknown world \"" + World + "\" (known: " + known + ")";
         return false;
+    }
+    for (const auto& [name, seconds] : Buffs) {
+        const Data::BaseBuff* buff = Data::Buffs::Instance().Get(name);
+        if (!buff) {
+            error = "unknown buff \"" + name + "\" (not in the buff catalogue)";
+            return false;
+        }
+        if (seconds > buff->TimeSeconds) {
+            error = "buff \"" + name + "\" runs " + fmt::format("{:g}", buff->TimeSeconds) +
+                    " s at most, the scenario gives it " + fmt::format("{:g}", seconds);
+            return false;
+        }
     }
     auto& catalogue = Data::Buildings::Instance();
     if (!catalogue.IsReady()) catalogue.Init();
@@ -296,6 +324,7 @@ void Scenario::Apply(Data::UserInfo& info) const {
         info.Quests->currentQuest.reset();
         info.Quests->rewardQueue.reset();
     }
+    for (const auto& [name, seconds] : Buffs) info.Bonuses->AddBuff(name, seconds);
 }
 
 std::string ExistingProfile(const std::string& profileFolder) {

@@ -18,7 +18,8 @@ namespace Game {
 // File (content/scenarios/<name>.json, documented in content/scenarios/README.md):
 //   {"world": "world_1",
 //    "wallet": {"coins": 500, "hard": 2},
-//    "buildings": [{"name": "parking", "upgrades": [3, 1]}, {"name": "cashier_1"}]}
+//    "buildings": [{"name": "parking", "upgrades": [3, 1]}, {"name": "cashier_1"}],
+//    "buffs": {"service_buff": 240}}
 struct Scenario {
     struct Building {
         std::string Name;
@@ -30,6 +31,8 @@ struct Scenario {
     std::vector<std::pair<Data::MoneyType, double>> Wallet;
     bool TutorialDone = false;  // the store starts past the first tutorial
     int QuestsDone = 0;         // the quests of order below this count as done, their rewards taken
+    // Buffs running when the profile is made, with the seconds each has left.
+    std::vector<std::pair<std::string, double>> Buffs;
 
     // The file a --scenario argument names: a path when it ends in ".json", otherwise a plain name
     // (letters, digits, '_' and '-') under <content>/scenarios. Empty with `error` set when refused.
@@ -43,7 +46,7 @@ struct Scenario {
     static std::optional<Scenario> Load(const std::string& nameOrPath, const std::string& contentPath,
                                         std::string& error);
 
-    // Puts the scenario into a fresh profile's sections (current world, its row, the wallet).
+    // Puts the scenario into a fresh profile's sections (current world, its row, the wallet, the buffs).
     void Apply(Data::UserInfo& info) const;
 };
 

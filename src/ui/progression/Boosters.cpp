@@ -86,13 +86,9 @@ void BoostersOffersController::Start() {
     offers.Start();
 }
 
-double BoostersOffersController::Now() {
-    return gameClock ? static_cast<double>(Engine::Time::time()) : Data::Clock::DeviceTime();
-}
-
 void BoostersOffersController::Update() {
     if (!worldController || !worldController->WorldRow()) worldController = ShownWorld();
-    offers.Update(Engine::Time::deltaTime(), worldController.get(), Now());
+    offers.Update(Engine::Time::deltaTime(), worldController.get(), Data::Clock::DeviceTime());
     // Every frame, so an offer taken elsewhere (the scripted player) puts its button away too.
     for (auto& view : views) {
         if (!view) continue;
@@ -103,7 +99,7 @@ void BoostersOffersController::Update() {
 
 void BoostersOffersController::Take(BoostersOffer& view) {
     if (!worldController) return;
-    if (offers.Take(*view.Offer(), *worldController.get(), Now())) view.Hide();
+    if (offers.Take(*view.Offer(), *worldController.get(), Data::Clock::DeviceTime())) view.Hide();
 }
 
 void BoosterPopup::Awake() {

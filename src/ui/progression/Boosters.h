@@ -51,7 +51,8 @@ private:
     bool showing = false;
 };
 
-// Checks the offers below it every checkInterval seconds on the device's clock.
+// Checks the offers below it every checkInterval seconds of frame time; their waits run on the device's
+// time as the game's clock reads it (Data::Clock::DeviceTime).
 class BoostersOffersController : public Engine::Component {
     ENGINE_COMPONENT(BoostersOffersController)
 public:
@@ -65,15 +66,10 @@ public:
     void Start() override;
     void Update() override;
     BoosterOffers& Offers() { return offers; }
-    // The offers follow the device clock; a headless run with a fixed step moves game time far faster than
-    // the device clock, so a run that plays the HUD (the tap player) sets them on game time instead.
-    static void UseGameClock(bool on) { gameClock = on; }
     // Grants the offer (its advert was watched) and puts its button away.
     void Take(BoostersOffer& view);
 
 private:
-    static double Now();
-    static inline bool gameClock = false;
     std::vector<Engine::Ref<BoostersOffer>> views;
     BoosterOffers offers;
     Engine::Ref<WorldController> worldController;

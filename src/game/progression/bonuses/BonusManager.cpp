@@ -5,6 +5,7 @@
 #include "core/persistence/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "data/format/NumberFormat.h"
 
 namespace Game {
@@ -29,6 +30,8 @@ std::string ParamBuffBehaviour::TimeString(double secondsLeft) {
 std::string ParamBuffBehaviour::ExpiresTimeString() const { return TimeString(ExpiresSeconds()); }
 
 void ParamBuffBehaviour::Init(BonusManager& manager, Data::BaseBuff& buff, double exp) {
+    // Every recalculation initialises again; only a new expiry is news.
+    const bool renewed = !running || exp != expires;
     expires = exp;
     bonusManager = &manager;
     auto* paramBuff = dynamic_cast<Data::ParamBuff*>(&buff);
@@ -38,7 +41,17 @@ void ParamBuffBehaviour::Init(BonusManager& manager, Data::BaseBuff& buff, doubl
     }
     maxTime = paramBuff->TimeSeconds;
     icon = paramBuff->Icon;
-    if (timer) return;
+    name = paramBuff->Name;
+    if (renewed && ExpiresSeconds() > 0) {
+        running = true;
+        Engine::Debug::Log("Buff " + name + " runs for " + std::to_string(std::lround(ExpiresSeconds())) +
+                           " s more from frame " + std::to_string(Engine::Time::frameCount()));
+    }
+    TakeTimer();
+}
+
+void ParamBuffBehaviour::TakeTimer() {
+    if (timer || !bonusManager) return;
     IHudTimers* hud = HudTimers::Current();
     if (!hud) return;
     timer = hud->GetTimer();
@@ -49,7 +62,15 @@ void ParamBuffBehaviour::Init(BonusManager& manager, Data::BaseBuff& buff, doubl
 }
 
 void ParamBuffBehaviour::Update() {
-    if (ExpiresSeconds() > 0) return;
+    if (ExpiresSeconds() > 0) {
+        // A buff restored with the world comes before the HUD: its countdown shows once the HUD is there.
+        if (running) TakeTimer();
+        return;
+    }
+    if (running) {
+        running = false;
+        Engine::Debug::Log("Buff " + name + " ran out at frame " + std::to_string(Engine::Time::frameCount()));
+    }
     if (bonusManager && bonusManager->bonusesInfo()) bonusManager->bonusesInfo()->CheckFields();
     ReturnTimer();
 }
@@ -92,9 +113,23 @@ void BonusManager::Init(WorldController* worldController, Data::BonusesInfo* sec
     buffsBehaviours_.clear();
     for (auto& [t, b] : buffs)
         if (b) b->Remove();
+    CapBuffsAtTheirFullTime();
     ReCalc();
     // One subscription, however often the world is shown.
     if (bonusesInfo_) sectionListener_ = bonusesInfo_->OnChanged.Add([this](Data::StoredInfo&) { ReCalc(); });
+}
+
+void BonusManager::CapBuffsAtTheirFullTime() {
+    if (!bonusesInfo_) return;
+    const double now = Data::Clock::SyncedTime();
+    for (auto& [buff, expiry] : AllBuffs()) {
+        const double left = expiry - now;
+        if (!(left > buff->TimeSeconds + 1.0)) continue;
+        Engine::Debug::LogWarning("Buff " + buff->Name + " had " + std::to_string(std::lround(left)) +
+                                  " s left, more than its full " + std::to_string(std::lround(buff->TimeSeconds)) +
+                                  " s (the clock went back); it runs its full time from now.");
+        bonusesInfo_->AddBuff(buff->Name, buff->TimeSeconds);
+    }
 }
 
 void BonusManager::ReCalc() {

@@ -79,8 +79,10 @@ public:
     void OnDestroy() override;
 
 private:
+    void TakeTimer();
     void ReturnTimer();
-    std::string icon;
+    std::string icon, name;
+    bool running = false;  // granted and not yet run out (logged at both ends)
 };
 
 // A world's table of bonus parameters: defaults plus every talent and buff, all additive.
@@ -134,6 +136,10 @@ public:
     const std::map<Data::BaseBuff*, Engine::Ref<BuffBehaviour>>& buffsBehaviours() const { return buffsBehaviours_; }
 
 private:
+    // A stored buff never has more left than its full time: a clock set back (or a profile from a run
+    // that played faster than real time) would otherwise stretch it.
+    void CapBuffsAtTheirFullTime();
+
     WorldController* worldController_ = nullptr;
     Data::BonusesInfo* bonusesInfo_ = nullptr;
     Engine::ListenerId sectionListener_ = 0;

@@ -161,7 +161,10 @@ std::vector<BoosterOffer*> BoosterOffers::Update(double deltaTime, WorldControll
     checkDelay = checkInterval;
     if (!world) return changed;
     for (BoosterOffer* offer : offers)
-        if (offer && offer->Check(world, now)) changed.push_back(offer);
+        if (offer && offer->Check(world, now)) {
+            changed.push_back(offer);
+            Engine::Debug::Log((offer->IsActive() ? "Booster offered: " : "Booster withdrawn: ") + offer->Title());
+        }
     return changed;
 }
 

@@ -30,7 +30,8 @@ struct StoreLoad {
 // An offer that pops up when the store could use help and is taken by watching an advert. It shows up no
 // earlier than firstAvailableDelay after its first check, stays while its condition holds (and at least
 // hideDelaySeconds once shown, unless taken) and after being taken or hidden waits availableInterval.
-// The timers run on the device's clock and are not stored: each scene starts with the first delay again.
+// The timers run on the device's time as the game's clock reads it (Data::Clock::DeviceTime) and are not
+// stored: each scene starts with the first delay again.
 class BoosterOffer {
 public:
     virtual ~BoosterOffer() = default;
