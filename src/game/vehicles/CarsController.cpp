@@ -23,6 +23,15 @@
 
 namespace Game {
 
+namespace {
+// A place of the parking's scene object; none without a parking or its object.
+template <class Place>
+Engine::Transform* ObjectPlace(const Game::Parking* parking, Place place) {
+    const ParkingObject* o = parking ? parking->ParkingObject() : nullptr;
+    return o ? place(*o) : nullptr;
+}
+}  // namespace
+
 void CarsController::Init(WorldController& world) {
     std::vector<Road*> found;
     if (WorldObjectInfo* info = world.WorldObjectInfo())
@@ -175,39 +184,27 @@ void CarsController::BusSpawnCustomer(const Engine::Vector3& position, const Eng
 }
 
 Engine::Transform* CarsController::ParkingEnter() const {
-    Game::Parking* p = Parking();
-    ParkingObject* o = p ? p->ParkingObject() : nullptr;
-    return o ? o->enter : nullptr;
+    return ObjectPlace(Parking(), [](const ParkingObject& o) { return o.enter; });
 }
 
 Engine::Transform* CarsController::ParkingExit() const {
-    Game::Parking* p = Parking();
-    ParkingObject* o = p ? p->ParkingObject() : nullptr;
-    return o ? o->Exit() : nullptr;
+    return ObjectPlace(Parking(), [](const ParkingObject& o) { return o.Exit(); });
 }
 
 Engine::Transform* CarsController::UndergroundCustomerPlace() const {
-    Game::Parking* p = Parking();
-    ParkingObject* o = p ? p->ParkingObject() : nullptr;
-    return o ? o->UndergroundCustomerPlace() : nullptr;
+    return ObjectPlace(Parking(), [](const ParkingObject& o) { return o.UndergroundCustomerPlace(); });
 }
 
 Engine::Transform* CarsController::ParkingEmptyLine() const {
-    Game::Parking* p = Parking();
-    ParkingObject* o = p ? p->ParkingObject() : nullptr;
-    return o ? o->EmptyLineEnter() : nullptr;
+    return ObjectPlace(Parking(), [](const ParkingObject& o) { return o.EmptyLineEnter(); });
 }
 
 Engine::Transform* CarsController::ParkingEmptyLineExit() const {
-    Game::Parking* p = Parking();
-    ParkingObject* o = p ? p->ParkingObject() : nullptr;
-    return o ? o->EmptyLineExit() : nullptr;
+    return ObjectPlace(Parking(), [](const ParkingObject& o) { return o.EmptyLineExit(); });
 }
 
 Engine::Transform* CarsController::VipPlace() const {
-    Game::Parking* p = Parking();
-    ParkingObject* o = p ? p->ParkingObject() : nullptr;
-    return o ? o->VipPlace() : nullptr;
+    return ObjectPlace(Parking(), [](const ParkingObject& o) { return o.VipPlace(); });
 }
 
 void CarsController::Update() {
