@@ -517,13 +517,8 @@ TEST(StoreScreenshot, FirstWorldShowsTheStore) {
     const char* other = std::getenv("CARTS_SHOT_WORLD");
     const std::string world = other ? other : ShippedCatalogue().scenes.front();
     ASSERT_TRUE(SceneLoader::LoadScene(world));
-    Desktop::RunFrames(3);
-    const std::string path = (dir.path() / (world + ".png")).string();
-    ASSERT_TRUE(Desktop::Screenshot(path));
-    if (const char* keep = std::getenv("CARTS_SCENE_SHOTS"))
-        fs::copy_file(path, fs::path(keep) / (world + ".png"), fs::copy_options::overwrite_existing);
     TestSupport::Picture pic;
-    ASSERT_TRUE(pic.Load(path));
+    ASSERT_NO_FATAL_FAILURE(TestSupport::Shoot(dir.path().string(), world, pic, 3, "CARTS_SCENE_SHOTS"));
 
     Camera* camera = Camera::main();
     ASSERT_NE(camera, nullptr);

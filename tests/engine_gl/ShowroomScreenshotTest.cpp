@@ -92,12 +92,8 @@ TEST_P(ShowroomScreenshot, ShowsPanelLitBoxTextAndIconWhereTheyAre) {
     Showroom::Scene scene = Showroom::Build(400);
     ASSERT_TRUE(scene.complete());
     EXPECT_EQ(scene.crowd.size(), 400u);
-    Desktop::RunFrames(3);
-    std::string path = (dir_ / "showroom.png").string();
-    ASSERT_TRUE(Desktop::Screenshot(path));
-
     Picture pic;
-    ASSERT_TRUE(pic.Load(path));
+    ASSERT_NO_FATAL_FAILURE(TestSupport::Shoot(dir_.string(), "showroom", pic, 3));
     ASSERT_EQ(pic.width, 540);
     ASSERT_EQ(pic.height, 960);
 
@@ -157,12 +153,9 @@ TEST_F(ShowroomFile, LoadsWithoutWarningsAndDraws) {
     Showroom::RegisterComponents();
     LogCapture log;
     ASSERT_TRUE(SceneLoader::LoadScene("showroom"));
-    Desktop::RunFrames(3);
-    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
-    std::string path = (dir_ / "showroom-file.png").string();
-    ASSERT_TRUE(Desktop::Screenshot(path));
     Picture pic;
-    ASSERT_TRUE(pic.Load(path));
+    ASSERT_NO_FATAL_FAILURE(TestSupport::Shoot(dir_.string(), "showroom-file", pic, 3));
+    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
 
     Scene& scene = SceneManager::ActiveScene();
     GameObject* bar = scene.Find("Canvas/Top Bar");
@@ -220,12 +213,9 @@ TEST_F(ShowroomFile, BuildTakesTheSceneFromTheFile) {
     }
     EXPECT_FLOAT_EQ(RenderSettings::fogEnd, 64.f);
     EXPECT_TRUE(Near(scene.boxColor, Colors::Hex(0x2040E0), 0.01f));
-    Desktop::RunFrames(3);
-    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
-    const std::string path = (dir_ / "showroom-blue.png").string();
-    ASSERT_TRUE(Desktop::Screenshot(path));
     Picture pic;
-    ASSERT_TRUE(pic.Load(path));
+    ASSERT_NO_FATAL_FAILURE(TestSupport::Shoot(dir_.string(), "showroom-blue", pic, 3));
+    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{});
     Vector3 s = scene.camera->WorldToScreenPoint(scene.redBox->transform().TransformPoint({0, 0.5f, 0}));
     Color box = pic.At(int(s.x), int(s.y));
     EXPECT_GT(box.b, 2.f * box.r) << "the desk is blue";

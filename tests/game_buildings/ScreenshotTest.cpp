@@ -37,13 +37,7 @@ TEST_F(ScreenshotTest, BuyingShowsTheDepartmentTheDeskAndTheParkingsPlaces) {
     ASSERT_TRUE(camera);
 
     auto shoot = [&](const std::string& name, Picture& pic) {
-        Engine::Desktop::RunFrames(3);
-        const std::string path = dir + "/" + name + ".png";
-        ASSERT_TRUE(Engine::Desktop::Screenshot(path));
-        if (const char* keep = std::getenv("CARTS_BUILDINGS_SHOTS"))
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / (name + ".png"),
-                                       std::filesystem::copy_options::overwrite_existing);
-        ASSERT_TRUE(pic.Load(path));
+        TestSupport::Shoot(dir, name, pic, 3, "CARTS_BUILDINGS_SHOTS");
     };
     // A box of the screen around an object's centre.
     auto box = [&](Game::BuildingObject* o, const Picture& pic, int& x, int& y) {

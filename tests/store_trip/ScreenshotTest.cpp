@@ -34,13 +34,7 @@ TEST_F(StoreScreenshot, CarsAndCustomersShowAtTwoMoments) {
     ASSERT_TRUE(camera);
 
     auto shoot = [&](const std::string& name, Picture& pic) {
-        Engine::Desktop::RunFrames(1);
-        const std::string path = dir + "/" + name + ".png";
-        ASSERT_TRUE(Engine::Desktop::Screenshot(path));
-        if (const char* keep = std::getenv("CARTS_KEEP_SHOTS"))
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / ("store_" + name + ".png"),
-                                       std::filesystem::copy_options::overwrite_existing);
-        ASSERT_TRUE(pic.Load(path));
+        TestSupport::Shoot(dir, name, pic, 1, "CARTS_KEEP_SHOTS", "store_");
     };
     // How many of the walking customers show in `pic` where `empty` has the bare floor.
     auto visibleCustomers = [&](const Picture& pic, const Picture& empty, int& walking) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Loop.h"
 #include "engine/platform/Desktop.h"
+#include "support/Picture.h"
 #include "support/TestDir.h"
 
 namespace TestSupport {
@@ -25,6 +27,19 @@ inline bool OpenTestWindow(const std::string& cacheDir, int width = 540, int hei
     options.targetFrameRate = -1;
     options.cacheDir = cacheDir;
     return Engine::Desktop::Open(options);
+}
+
+// After `frames` more frames, the window's picture written to dir/name.png and read into `pic`. Where the
+// environment variable `keepVariable` names a folder, a copy goes there as keepPrefix + name.png, to look at.
+inline void Shoot(const std::string& dir, const std::string& name, Picture& pic, std::uint64_t frames,
+                  const char* keepVariable = nullptr, const std::string& keepPrefix = "") {
+    Engine::Desktop::RunFrames(frames);
+    const std::string path = dir + "/" + name + ".png";
+    ASSERT_TRUE(Engine::Desktop::Screenshot(path)) << path;
+    if (const char* keep = keepVariable ? std::getenv(keepVariable) : nullptr)
+        std::filesystem::copy_file(path, std::filesystem::path(keep) / (keepPrefix + name + ".png"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(pic.Load(path)) << path;
 }
 
 // A test with its own profile folder (named after `kind`), a fresh frame loop and an offscreen window, all
