@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
@@ -102,25 +103,45 @@ TEST(Color, ParsesMarkupColours) {
     EXPECT_EQ(Colors::Parse(""), std::nullopt);
 }
 
+// The largest distance between a mesh's triangles (sampled densely) and a surface given by its signed
+// distance.
+namespace {
+float LargestGap(const Mesh& m, const std::function<float(Vector3)>& distance) {
+    float worst = 0;
+    const int n = 8;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const Vector3 a = m.vertices[m.indices[t]], b = m.vertices[m.indices[t + 1]], c = m.vertices[m.indices[t + 2]];
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; i + j <= n; ++j)
+                worst = std::max(worst, std::abs(distance((a * float(i) + b * float(j) + c * float(n - i - j)) / float(n))));
+    }
+    return worst;
+}
+}  // namespace
+
 // Round shapes of scene files carry a chain of coarser copies for where they come out small: each level
-// has fewer vertices, the same size and outward winding, and an error (its gap to the round outline) that
-// grows down the chain; shapes already at the coarsest keep none.
+// has fewer vertices, the same size and outward winding, and an error that grows down the chain and is
+// its real gap to the round shape: never much less (it would show), nor much more (it would keep
+// triangles nobody sees); a round level's faces may lie a little deeper than the edges of its outline.
+// Shapes with nothing coarser keep none.
 TEST(Mesh, RoundPrimitivesCarryAChainOfCoarserCopiesWithTheirErrors) {
+    using Type = PrimitiveShape::Type;
     struct Case {
-        PrimitiveShape::Type type;
+        Type type;
         Vector3 size;
         int segments;
         int levels;
     };
     const Case cases[] = {
-        {PrimitiveShape::Type::Sphere, {1, 1, 1}, 10, 2},     // 6, 4
-        {PrimitiveShape::Type::Capsule, {1, 2, 1}, 8, 2},     // 6, 4
-        {PrimitiveShape::Type::Cylinder, {1, 1, 1}, 16, 4},   // 12, 8, 6, 4
-        {PrimitiveShape::Type::Cone, {1, 1, 1}, 5, 1},        // 4
-        {PrimitiveShape::Type::RoundedBox, {2, 1, 1}, 12, 3}, // 2 and 1 segments a quarter, then a box
-        {PrimitiveShape::Type::RoundedBox, {2, 1, 1}, 4, 1},  // the box
-        {PrimitiveShape::Type::Sphere, {1, 1, 1}, 4, 0},
-        {PrimitiveShape::Type::Box, {1, 1, 1}, 16, 0},
+        {Type::Sphere, {1, 1, 1}, 10, 3},     // 6, 4, the octahedron
+        {Type::Capsule, {1, 2, 1}, 8, 3},     // 6, 4, with octahedral ends
+        {Type::Cylinder, {1, 1, 1}, 16, 5},   // 12, 8, 6, 4, 3
+        {Type::Cone, {1, 1, 1}, 5, 2},        // 4, 3
+        {Type::RoundedBox, {2, 1, 1}, 12, 3}, // 2 and 1 segments a quarter, then a box
+        {Type::RoundedBox, {2, 1, 1}, 4, 1},  // the box
+        {Type::Sphere, {1, 1, 1}, 4, 1},      // the octahedron
+        {Type::Cylinder, {1, 1, 1}, 3, 0},
+        {Type::Box, {1, 1, 1}, 16, 0},
     };
     for (const Case& c : cases) {
         PrimitiveShape shape;
@@ -130,6 +151,27 @@ TEST(Mesh, RoundPrimitivesCarryAChainOfCoarserCopiesWithTheirErrors) {
         auto mesh = shape.Build();
         ASSERT_TRUE(mesh);
         SCOPED_TRACE(mesh->name + " " + std::to_string(c.segments));
+        const float r = c.type == Type::RoundedBox ? shape.radius : c.size.x * 0.5f, hh = c.size.y * 0.5f;
+        // Signed distance to the round shape, accurate near its surface.
+        auto distance = [&](Vector3 p) -> float {
+            const float radial = glm::length(Vector2(p.x, p.z));
+            switch (c.type) {
+                case Type::Sphere:
+                    return glm::length(p) - r;
+                case Type::Capsule:
+                    return glm::length(p - Vector3(0, std::clamp(p.y, -(hh - r), hh - r), 0)) - r;
+                case Type::Cylinder:
+                    return std::max(radial - r, std::abs(p.y) - hh);
+                case Type::Cone: {
+                    const float slope = c.size.y / std::sqrt(c.size.y * c.size.y + r * r);
+                    return std::max((radial - r * (hh - p.y) / c.size.y) * slope, -hh - p.y);
+                }
+                case Type::RoundedBox:
+                    return glm::length(glm::max(glm::abs(p) - (c.size * 0.5f - Vector3(r)), Vector3(0))) - r;
+                default:
+                    return 0.f;
+            }
+        };
         int levels = 0;
         float error = 0;
         for (const Mesh* level = mesh.get(); level->lod; level = level->lod.get(), ++levels) {
@@ -137,7 +179,10 @@ TEST(Mesh, RoundPrimitivesCarryAChainOfCoarserCopiesWithTheirErrors) {
             EXPECT_LT(level->lod->vertices.size(), level->vertices.size());
             EXPECT_GT(level->lodError, error) << "coarser levels stand further off";
             error = level->lodError;
-            EXPECT_LT(level->lodError, 0.2f * c.size.x);
+            EXPECT_LT(level->lodError, 0.3f * c.size.x);
+            const float gap = LargestGap(*level->lod, distance);
+            EXPECT_LE(gap, level->lodError * (c.type == Type::RoundedBox ? 1.02f : 1.2f) + 1e-5f) << "level " << levels + 1;
+            EXPECT_GE(gap, level->lodError * 0.6f) << "level " << levels + 1;
             EXPECT_NEAR(level->lod->boundsMax().y, mesh->boundsMax().y, 1e-4f) << "same size";
             EXPECT_NEAR(level->lod->boundsMax().x, mesh->boundsMax().x, 1e-4f) << "same size";
             EXPECT_GT(SignedVolume(*level->lod), 0.0) << "winds outwards";

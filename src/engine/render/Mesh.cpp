@@ -121,26 +121,23 @@ std::shared_ptr<Mesh> Mesh::RoundedBox(const Vector3& size, float radius, int se
     Vector3 inner = h - Vector3(r);
     auto m = std::make_shared<Mesh>();
     Builder b{*m};
-    // Samples along one face axis: the rounded band at each end, the flat middle in one step.
-    auto samples = [&](float half, float in) {
+    // Samples along one face axis: the rounded band at each end, the flat middle in one step. A band
+    // holds its face's half of the quarter circle, 45 degrees in `segments` equal steps: a sample t
+    // out from the flat part points tan^-1(t / r) away from the face's normal.
+    auto samples = [&](float in) {
         std::vector<float> s;
-        for (int i = 0; i <= segments; ++i) {
-            float a = float(i) / float(segments) * glm::half_pi<float>();
-            s.push_back(-in - r * std::cos(a));
-        }
-        for (int i = 0; i <= segments; ++i) {
-            float a = float(i) / float(segments) * glm::half_pi<float>();
-            s.push_back(in + r * std::sin(a));
-        }
-        (void)half;
+        for (int i = segments; i >= 0; --i)
+            s.push_back(-in - r * std::tan(float(i) / float(segments) * glm::quarter_pi<float>()));
+        for (int i = 0; i <= segments; ++i)
+            s.push_back(in + r * std::tan(float(i) / float(segments) * glm::quarter_pi<float>()));
         return s;
     };
     const Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (int axis = 0; axis < 3; ++axis)
         for (int sign = -1; sign <= 1; sign += 2) {
             int ua = (axis + 1) % 3, va = (axis + 2) % 3;
-            auto su = samples(h[ua], inner[ua]);
-            auto sv = samples(h[va], inner[va]);
+            auto su = samples(inner[ua]);
+            auto sv = samples(inner[va]);
             auto base = std::uint32_t(m->vertices.size());
             for (size_t j = 0; j < sv.size(); ++j)
                 for (size_t i = 0; i < su.size(); ++i) {
@@ -187,15 +184,16 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments, c
     }
     for (std::uint32_t i = 0; i < std::uint32_t(segments); ++i)
         b.QuadIdx(2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1);
+    // Flat caps: a fan from one rim vertex covers them with two triangles fewer than one from the middle.
     for (int sign = -1; sign <= 1; sign += 2) {
         Vector3 n(0, float(sign), 0);
-        auto c = b.Vertex(n * hh, n, {0.5f, 0.5f});
-        for (int i = 0; i <= segments; ++i) {
+        auto first = std::uint32_t(m->vertices.size());
+        for (int i = 0; i < segments; ++i) {
             float a = float(i) / float(segments) * glm::two_pi<float>();
             b.Vertex(Vector3(std::cos(a) * radius, float(sign) * hh, std::sin(a) * radius), n,
                      {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
         }
-        for (std::uint32_t i = 0; i < std::uint32_t(segments); ++i) b.Tri(c, c + 1 + i, c + 2 + i);
+        for (std::uint32_t i = 1; i + 1 < std::uint32_t(segments); ++i) b.Tri(first, first + i, first + i + 1);
     }
     return Finished(m, color, "Cylinder");
 }
@@ -217,20 +215,21 @@ std::shared_ptr<Mesh> Mesh::Cone(float radius, float height, int segments, const
         b.Tri(p0, p1, tip);
     }
     Vector3 n(0, -1, 0);
-    auto c = b.Vertex({0, -hh, 0}, n);
-    for (int i = 0; i <= segments; ++i) {
+    auto first = std::uint32_t(m->vertices.size());
+    for (int i = 0; i < segments; ++i) {
         float a = float(i) / float(segments) * glm::two_pi<float>();
         b.Vertex({std::cos(a) * radius, -hh, std::sin(a) * radius}, n);
     }
-    for (std::uint32_t i = 0; i < std::uint32_t(segments); ++i) b.Tri(c, c + 1 + i, c + 2 + i);
+    for (std::uint32_t i = 1; i + 1 < std::uint32_t(segments); ++i) b.Tri(first, first + i, first + i + 1);
     return Finished(m, color, "Cone");
 }
 
 namespace {
 // A UV sphere whose upper half is raised by `lift` and lower half lowered by it (a capsule when lift > 0).
-std::shared_ptr<Mesh> StretchedSphere(float radius, float lift, int segments) {
+std::shared_ptr<Mesh> StretchedSphere(float radius, float lift, int segments, int rings) {
     segments = std::clamp(segments, 3, 128);
-    int rings = std::max(2, segments / 2) * 2;  // even, so the equator is a ring
+    // Even, so the equator is a ring; by default about half the segments.
+    rings = rings > 0 ? std::clamp(rings / 2, 1, 64) * 2 : std::max(2, segments / 2) * 2;
     auto m = std::make_shared<Mesh>();
     Builder b{*m};
     for (int ring = 0; ring <= rings; ++ring) {
@@ -265,13 +264,13 @@ std::shared_ptr<Mesh> StretchedSphere(float radius, float lift, int segments) {
 }
 }  // namespace
 
-std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments, const Color& color) {
+std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments, const Color& color, int rings) {
     float lift = std::max(0.f, height * 0.5f - radius);
-    return Finished(StretchedSphere(radius, lift, segments), color, "Capsule");
+    return Finished(StretchedSphere(radius, lift, segments, rings), color, "Capsule");
 }
 
-std::shared_ptr<Mesh> Mesh::Sphere(float radius, int segments, const Color& color) {
-    return Finished(StretchedSphere(radius, 0, segments), color, "Sphere");
+std::shared_ptr<Mesh> Mesh::Sphere(float radius, int segments, const Color& color, int rings) {
+    return Finished(StretchedSphere(radius, 0, segments, rings), color, "Sphere");
 }
 
 std::shared_ptr<Mesh> Mesh::Plane(float width, float depth, const Color& color) {

@@ -55,11 +55,12 @@ public:
     // Base at -height/2, tip at +height/2.
     static std::shared_ptr<Mesh> Cone(float radius = 0.5f, float height = 1.f, int segments = 16,
                                       const Color& color = Colors::White());
-    // Total height along +Y, hemispheres included.
+    // Total height along +Y, hemispheres included. `rings` from pole to pole (even; 0: about half the
+    // segments); 2 makes a sphere an octahedron.
     static std::shared_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2.f, int segments = 12,
-                                         const Color& color = Colors::White());
+                                         const Color& color = Colors::White(), int rings = 0);
     static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int segments = 16,
-                                        const Color& color = Colors::White());
+                                        const Color& color = Colors::White(), int rings = 0);
     // In the XZ plane facing +Y.
     static std::shared_ptr<Mesh> Plane(float width = 10.f, float depth = 10.f,
                                        const Color& color = Colors::White());

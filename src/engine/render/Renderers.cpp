@@ -82,6 +82,7 @@ Light* Light::main() {
 
 }  // namespace Engine
 
+#include <functional>
 #include <map>
 
 #include "engine/render/Camera.h"
@@ -91,6 +92,20 @@ Light* Light::main() {
 namespace Engine {
 
 namespace {
+// The largest distance between a mesh's triangles, sampled on a grid of each, and a surface given by
+// its signed distance.
+float LargestGap(const Mesh& m, const std::function<float(const Vector3&)>& distance) {
+    float worst = 0;
+    constexpr int n = 6;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const Vector3 a = m.vertices[m.indices[t]], b = m.vertices[m.indices[t + 1]], c = m.vertices[m.indices[t + 2]];
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; i + j <= n; ++j)
+                worst = std::max(worst, std::abs(distance((a * float(i) + b * float(j) + c * float(n - i - j)) / float(n))));
+    }
+    return worst;
+}
+
 // A fan whose rim fades to clear.
 std::shared_ptr<Mesh> Disc(float radius, int segments, Color middle) {
     auto m = std::make_shared<Mesh>();
@@ -157,9 +172,14 @@ std::shared_ptr<Mesh> PrimitiveShape::Build() const {
     // the screen; a level's error is the largest gap between its outline and the round one
     // (r (1 - cos(pi / n))), so each step's error bounds the gap to the finer level too.
     auto gap = [](float r, int n) { return r * (1.f - std::cos(glm::pi<float>() / float(n))); };
+    Mesh* level = m.get();
+    auto chain = [&](std::shared_ptr<Mesh> coarse, float error) {
+        level->lod = coarse;
+        level->lodError = error;
+        level = coarse.get();
+    };
     if (m && (type == Type::Cylinder || type == Type::Cone || type == Type::Capsule || type == Type::Sphere)) {
-        float r = s.x * 0.5f;
-        Mesh* level = m.get();
+        const float r = s.x * 0.5f;
         // Each level has at most three quarters of the segments of the one before, down to four; or the
         // one coarse copy a file asks for.
         auto coarser = [&](int n) {
@@ -168,32 +188,34 @@ std::shared_ptr<Mesh> PrimitiveShape::Build() const {
                 if (4 * k <= 3 * n) return k;
             return 4;
         };
-        for (int n = seg, next = coarser(seg); next < n; n = next, next = coarser(n)) {
-            std::shared_ptr<Mesh> coarse;
-            if (type == Type::Cylinder) coarse = Mesh::Cylinder(r, s.y, next, vertexColor);
-            if (type == Type::Cone) coarse = Mesh::Cone(r, s.y, next, vertexColor);
-            if (type == Type::Capsule) coarse = Mesh::Capsule(r, s.y, next, vertexColor);
-            if (type == Type::Sphere) coarse = Mesh::Sphere(r, next, vertexColor);
-            level->lod = coarse;
-            level->lodError = gap(r, next);
-            level = coarse.get();
+        auto make = [&](int n, int rings) {
+            if (type == Type::Cylinder) return Mesh::Cylinder(r, s.y, n, vertexColor);
+            if (type == Type::Cone) return Mesh::Cone(r, s.y, n, vertexColor);
+            if (type == Type::Capsule) return Mesh::Capsule(r, s.y, n, vertexColor, rings);
+            return Mesh::Sphere(r, n, vertexColor, rings);
+        };
+        int n = seg;
+        for (int next = coarser(seg); next < n; n = next, next = coarser(n)) chain(make(next, 0), gap(r, next));
+        // Below four segments, for specks of a few pixels (eyes, buttons, far goods): a three-sided prism or
+        // pyramid, or octahedral round ends, whose faces' middles lie r (1 - 1/sqrt(3)) inside.
+        if (lodSegments == 0 && n == 4) {
+            if (type == Type::Capsule || type == Type::Sphere)
+                chain(make(4, 2), r * (1.f - 1.f / std::sqrt(3.f)));
+            else
+                chain(make(3, 0), gap(r, 3));
         }
     }
     if (m && type == Type::RoundedBox) {
-        // A quarter circle of q segments is a circle of 4q; the last level is the plain box, whose corners
-        // stand r (sqrt(3) - 1) off the round ones.
-        float r = std::clamp(radius, 0.f, std::min({s.x, s.y, s.z}) * 0.5f);
-        Mesh* level = m.get();
-        int q = std::clamp(seg / 4, 1, 6);
-        if (r > 0) {
-            for (int next = q - 1; next >= 1; q = next, next = q - 1) {
-                level->lod = Mesh::RoundedBox(s, radius, next, vertexColor);
-                level->lodError = gap(r, 4 * next);
-                level = level->lod.get();
+        // Coarser roundings down to the plain box, each level's error measured: the corners' patches
+        // stand further off than the edges' quarter circles.
+        const float r = std::clamp(radius, 0.f, std::min({s.x, s.y, s.z}) * 0.5f);
+        const Vector3 inner = s * 0.5f - Vector3(r);
+        auto distance = [&](const Vector3& p) { return glm::length(glm::max(glm::abs(p) - inner, Vector3(0))) - r; };
+        if (r > 0)
+            for (int q = std::clamp(seg / 4, 1, 6) - 1; q >= 0; --q) {
+                auto coarse = q > 0 ? Mesh::RoundedBox(s, radius, q, vertexColor) : Mesh::Box(s, vertexColor);
+                chain(coarse, LargestGap(*coarse, distance));
             }
-            level->lod = Mesh::Box(s, vertexColor);
-            level->lodError = r * (std::sqrt(3.f) - 1.f);
-        }
     }
     if (m && m->lod && lodDistance > 0) {
         m->lodDistance = lodDistance;
