@@ -102,3 +102,35 @@ TEST(TapPlayer, StartsANewStoreFromItsFirstCoinThroughTheQuests) {
         EXPECT_NE(log.find(step), std::string::npos) << step;
     fs::remove_all(dir);
 }
+
+// The quest panel asks for a third cash desk (120000 coins; the two desks it has are at their last level).
+// Within reach the tap player saves up and hires it before anything else; ten times its coins away, it
+// does not sit and wait but improves the store meanwhile.
+TEST(TapPlayer, SavesUpForTheQuestsPurchaseOnlyWhileItIsWithinReach) {
+    struct Case {
+        int coins;
+        bool saves;
+    } cases[] = {{119000, true}, {12000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coins);
+        const fs::path dir = Folder("reach-" + std::to_string(c.coins));
+        fs::create_directories(dir);
+        const fs::path scenario = dir / "quest.json";
+        std::ofstream(scenario) << R"({"world": "world_1", "tutorial_done": true, "quests_done": 20,
+            "wallet": {"coins": )" << c.coins << R"(},
+            "buildings": [{"name": "parking", "upgrades": [20, 20]}, {"name": "department_fruits", "upgrades": [40, 20, 1]},
+                          {"name": "cashier_1", "upgrades": [25]}, {"name": "department_bakery", "upgrades": [20, 10, 0]},
+                          {"name": "cashier_2", "upgrades": [25]}]})";
+        const fs::path profile = dir / "profile";
+        TestSupport::GameRun run = TestSupport::RunGame("--headless --scenario " + scenario.string() +
+                                                        " --autoplay ui --frames 2400 --dt 0.05 --seed 7 --profile-dir " +
+                                                        profile.string());
+        ASSERT_EQ(run.status, 0) << run.output.substr(0, 2000);
+        const std::string log = Slurp(profile / "carts.log");
+        const std::size_t first = std::min(log.find("UiAutoplay: held"), log.find("UiAutoplay: tapped"));
+        ASSERT_NE(first, std::string::npos) << "it buys within two minutes: " << log.substr(0, 3000);
+        const std::string bought = log.substr(first, log.find('\n', first) - first);
+        EXPECT_EQ(bought.find("in the cash popup for 120000 coins") != std::string::npos, c.saves) << bought;
+        fs::remove_all(dir);
+    }
+}

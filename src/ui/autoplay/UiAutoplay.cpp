@@ -519,8 +519,11 @@ Engine::Routine UiAutoplayer::Play() {
         const double coins = Coins();
         auto canPay = [coins](double price) { return price * (price < 1000 ? 1.0 : 1.005) <= coins + 1e-9; };
         std::shared_ptr<Data::QuestInfo> quest = QuestsFlow::Current() ? QuestsFlow::Current()->CurrentQuest() : nullptr;
-        const bool following = quest && std::any_of(offers.begin(), offers.end(),
-                                                     [&](const Offer& o) { return ServesQuest(*quest, o); });
+        // It saves up for the quest's purchase only while that is within reach; a quest far beyond the
+        // wallet (a third cash desk at ten times its coins) would leave the store idle for minutes.
+        const bool following = quest && std::any_of(offers.begin(), offers.end(), [&](const Offer& o) {
+            return ServesQuest(*quest, o) && o.price <= questReach * coins;
+        });
         auto best = offers.end();
         for (auto it = offers.begin(); it != offers.end(); ++it)
             if ((!following || ServesQuest(*quest, *it)) && canPay(it->price) &&

@@ -21,15 +21,18 @@ std::optional<double> ParseShownAmount(const std::string& text);
 // One round surveys every popup it can open (the department popup pages through every department, the
 // cash-desk popup, the parking popup with both tabs) and remembers each price with the taps that reach
 // it; then it buys the cheapest it can pay, again and again while it can, updating what it sees, and
-// surveys again after a new building or once a minute. It likes boosters: a booster offer shown on the HUD
+// surveys again after a new building or every three minutes. It likes boosters: a booster offer shown on the HUD
 // is tapped and accepted in its popup, and the advert break that pays for it waited out.
 class UiAutoplayer : public Engine::Component {
     ENGINE_COMPONENT(UiAutoplayer)
 public:
     // Game seconds between two taps (the interface animates in between).
     float tapPause = 0.35f;
-    // Game seconds between two surveys when nothing new was bought.
-    float surveyInterval = 60.f;
+    // Game seconds between two surveys when nothing new was bought (what it buys it reads again at once).
+    float surveyInterval = 180.f;
+    // It follows the quest panel, saving up for the quest's purchase, while that costs at most this many
+    // times the coins it holds; else it buys the cheapest thing as usual.
+    float questReach = 2.f;
     // The longest it holds a hold-to-repeat button.
     float longestHold = 8.f;
 
