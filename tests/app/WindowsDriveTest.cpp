@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/GameRun.h"
@@ -43,7 +44,7 @@ protected:
         out.close();
         fs::remove(dump);
         const TestSupport::GameRun r = TestSupport::RunGame(
-            "--headless --scenario " + (dir / "store.json").string() + " --frames " + std::to_string(frame + 2) +
+            "--headless --scenario " + (dir / scenario).string() + " --frames " + std::to_string(frame + 2) +
                 " --at-frame " + std::to_string(frame) + (lines.empty() ? "" : " --replay " + replay.string()) +
                 " --ui-dump " + dump.string() + " --profile-dir " + profile.string(),
             "LANG=" + lang + " LANGUAGE=");
@@ -69,6 +70,7 @@ protected:
         return TestSupport::InputLine(frame, type, x, y);
     }
     fs::path dir;
+    std::string scenario = "store.json";
     int runs = 0;
 };
 
@@ -125,6 +127,37 @@ TEST_F(WindowsDriveTest, TheUpgradeWindowOpensFromTheBuildingListAndSwitchesMode
         EXPECT_FALSE((*Find(cash, "ModeCashes", "Modes"))["interactable"].get<bool>()) << lang;
         EXPECT_TRUE((*Find(cash, "ModeDepartments", "Modes"))["interactable"].get<bool>()) << lang;
     }
+}
+
+// A store just bought owns only its parking: the upgrade window's department page counts none and its cash
+// list offers the first desk without an empty line above it.
+TEST_F(WindowsDriveTest, TheUpgradeWindowOfANewStoreWithoutDepartmentsOrDesks) {
+    scenario = "new_store.json";
+    std::ofstream(dir / scenario) << R"({"world": "world_2", "tutorial_done": true, "wallet": {"coins": 1000}})";
+    const std::optional<json> buildings = Find(Dump(90, {}), "BuildingsButton");
+    ASSERT_TRUE(buildings);
+    std::vector<std::string> input{At(100, "tap", *buildings)};
+    const std::optional<json> upgrades = Find(Dump(140, input), "UpgradesButton", "Window");
+    ASSERT_TRUE(upgrades);
+    input.push_back(At(150, "tap", *upgrades));
+    for (const auto& [lang, title, counter] : {std::tuple{"C", "DEPARTMENTS", "Departments 0/0"},
+                                               std::tuple{"ru_RU.UTF-8", "ОТДЕЛЫ", "Отделы 0/0"}}) {
+        const json page = Dump(190, input, lang);
+        ASSERT_TRUE(Find(page, "BuildingsUpgradesWindow")) << lang << ": " << page.dump().substr(0, 3000);
+        EXPECT_EQ(TextIn(page, *Find(page, "BuildingsUpgradesWindow"), "Title"), title) << lang;
+        EXPECT_EQ(TextIn(page, *Find(page, "Departments", "Window"), "Counter"), counter) << lang;
+    }
+    const json window = Dump(190, input);
+    const std::optional<json> cashes = Find(window, "ModeCashes", "Modes");
+    ASSERT_TRUE(cashes);
+    input.push_back(At(200, "tap", *cashes));
+    const json cash = Dump(240, input);
+    EXPECT_TRUE(Shows(cash, "CASH DESKS 0/6")) << cash.dump().substr(0, 3000);
+    EXPECT_FALSE(Find(cash, "CashLine", "Lines")) << "no desk, no desk line";
+    const std::optional<json> hire = Find(cash, "HireRow", "Lines");
+    ASSERT_TRUE(hire);
+    EXPECT_EQ(TextIn(cash, *hire, "Title"), "New cash desk");
+    EXPECT_TRUE((*Find(cash, "Buy", "HireRow"))["interactable"].get<bool>());
 }
 
 // The talent shop after taps on the money-box row: hours with one decimal before each level, and its last

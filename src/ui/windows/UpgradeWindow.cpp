@@ -71,8 +71,10 @@ void DepartamentsScroll::RefreshTop() {
     std::string name;
     if (currentBuildingRow.Building && currentBuildingRow.Building->Info())
         name = Localizator::localized(currentBuildingRow.Building->Info()->Name());
+    // A new store owns no department yet: the page is named after the mode and counts none, not "1/0".
+    if (count == 0) name = Localizator::localized("departments");
     if (auto* t = topTitle.get()) t->text = Engine::Strings::ToUpper(name);
-    if (auto* t = bottomTitle.get()) t->text = Counter(name, currentIndex + 1, count);
+    if (auto* t = bottomTitle.get()) t->text = Counter(name, count == 0 ? 0 : currentIndex + 1, count);
     if (auto* b = prevBuildingButton.get()) b->interactable = currentIndex > 0;
     if (auto* b = nextBuildingButton.get()) b->interactable = currentIndex < count - 1;
 }
@@ -134,6 +136,7 @@ void CashesScroll::Refresh() {
     BuildingsController* controller = buildingsController.get();
     if (!controller) return;
     Engine::Ref<CashesScroll> self(this);
+    Line(0);  // fills the pool, so that a store without cash desks hides the authored line too
     int index = 0;
     for (const BuildingRow& row : controller->AllBuildings()) {
         if (!dynamic_cast<Cash*>(row.Building)) continue;
