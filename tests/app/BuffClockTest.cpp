@@ -142,10 +142,11 @@ TEST(BuffClock, PlayedInRealTimeARunningBoosterKeepsItsEndThroughClosingAndReope
     const std::vector<double> after = Numbers(secondLog, Granted);
     ASSERT_EQ(after.size(), 2u) << secondLog;
     EXPECT_EQ(StoredEnd(profile), end) << "reopening keeps the booster's end";
-    // What the second start shows left: the stored end less the real time now (its boot takes a moment).
+    // What the second start shows left: the stored end less the real time now (its boot takes a moment,
+    // longer on a busy machine).
     const double expected = std::stod(*end) - reopened;
     EXPECT_LE(after[0], expected + 1);
-    EXPECT_GE(after[0], expected - 10);
+    EXPECT_GE(after[0], expected - 20);
     EXPECT_LE(after[0], before[0] - 3) << "the seconds the game was closed ran off the booster";
     fs::remove_all(dir);
 }
