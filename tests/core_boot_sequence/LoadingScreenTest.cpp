@@ -27,6 +27,15 @@ protected:
         sceneListeners.push_back(Engine::SceneManager::activeSceneChanged().Add(
             [f](const std::string&, const std::string& now) { f(now); }));
     }
+    // A content folder with the shipped loading screen and a scene `scene` of one object, in use.
+    void UseLoadingContent(const std::string& scene) {
+        const fs::path content = dir / "content";
+        fs::create_directories(content / "scenes");
+        fs::copy_file(fs::path(ShippedContent()) / "LoadLevel.json", content / "LoadLevel.json");
+        std::ofstream(content / "scenes" / (scene + ".json"))
+            << R"({ "objects": [ { "name": ")" << scene << R"(" } ] })";
+        UseContent(content.string());
+    }
     std::vector<Engine::ListenerId> sceneListeners;
 };
 
@@ -37,11 +46,7 @@ float Expected(float p, float s) {
 
 TEST_F(LoadingScreenTest, AQuickSceneStillKeepsTheScreenForFakeTimeWithTheBarOnItsFormula) {
     // A content folder with the shipped loading screen and a scene that builds in one frame.
-    const fs::path content = dir / "content";
-    fs::create_directories(content / "scenes");
-    fs::copy_file(fs::path(ShippedContent()) / "LoadLevel.json", content / "LoadLevel.json");
-    std::ofstream(content / "scenes" / "Tiny.json") << R"({ "objects": [ { "name": "Tiny" } ] })";
-    UseContent(content.string());
+    UseLoadingContent("Tiny");
 
     // The new scene reports at once that it is ready.
     OnSceneActive([](const std::string& now) {
@@ -86,11 +91,7 @@ TEST_F(LoadingScreenTest, AQuickSceneStillKeepsTheScreenForFakeTimeWithTheBarOnI
 }
 
 TEST_F(LoadingScreenTest, RestartReloadsTheActiveSceneThroughTheScreenKeepingNoteAndFrameRate) {
-    const fs::path content = dir / "content";
-    fs::create_directories(content / "scenes");
-    fs::copy_file(fs::path(ShippedContent()) / "LoadLevel.json", content / "LoadLevel.json");
-    std::ofstream(content / "scenes" / "Tiny.json") << R"({ "objects": [ { "name": "Tiny" } ] })";
-    UseContent(content.string());
+    UseLoadingContent("Tiny");
     ASSERT_TRUE(Engine::SceneLoader::LoadScene("Tiny"));
     Engine::GameObject* before = Engine::SceneManager::ActiveScene().Find("Tiny");
     ASSERT_NE(before, nullptr);
@@ -122,11 +123,7 @@ TEST_F(LoadingScreenTest, RestartReloadsTheActiveSceneThroughTheScreenKeepingNot
 }
 
 TEST_F(LoadingScreenTest, AMissingSceneOrOneThatNeverClosesTheScreenIsReportedAndTheGameGoesOn) {
-    const fs::path content = dir / "content";
-    fs::create_directories(content / "scenes");
-    fs::copy_file(fs::path(ShippedContent()) / "LoadLevel.json", content / "LoadLevel.json");
-    std::ofstream(content / "scenes" / "Silent.json") << R"({ "objects": [ { "name": "Silent" } ] })";
-    UseContent(content.string());
+    UseLoadingContent("Silent");
     struct Case {
         std::string scene, error, activeAfter;
     };
