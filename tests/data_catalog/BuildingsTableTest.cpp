@@ -153,13 +153,13 @@ TEST(BuildingKindTest, TheNameSaysTheKindInAnyCase) {
         const char* name;
         BuildingKind kind;
     };
-    for (const Case& c : {Case{"department_fruits", BuildingKind::Department},
-                          Case{"Department_Bakery", BuildingKind::Department},
-                          Case{"cashier_6", BuildingKind::CashDesk}, Case{"CASHIER_1", BuildingKind::CashDesk},
-                          Case{"parking", BuildingKind::Parking}, Case{"my_Parking", BuildingKind::Parking},
-                          Case{"department_cashier", BuildingKind::Department},
-                          Case{"cashier_parking", BuildingKind::CashDesk}, Case{"fountain", BuildingKind::Other},
-                          Case{"depart", BuildingKind::Other}, Case{"", BuildingKind::Other}})
+    for (const Case& c :
+         {Case{"department_fruits", BuildingKind::Department},
+          Case{"Department_Bakery", BuildingKind::Department}, Case{"cashier_6", BuildingKind::CashDesk},
+          Case{"CASHIER_1", BuildingKind::CashDesk}, Case{"parking", BuildingKind::Parking},
+          Case{"my_Parking", BuildingKind::Parking}, Case{"department_cashier", BuildingKind::Department},
+          Case{"cashier_parking", BuildingKind::CashDesk}, Case{"fountain", BuildingKind::Other},
+          Case{"depart", BuildingKind::Other}, Case{"", BuildingKind::Other}})
         EXPECT_EQ(KindOfBuilding(c.name), c.kind) << c.name;
 }
 
@@ -173,11 +173,12 @@ TEST(BuildingKindTest, AnAssetWithoutItsKindIsADepartmentWhenItsNameSaysSo) {
         bool department;
     };
     for (const Case& c : {Case{"department_a", R"({"kind": "department"})", true},
-                          Case{"bakery", R"({"kind": "Department"})", true},
-                          Case{"Department_C", "{}", true}, Case{"department_d", "{}", true},
-                          Case{"cashier_1", "{}", false}, Case{"parking", R"({"kind": "building"})", false}}) {
+                          Case{"bakery", R"({"kind": "Department"})", true}, Case{"Department_C", "{}", true},
+                          Case{"department_d", "{}", true}, Case{"cashier_1", "{}", false},
+                          Case{"parking", R"({"kind": "building"})", false}}) {
         auto b = BuildingsInfos::BuildingFromJson(c.name, nlohmann::json::parse(c.asset));
         ASSERT_TRUE(b) << c.name;
-        EXPECT_EQ(dynamic_cast<DepartmentInfo*>(b.get()) != nullptr, c.department) << c.name << " " << c.asset;
+        EXPECT_EQ(dynamic_cast<DepartmentInfo*>(b.get()) != nullptr, c.department)
+            << c.name << " " << c.asset;
     }
 }

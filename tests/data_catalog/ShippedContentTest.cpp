@@ -112,7 +112,8 @@ TEST_F(ShippedContentTest, EveryShippedBuildingsNameSaysItsKind) {
         BuildingKind kind;
     };
     const std::vector<Case> cases = {Case{"department_", BuildingKind::Department},
-                                     Case{"cashier_", BuildingKind::CashDesk}, Case{"parking", BuildingKind::Parking}};
+                                     Case{"cashier_", BuildingKind::CashDesk},
+                                     Case{"parking", BuildingKind::Parking}};
     ASSERT_FALSE(Buildings::Instance().AllBuildings().empty());
     for (const auto& b : Buildings::Instance().AllBuildings()) {
         ASSERT_TRUE(b);

@@ -176,9 +176,9 @@ TEST_F(ControllerTest, TheKindFollowsTheNameDepartmentFirst) {
         const char* name;
         const char* kind;
     };
-    for (const Case& c : {Case{"department_cashier", "department"}, Case{"cashier_x", "cash"},
-                          Case{"my_parking", "parking"}, Case{"Department_Fish", "department"},
-                          Case{"CASHIER_2", "cash"}, Case{"fountain", "building"}}) {
+    for (const Case& c :
+         {Case{"department_cashier", "department"}, Case{"cashier_x", "cash"}, Case{"my_parking", "parking"},
+          Case{"Department_Fish", "department"}, Case{"CASHIER_2", "cash"}, Case{"fountain", "building"}}) {
         Data::BuildingState state(c.name, std::vector<int>{0, 0});
         Game::Building* b = store.controller->CreateNewBuilding(&state, nullptr);
         const char* kind = dynamic_cast<Game::Department*>(b) ? "department"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <map>
 
-#include "data/catalog/Buildings.h"
 #include "data/catalog/BuildingInfo.h"
 #include "data/catalog/BuildingKind.h"
+#include "data/catalog/Buildings.h"
 #include "data/format/Extensions.h"
 
 namespace Game::Sim {
@@ -268,7 +268,8 @@ std::string PaceTable(const std::vector<Result>& results) {
         rows.push_back(std::move(row));
     };
     add("first department", [](const Step& s) {
-        return s.What == Step::Kind::Building && Data::KindOfBuilding(s.Name) == Data::BuildingKind::Department;
+        return s.What == Step::Kind::Building &&
+               Data::KindOfBuilding(s.Name) == Data::BuildingKind::Department;
     });
     add("first cash desk", [](const Step& s) {
         return s.What == Step::Kind::Building && Data::KindOfBuilding(s.Name) == Data::BuildingKind::CashDesk;
@@ -277,7 +278,8 @@ std::string PaceTable(const std::vector<Result>& results) {
     for (const Result& r : results) worlds = std::max(worlds, r.WorldNames.size());
     std::vector<std::string> departments;
     for (const auto& b : Data::Buildings::Instance().AllBuildings())
-        if (b && Data::KindOfBuilding(b->Name()) == Data::BuildingKind::Department) departments.push_back(b->Name());
+        if (b && Data::KindOfBuilding(b->Name()) == Data::BuildingKind::Department)
+            departments.push_back(b->Name());
     for (std::size_t w = 0; w < worlds; ++w) {
         const std::string world = results.empty() ? "" : WorldName(results.front(), static_cast<int>(w));
         if (w > 0)

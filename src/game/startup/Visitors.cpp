@@ -36,7 +36,8 @@ Engine::GameObject* FindNamed(Engine::GameObject* root, const std::string& name)
 Engine::Transform* FirstPlatform(Engine::GameObject* world, Data::BuildingKind kind) {
     for (Engine::GameObject* r : world->scene() ? world->scene()->GetRootGameObjects() : std::vector<Engine::GameObject*>{world})
         for (BuildingObject* b : r->GetComponentsInChildren<BuildingObject>(true))
-            if (Data::KindOfBuilding(b->gameObject()->name) == kind && b->Platform) return &b->Platform->transform();
+            if (Data::KindOfBuilding(b->gameObject()->name) == kind && b->Platform)
+                return &b->Platform->transform();
     return nullptr;
 }
 
