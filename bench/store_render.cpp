@@ -3,6 +3,7 @@
 // HUD, and the process's resident memory; on whatever GL the machine has: without a GPU that is Mesa's
 // llvmpipe, whose thread count follows LP_NUM_THREADS. tools/bench-two-cores runs it on two cores.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,6 +38,13 @@
 namespace {
 
 Game::CustomersController* customers = nullptr;
+
+// CPU seconds of every thread of the process so far (the driver's raster threads too).
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
 
 // The process's resident size now and at its peak, in MB (Linux /proc; 0 elsewhere).
 void ReportMemory(benchmark::State& state) {
@@ -106,7 +114,11 @@ void BM_FullStoreRenderedFrame(benchmark::State& state) {
         state.SkipWithError("no GL context, or the store could not be set up");
         return;
     }
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) Engine::Desktop::RunFrames(1);
+    // All threads' CPU a frame: on a software renderer what two cores must share.
+    state.counters["cpu_all_ms"] =
+        (ProcessCpuSeconds() - cpuBefore) * 1e3 / double(std::max<std::int64_t>(state.iterations(), 1));
     const char* lp = std::getenv("LP_NUM_THREADS");
     const unsigned cores = std::thread::hardware_concurrency();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
