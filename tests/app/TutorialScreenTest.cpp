@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/GameRun.h"
 #include "support/TestDir.h"
@@ -158,4 +161,89 @@ TEST_F(TutorialScreenTest, ThePiecesShowroomShowsEveryPiece) {
     const auto bubble = Find(ui, "Text", "ChiefMessage");
     ASSERT_TRUE(bubble);
     EXPECT_EQ(bubble->at("text"), "Welcome to your store! · Добро пожаловать!");
+}
+
+// Each hint of a new store's tutorial keeps its label (pill and text) and its hand inside the screen, in
+// portrait and landscape, in English and Russian: while the camera is still flying to the place, and after
+// the player dragged the view so the place sits at or past an edge.
+TEST_F(TutorialScreenTest, EveryHintStaysInsideTheScreenWhereverItsPlaceIs) {
+    // A new store that completed the quests before each step (billboard, parking, first department).
+    const std::array<const char*, 4> stores = {
+        "[]", R"([{"name": "parking", "upgrades": [0, 1]}])", R"([{"name": "parking", "upgrades": [1, 1]}])",
+        R"([{"name": "parking", "upgrades": [1, 1]}, {"name": "department_fruits", "upgrades": [1, 0, 0]}])"};
+    struct Moment {
+        const char* name;
+        int frame;
+        float x, y, x2, y2;  // a drag across the view, in fractions of the screen; none when x == x2 == y == y2
+    };
+    const Moment moments[] = {{"flying there", 50, 0, 0, 0, 0},
+                              {"dragged right", 215, 0.1f, 0.5f, 0.95f, 0.5f},
+                              {"dragged left", 215, 0.9f, 0.5f, 0.05f, 0.5f},
+                              {"dragged up", 215, 0.5f, 0.9f, 0.5f, 0.05f},
+                              {"dragged down", 215, 0.5f, 0.1f, 0.5f, 0.95f}};
+    struct Case {
+        std::string name;
+        fs::path dump;
+        int width, height;
+        std::string args;
+    };
+    std::vector<Case> cases;
+    for (std::size_t step = 0; step < stores.size(); ++step) {
+        const fs::path scenario = dir / ("step" + std::to_string(step + 1) + ".json");
+        std::ofstream(scenario) << R"({"world": "world_1", "quests_done": )" << step << R"(, "buildings": )" << stores[step] << "}";
+        for (const auto& [w, h] : {std::pair{540, 960}, std::pair{720, 1280}, std::pair{1280, 720}})
+            for (const char* lang : {"C", "ru_RU.UTF-8"})
+                for (const Moment& m : moments) {
+                    const std::string name = "step " + std::to_string(step + 1) + " " + std::to_string(w) + "x" +
+                                             std::to_string(h) + " " + lang + " " + m.name;
+                    const fs::path run = dir / ("run" + std::to_string(cases.size()));
+                    fs::create_directories(run);
+                    std::string args = "--headless --size " + std::to_string(w) + "x" + std::to_string(h) +
+                                       " --dt 0.05 --seed 7 --frames " + std::to_string(m.frame + 2) + " --at-frame " +
+                                       std::to_string(m.frame) + " --ui-dump " + (run / "ui.json").string() +
+                                       " --scenario " + scenario.string() + " --profile-dir " + (run / "profile").string();
+                    if (m.x != m.x2 || m.y != m.y2) {
+                        std::ofstream(run / "drag.jsonl")
+                            << R"({"frame": 195, "type": "drag", "x": )" << int(m.x * w) << R"(, "y": )" << int(m.y * h)
+                            << R"(, "x2": )" << int(m.x2 * w) << R"(, "y2": )" << int(m.y2 * h) << R"(, "frames": 10})" << "\n";
+                        args += " --replay " + (run / "drag.jsonl").string();
+                    }
+                    cases.push_back({name, run / "ui.json", w, h, "LANG=" + std::string(lang) + " LANGUAGE= " + args});
+                }
+    }
+    // A few runs at once: each is short, and there are many.
+    std::vector<TestSupport::GameRun> runs(cases.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 6; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < cases.size();) {
+                const std::size_t space = cases[i].args.find(" --headless");
+                runs[i] = TestSupport::RunGame(cases[i].args.substr(space + 1), cases[i].args.substr(0, space));
+            }
+        });
+    for (std::thread& w : workers) w.join();
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        ASSERT_EQ(runs[i].status, 0) << c.name << ": " << runs[i].output.substr(0, 2000);
+        const nlohmann::json ui = TestSupport::ReadUiDump(c.dump);
+        // The dump cuts a box at the screen's edge and leaves out one wholly past it.
+        const float edge = 4;
+        for (const auto& [name, parent] : {std::pair{"Note", "TutorialScreen"}, std::pair{"Body", "Note"},
+                                           std::pair{"Text", "Note"}, std::pair{"WaveHand", "TutorialScreen"}}) {
+            const auto e = Find(ui, name, parent);
+            ASSERT_TRUE(e && e->at("rect").is_array()) << c.name << ": " << name << " is not on the screen";
+            const auto& r = e->at("rect");
+            const float x = r[0], y = r[1], w = r[2], h = r[3];
+            EXPECT_TRUE(x >= edge && y >= edge && x + w <= c.width - edge && y + h <= c.height - edge)
+                << c.name << ": " << name << " at " << r.dump() << " touches or leaves the screen";
+        }
+        // The label never covers the hand.
+        const nlohmann::json n = Find(ui, "Note", "TutorialScreen")->at("rect");
+        const nlohmann::json hand = Find(ui, "WaveHand", "TutorialScreen")->at("rect");
+        const bool apart = float(n[1]) + float(n[3]) <= float(hand[1]) || float(hand[1]) + float(hand[3]) <= float(n[1]) ||
+                           float(n[0]) + float(n[2]) <= float(hand[0]) || float(hand[0]) + float(hand[2]) <= float(n[0]);
+        EXPECT_TRUE(apart) << c.name << ": the label " << n.dump() << " covers the hand " << hand.dump();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 
 namespace Game {
@@ -33,12 +34,50 @@ void ScreenFollower::LateUpdate() {
     Place();
 }
 
+Engine::Rect ScreenFollower::BoxAt(const Engine::Vector3& at, float scale) const {
+    const Engine::UI::RectTransform* rt = gameObject()->GetComponent<Engine::UI::RectTransform>();
+    if (!rt) return {at.x, at.y, 0, 0};
+    const Engine::Rect r = rt->rect();
+    return {at.x + r.x * scale, at.y + r.y * scale, r.width * scale, r.height * scale};
+}
+
+Engine::Vector3 ScreenFollower::KeptPosition(const Engine::Vector3& at) const {
+    const float scale = CanvasScale(*this);
+    Engine::Vector3 p{at.x + offset.x * scale, at.y + offset.y * scale, 0};
+    const float margin = Margin * scale, width = float(Engine::Screen::width()), height = float(Engine::Screen::height());
+    if (flips && BoxAt(p, scale).yMax() > height - margin) p.y = at.y + flipOffset.y * scale;
+    // Moved in by what sticks out; a box larger than the screen is centred on it.
+    auto keep = [margin](float& pos, float low, float size, float screen) {
+        if (size + 2 * margin >= screen) pos += (screen - size) / 2 - low;
+        else if (low < margin) pos += margin - low;
+        else if (low + size > screen - margin) pos -= low + size - (screen - margin);
+    };
+    const Engine::Rect box = BoxAt(p, scale);
+    keep(p.x, box.x, box.width, width);
+    keep(p.y, box.y, box.height, height);
+    return p;
+}
+
+bool ScreenFollower::KeptPoint(Engine::Vector3& point) const {
+    Engine::Vector3 at;
+    if (!TargetOnScreen(at)) return false;
+    const float scale = CanvasScale(*this);
+    const Engine::Vector3 p = KeptPosition(at);
+    point = {p.x - offset.x * scale, p.y - offset.y * scale, at.z};
+    return true;
+}
+
 void ScreenFollower::Place() {
     const float scale = CanvasScale(*this);
-    Engine::Vector3 at(0);
+    if (!target.get()) {
+        transform().SetPosition({offset.x * scale, offset.y * scale, 0});
+        return;
+    }
     // A target behind the camera leaves the object where it was.
-    if (target.get() && !TargetOnScreen(at)) return;
-    transform().SetPosition({at.x + offset.x * scale, at.y + offset.y * scale, 0});
+    Engine::Vector3 at;
+    const ScreenFollower* by = leader.get();
+    if (by && by->Target() && by->gameObject()->activeInHierarchy() ? !by->KeptPoint(at) : !TargetOnScreen(at)) return;
+    transform().SetPosition(KeptPosition(at));
 }
 
 void ScreenFollower::Grow(float to, float time, std::function<void()> done) {

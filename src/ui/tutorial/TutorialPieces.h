@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Rect.h"
 #include "engine/resources/FieldReader.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
@@ -17,11 +18,21 @@ namespace Game {
 
 // Kept over a world point every frame: the point's place on the screen plus `offset` (reference pixels,
 // scaled with the canvas); without a target it stays at `offset` from the screen's bottom-left corner.
+// Following a target, its whole box stays on the screen, `Margin` reference pixels in from each edge: a
+// place near an edge, or one the camera is still flying to, never pushes it out of sight. When the box
+// would run over the top edge and a `flipOffset` is given, that one is used instead (a label above the
+// place goes below it). A follower placed by a `leader` takes the leader's point as the leader keeps it,
+// so the two stay together (the label over its hand) when the place is near or past an edge.
 class ScreenFollower : public Engine::Component {
 public:
+    static constexpr float Margin = 24;
     Engine::Vector3 offset{0, 0, 0};
 
     void SetTarget(const Engine::Transform* target, const Engine::Vector3& offset);
+    void SetFlipOffset(const Engine::Vector3& by) { flipOffset = by, flips = true; }
+    void SetLeader(const ScreenFollower* by) { leader = by; }
+    // The target's point on the screen, moved as far as this object's box needs to stay on the screen.
+    bool KeptPoint(Engine::Vector3& point) const;
     const Engine::Transform* Target() const { return target.get() ? &target->transform() : nullptr; }
     // Where the target is on the screen (pixels, bottom-left origin); false without one or behind the camera.
     bool TargetOnScreen(Engine::Vector3& screen) const;
@@ -33,7 +44,14 @@ protected:
     Engine::Tween scaleTween;
 
 private:
+    // The box's bottom-left corner and size on the screen with the pivot at `at`, at full size.
+    Engine::Rect BoxAt(const Engine::Vector3& at, float scale) const;
+    // Where the pivot goes for the target's point `at`, the box kept on the screen.
+    Engine::Vector3 KeptPosition(const Engine::Vector3& at) const;
     Engine::Ref<Engine::GameObject> target;
+    Engine::Ref<const ScreenFollower> leader;
+    Engine::Vector3 flipOffset{0, 0, 0};
+    bool flips = false;
 };
 
 // A pointing hand: grows in, then pulses between 1 and 0.8 every 0.7 s until hidden.

@@ -48,7 +48,11 @@ void TutorialScreen::PointAt(const Engine::Transform* target, const std::string&
     if (hand) hand->Show(target, {0, -HandBelow, 0}, {0, 0, 0});
     if (note) {
         if (message.empty()) note->Hide();
-        else note->Show(target, message, {0, NoteAbove, 0});
+        else {
+            note->SetFlipOffset({0, -NoteUnder, 0});
+            note->SetLeader(hand);
+            note->Show(target, message, {0, NoteAbove, 0});
+        }
     }
 }
 

@@ -25,8 +25,9 @@ public:
     ENGINE_SERIALIZED_REFERENCES
 
 public:
-    // The hand below the point, its fingertip on it; the label above it.
-    static constexpr float HandBelow = 10, NoteAbove = 130;
+    // The hand below the point, its fingertip on it; the label above it, or under the hand (150 tall) when
+    // the point is too near the top of the screen for it.
+    static constexpr float HandBelow = 10, NoteAbove = 130, NoteUnder = 330;
 
     bool Destroyable() const override { return false; }
     // Points the hand (and the label with `message`) at a place of the world; none puts them away.
