@@ -129,6 +129,10 @@ J Column(const std::string& name, double top, double bottom, const std::string& 
     return o;
 }
 
+// The height of an upgrade line with a row of figures under its description: a description of two lines
+// keeps clear of that row.
+constexpr double RowUnderLine = 270;
+
 // One upgrade line (upgrade type given by the field that shows it): icon, title, level, effect, text and
 // the hold-to-buy button. `kind` is the line's component; `extra` its own fields.
 J LineNode(const std::string& kind, const std::string& name, const std::string& id, J extra = J::object(),
@@ -443,7 +447,7 @@ J DepartmentPopup() {
     J extra;
     extra["productPrice"] = Ref("serviceLine/Income");
     extra["capacity"] = Ref("serviceLine/Capacity");
-    J line = LineNode("DepartmentUpgradeLine", "ServiceLine", "serviceLine", extra, 230);
+    J line = LineNode("DepartmentUpgradeLine", "ServiceLine", "serviceLine", extra, RowUnderLine);
     line["components"][0]["fields"]["anchoredPosition"] = J::array({0, -60});
     Add(line, PriceNode("Income", At({0, 0}, {164, 10}, {170, 44}, {0, 0}), "serviceLine/Income", 28, Gold));
     Add(line, Label("Capacity", At({0, 0}, {340, 10}, {280, 44}, {0, 0}), "", Style(22, Muted, "MiddleLeft")));
@@ -553,7 +557,7 @@ J ParkingPopup() {
     J pextra;
     pextra["infoText"] = Ref("parkingLine/Info");
     pextra["showIncome"] = false;
-    J pline = LineNode("ParkingUpgradeLine", "ParkingLine", "parkingLine", pextra, 230);
+    J pline = LineNode("ParkingUpgradeLine", "ParkingLine", "parkingLine", pextra, RowUnderLine);
     pline["components"][0]["fields"]["anchoredPosition"] = J::array({0, 160});
     Add(pline, Label("Info", At({0, 0}, {164, 8}, {440, 44}, {0, 0}), "", Style(28, Blue, "MiddleLeft")));
     Add(parking, pline);
@@ -576,7 +580,7 @@ J ParkingPopup() {
     J aextra;
     aextra["infoText"] = Ref("advertLine/Info");
     aextra["showIncome"] = true;
-    J aline = LineNode("ParkingUpgradeLine", "AdvertLine", "advertLine", aextra, 230);
+    J aline = LineNode("ParkingUpgradeLine", "AdvertLine", "advertLine", aextra, RowUnderLine);
     aline["components"][0]["fields"]["anchoredPosition"] = J::array({0, -40});
     Add(aline, Label("Info", At({0, 0}, {164, 8}, {440, 44}, {0, 0}), "", Style(28, Blue, "MiddleLeft")));
     Add(advert, aline);

@@ -61,6 +61,22 @@ protected:
                 ADD_FAILURE() << where << ": \"" << e["text"].get<std::string>() << "\" (" << e["name"].get<std::string>()
                               << " in " << e["parent"].dump() << ") runs out of its box " << e["rect"].dump();
     }
+    // The parts of one row (the children of `parent`: texts, prices, icon, button) keep apart: no box overlaps
+    // another, so a text's second line never runs into the row under it.
+    static void ExpectApart(const json& ui, const std::string& parent, const std::string& where) {
+        std::vector<json> parts;
+        for (const auto& e : ui)
+            if (e["parent"] == parent && e["rect"].is_array()) parts.push_back(e);
+        ASSERT_GE(parts.size(), 2u) << where << ": the parts of " << parent;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                const json &a = parts[i]["rect"], &b = parts[j]["rect"];
+                const bool apart = double(a[0]) + double(a[2]) <= double(b[0]) || double(b[0]) + double(b[2]) <= double(a[0]) ||
+                                   double(a[1]) + double(a[3]) <= double(b[1]) || double(b[1]) + double(b[3]) <= double(a[1]);
+                EXPECT_TRUE(apart) << where << ": " << parts[i]["name"] << " " << a.dump() << " overlaps " << parts[j]["name"]
+                                   << " " << b.dump() << " in " << parent;
+            }
+    }
     static std::array<int, 3> Tap(int frame, const json& e) {
         const auto [x, y] = Centre(e);
         return {frame, x, y};
@@ -105,12 +121,15 @@ TEST_F(TextsFitTest, TheHudAndEveryWindowOfABuiltStoreKeepTheirTextsInside) {
         struct Building {
             int x, y;
             const char* popup;
+            const char* line;  // its upgrade line with a row of figures under the description
         };
-        for (const Building& b : {Building{460, 260, "DepartmentsUpgradesPopup"}, Building{220, 440, "CashesUpgradesPopup"},
-                                  Building{500, 840, "ParkingUpgradesPopup"}}) {
+        for (const Building& b : {Building{460, 260, "DepartmentsUpgradesPopup", "ServiceLine"},
+                                  Building{220, 440, "CashesUpgradesPopup", ""},
+                                  Building{500, 840, "ParkingUpgradesPopup", "ParkingLine"}}) {
             const json ui = Dump("full", 140, {{100, b.x, b.y}}, lang);
             ASSERT_TRUE(Find(ui, "Window", b.popup)) << l << ": the tap at " << b.x << "," << b.y << " opens " << b.popup;
             ExpectAllFit(ui, l + " " + b.popup);
+            if (*b.line) ExpectApart(ui, b.line, l + " " + b.popup);
         }
 
         const json list = Dump("full", 150, {Tap(100, *Find(hud, "BuildingsButton"))}, lang);
