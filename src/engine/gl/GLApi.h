@@ -10,27 +10,29 @@ namespace Engine::GL {
 using GetProcAddress = void* (*)(const char* name);
 
 #define ENGINE_GL_FUNCTIONS(X)                                                                               \
-    X(PFNGLACTIVETEXTUREPROC, ActiveTexture) X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                                               \
-    X(PFNGLATTACHSHADERPROC, AttachShader) X(PFNGLBINDBUFFERPROC, BindBuffer) X(                             \
-        PFNGLBINDFRAMEBUFFERPROC,                                                                            \
-        BindFramebuffer) X(PFNGLBINDTEXTUREPROC, BindTexture) X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)   \
-        X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate) X(PFNGLBUFFERDATAPROC, BufferData) X(               \
-            PFNGLBUFFERSUBDATAPROC,                                                                          \
-            BufferSubData) X(PFNGLCHECKFRAMEBUFFERSTATUSPROC,                                                \
-                             CheckFramebufferStatus) X(PFNGLCLEARPROC,                                       \
-                                                       Clear) X(PFNGLCLEARCOLORPROC,                         \
-                                                                ClearColor) X(PFNGLCOLORMASKPROC, ColorMask) \
-            X(PFNGLCOMPILESHADERPROC, CompileShader) X(PFNGLCREATEPROGRAMPROC, CreateProgram) X(             \
-                PFNGLCREATESHADERPROC,                                                                       \
-                CreateShader) X(PFNGLCULLFACEPROC, CullFace) X(PFNGLDELETEBUFFERSPROC,                       \
-                                                               DeleteBuffers) X(PFNGLDELETEFRAMEBUFFERSPROC, \
-                                                                                DeleteFramebuffers)          \
-                X(PFNGLDELETEPROGRAMPROC, DeleteProgram) X(PFNGLDELETESHADERPROC, DeleteShader) X(           \
-                    PFNGLDELETETEXTURESPROC, DeleteTextures) X(PFNGLDELETEVERTEXARRAYSPROC,                  \
-                                                               DeleteVertexArrays)                           \
-                    X(PFNGLDEPTHFUNCPROC, DepthFunc) X(PFNGLDEPTHMASKPROC, DepthMask) X(                     \
-                        PFNGLDISABLEPROC, Disable) X(PFNGLDRAWARRAYSPROC,                                    \
-                                                     DrawArrays) X(PFNGLDRAWELEMENTSPROC, DrawElements)      \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                                 \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer) X(PFNGLATTACHSHADERPROC, AttachShader) X(                   \
+        PFNGLBINDBUFFERPROC, BindBuffer) X(PFNGLBINDFRAMEBUFFERPROC,                                         \
+                                           BindFramebuffer) X(PFNGLBINDTEXTUREPROC, BindTexture)             \
+        X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray) X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate) X(     \
+            PFNGLBUFFERDATAPROC, BufferData) X(PFNGLBUFFERSUBDATAPROC,                                       \
+                                               BufferSubData) X(PFNGLCHECKFRAMEBUFFERSTATUSPROC,             \
+                                                                CheckFramebufferStatus)                      \
+            X(PFNGLCLEARPROC, Clear) X(PFNGLCLEARCOLORPROC, ClearColor) X(PFNGLCOLORMASKPROC, ColorMask) X(  \
+                PFNGLCOMPILESHADERPROC, CompileShader) X(PFNGLCREATEPROGRAMPROC,                             \
+                                                         CreateProgram) X(PFNGLCREATESHADERPROC,             \
+                                                                          CreateShader)                      \
+                X(PFNGLCULLFACEPROC, CullFace) X(PFNGLDELETEBUFFERSPROC, DeleteBuffers) X(                   \
+                    PFNGLDELETEFRAMEBUFFERSPROC,                                                             \
+                    DeleteFramebuffers) X(PFNGLDELETEPROGRAMPROC,                                            \
+                                          DeleteProgram) X(PFNGLDELETESHADERPROC,                            \
+                                                           DeleteShader) X(PFNGLDELETETEXTURESPROC,          \
+                                                                           DeleteTextures)                   \
+                    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays) X(PFNGLDEPTHFUNCPROC, DepthFunc) X(   \
+                        PFNGLDEPTHMASKPROC, DepthMask) X(PFNGLDISABLEPROC,                                   \
+                                                         Disable) X(PFNGLDRAWARRAYSPROC,                     \
+                                                                    DrawArrays) X(PFNGLDRAWELEMENTSPROC,     \
+                                                                                  DrawElements)              \
                         X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced) X(                          \
                             PFNGLENABLEPROC,                                                                 \
                             Enable) X(PFNGLENABLEVERTEXATTRIBARRAYPROC,                                      \
@@ -59,8 +61,8 @@ using GetProcAddress = void* (*)(const char* name);
                                                     PFNGLTEXSUBIMAGE2DPROC,                                  \
                                                     TexSubImage2D) X(PFNGLUNIFORM1FPROC, Uniform1f)          \
                                                     X(PFNGLUNIFORM1IPROC, Uniform1i) X(                      \
-                                                        PFNGLUNIFORM2FPROC, Uniform2f) X(PFNGLUNIFORM3FPROC, \
-                                                                                         Uniform3f)          \
+                                                        PFNGLUNIFORM2FPROC,                                  \
+                                                        Uniform2f) X(PFNGLUNIFORM3FPROC, Uniform3f)          \
                                                         X(PFNGLUNIFORM4FPROC, Uniform4f) X(                  \
                                                             PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)     \
                                                             X(PFNGLUSEPROGRAMPROC, UseProgram) X(            \
@@ -71,7 +73,8 @@ using GetProcAddress = void* (*)(const char* name);
                                                                     X(PFNGLVIEWPORTPROC, Viewport) X(        \
                                                                         PFNGLDRAWBUFFERSPROC, DrawBuffers)   \
                                                                         X(PFNGLREADBUFFERPROC, ReadBuffer)   \
-                                                                            X(PFNGLFINISHPROC, Finish)
+                                                                            X(PFNGLFINISHPROC, Finish)       \
+                                                                                X(PFNGLFLUSHPROC, Flush)
 
 // Functions the renderer does without when a context lacks them (null then).
 #define ENGINE_GL_OPTIONAL_FUNCTIONS(X) \

@@ -181,6 +181,8 @@ struct Renderer::Impl {
     std::uint64_t lastShadowSig = 0;
     bool shadowValid = false;
     bool frameMapUsed = false;
+    bool software = false;  // llvmpipe or softpipe: the pixels are shaded by threads on the same cores
+    int unflushedTriangles = 0;
     FrameStats stats;
     std::uint64_t frame = 0;
     std::string info;
@@ -490,6 +492,7 @@ struct Renderer::Impl {
             gl().DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
                                        GLsizei(src.size()));
             ++stats.drawCalls;
+            if (!casters) FlushNowAndThen(GLsizei(src.size()) * g->indexCount / 3);
             if (!casters && b->material && b->material->doubleSided) {
                 // Lit per vertex: the back faces are drawn again with their own normals.
                 gl().CullFace(GL_FRONT);
@@ -503,6 +506,18 @@ struct Renderer::Impl {
             offset += src.size();
         }
         gl().BindVertexArray(0);
+    }
+
+    // A software renderer's threads start on a frame's pixels only once the frame is sent off, while the
+    // game's thread, on one core, goes on with the triangles: sent off in parts, the pixels of the first
+    // draws are shaded while the later ones are set up.
+    static constexpr int FlushTriangles = 8000;
+    void FlushNowAndThen(int triangles) {
+        if (!software) return;
+        unflushedTriangles += triangles;
+        if (unflushedTriangles < FlushTriangles) return;
+        gl().Flush();
+        unflushedTriangles = 0;
     }
 
     // What the lit programs share in a camera pass.
@@ -1180,6 +1195,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
 void Renderer::Impl::Render(int width, int height, float scale) {
     ++frame;
     stats = FrameStats{};
+    unflushedTriangles = 0;
     auto cameras = Camera::allCameras();
     // The cameras draw into the scaled target when there is one; the UI always into the window.
     int sceneW = width, sceneH = height;
@@ -1234,6 +1250,7 @@ bool Renderer::Initialize(GetProcAddress getProc, bool gles) {
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
     };
     d.info = str(GL_VERSION) + " | " + str(GL_RENDERER);
+    d.software = d.info.find("llvmpipe") != std::string::npos || d.info.find("softpipe") != std::string::npos;
     if (!d.Link(d.lit, Shaders::LitVertex, Shaders::LitFragment, "lit") ||
         !d.Link(d.litSmall, Shaders::LitVertex, Shaders::LitFragment, "lit per vertex", "#define SHADE_PER_VERTEX\n") ||
         !d.Link(d.depth, Shaders::DepthVertex, Shaders::DepthFragment, "depth") ||
