@@ -105,7 +105,7 @@ TEST_F(WindowsDriveTest, TheUpgradeWindowOpensFromTheBuildingListAndSwitchesMode
     EXPECT_TRUE((*products)["interactable"].get<bool>());
     const std::optional<json> line = Find(window, "Line0", "Lines");
     ASSERT_TRUE(line);
-    EXPECT_EQ(TextIn(window, *line, "Level"), "Lvl 4");
+    EXPECT_EQ(TextIn(window, *line, "Level"), "Lvl\u00A04");
 
     // Held for two seconds (the first tick after half a second, then faster): several levels.
     std::vector<std::string> held = input;
@@ -115,8 +115,9 @@ TEST_F(WindowsDriveTest, TheUpgradeWindowOpensFromTheBuildingListAndSwitchesMode
     const std::optional<json> boughtLine = Find(after, "Line0", "Lines");
     ASSERT_TRUE(boughtLine);
     const std::string level = TextIn(after, *boughtLine, "Level");
-    ASSERT_EQ(level.rfind("Lvl ", 0), 0u) << level;
-    EXPECT_GE(std::stoi(level.substr(4)), 4 + 4) << "one hold buys level after level";
+    const std::string lvl = "Lvl\u00A0";
+    ASSERT_EQ(level.rfind(lvl, 0), 0u) << level;
+    EXPECT_GE(std::stoi(level.substr(lvl.size())), 4 + 4) << "one hold buys level after level";
 
     input.push_back(At(200, "tap", *cashes));
     for (const auto& [lang, title] : {std::pair{"C", "CASH DESKS"}, std::pair{"ru_RU.UTF-8", "КАССЫ"}}) {
@@ -170,7 +171,7 @@ TEST_F(WindowsDriveTest, TheTalentShopShowsHoursAndTurnsToMaxLevelAtTheLastOne) 
     const std::optional<json> row = Find(shop, "Row", "Rows");
     ASSERT_TRUE(row) << shop.dump().substr(0, 3000);
     EXPECT_EQ(TextIn(shop, *row, "Name"), "Money box");
-    EXPECT_EQ(TextIn(shop, *row, "Level"), "Lvl 0");
+    EXPECT_EQ(TextIn(shop, *row, "Level"), "Lvl\u00A00");
     EXPECT_EQ(TextIn(shop, *row, "Value"), "2.0 h -> 3.0 h");
     const std::optional<json> buy = Find(shop, "Buy", "Row");
     ASSERT_TRUE(buy);
@@ -179,7 +180,7 @@ TEST_F(WindowsDriveTest, TheTalentShopShowsHoursAndTurnsToMaxLevelAtTheLastOne) 
     // Three levels: the row before the last reads the step to the last level.
     for (int frame : {150, 170, 190}) input.push_back(At(frame, "tap", *buy));
     const json third = Dump(210, input);
-    EXPECT_EQ(TextIn(third, *Find(third, "Row", "Rows"), "Level"), "Lvl 3");
+    EXPECT_EQ(TextIn(third, *Find(third, "Row", "Rows"), "Level"), "Lvl\u00A03");
     EXPECT_EQ(TextIn(third, *Find(third, "Row", "Rows"), "Value"), "6.0 h -> 10.0 h");
     EXPECT_TRUE((*Find(third, "Buy", "Row"))["interactable"].get<bool>());
 
@@ -188,7 +189,7 @@ TEST_F(WindowsDriveTest, TheTalentShopShowsHoursAndTurnsToMaxLevelAtTheLastOne) 
         const json last = Dump(250, input, lang);
         const std::optional<json> lastRow = Find(last, "Row", "Rows");
         ASSERT_TRUE(lastRow) << lang;
-        EXPECT_EQ(TextIn(last, *lastRow, "Level"), lang == std::string("C") ? "Lvl 4" : "Ур. 4");
+        EXPECT_EQ(TextIn(last, *lastRow, "Level"), lang == std::string("C") ? "Lvl\u00A04" : "Ур.\u00A04");
         const std::optional<json> button = Find(last, "Buy", "Row");
         ASSERT_TRUE(button);
         EXPECT_FALSE((*button)["interactable"].get<bool>()) << lang;
@@ -226,7 +227,7 @@ TEST_F(WindowsDriveTest, EachTalentRowBuysItsOwnTalentOnly) {
         const std::vector<json> now = rows(after);
         ASSERT_EQ(now.size(), before.size());
         for (std::size_t i = 0; i < now.size(); ++i)
-            EXPECT_EQ(TextIn(after, now[i], "Level"), i == tapped ? "Lvl 1" : "Lvl 0")
+            EXPECT_EQ(TextIn(after, now[i], "Level"), i == tapped ? "Lvl\u00A01" : "Lvl\u00A00")
                 << "tapped row " << tapped << " (" << TextIn(shop, before[tapped], "Name") << "), row " << i << " ("
                 << TextIn(after, now[i], "Name") << ")";
     }

@@ -405,6 +405,24 @@ TEST_F(ShippedContentTest, TheGeneralTableTranslatesEveryKeyIntoEnglishAndRussia
 
 namespace {
 
+// A line must never wrap between "level" and its number: in every language a level-like word is joined to the
+// placeholder that follows it by a no-break space.
+TEST_F(ShippedContentTest, NoLevelWordIsFollowedByAPlainSpaceBeforeItsNumber) {
+    Localization::LocalizationTable general;
+    ASSERT_TRUE(general.LoadFromResources("Localization/general"));
+    ASSERT_FALSE(general.table.empty());
+    // The regex reads bytes: a Russian word's letters are two-byte sequences.
+    const std::regex plain("(level|lvl|уровн(?:[\xD0\xD1][\x80-\xBF])*|Ур\\.|ур\\.) \\{\\d+\\}", std::regex::icase);
+    const std::regex joined("(level|Lvl|уровня|Ур\\.)\xC2\xA0\\{0\\}");
+    bool sawJoined = false;
+    for (const auto& row : general.table)
+        for (const std::string& text : row.Values) {
+            EXPECT_FALSE(std::regex_search(text, plain)) << row.Key << ": \"" << text << "\"";
+            sawJoined = sawJoined || std::regex_search(text, joined);
+        }
+    EXPECT_TRUE(sawJoined) << "the table has level texts joined to their number";
+}
+
 TEST_F(ShippedContentTest, ABuildingRequirementReadsAsTheTranslatedLock) {
     Localization::Localizator::Reset();
     Localization::Localizator::SetLanguage(Localization::SystemLanguage::English);

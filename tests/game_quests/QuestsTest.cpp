@@ -106,7 +106,7 @@ TEST_F(QuestsTest, DescriptionsFillTheCountIntoTheTranslatedText) {
     UpgradeQuestInfo parking;
     parking.BuildingName = "parking";
     parking.SetData({"2", "1"});
-    EXPECT_EQ(parking.Description(), "Raise the billboard to level 1");
+    EXPECT_EQ(parking.Description(), "Raise the billboard to level\u00A01");
     ServiceQuestInfo serve;
     serve.SetData({"20"});
     EXPECT_EQ(serve.Description(), "Serve 20 customers");

@@ -135,7 +135,7 @@ TEST_F(WindowsFixture, TheCashPopupCountsOwnedDesksOverAllAndWarnsWithoutOne) {
     EXPECT_EQ(popup.title->text, "CASH DESKS 1/6");
     EXPECT_FALSE(popup.Field(0)->ForHire());
     EXPECT_EQ(popup.Field(0)->buttonText->text, "UPGRADE");
-    EXPECT_EQ(popup.Field(0)->levelText->text, "Lvl 1");
+    EXPECT_EQ(popup.Field(0)->levelText->text, "Lvl\u00A01");
     EXPECT_TRUE(popup.Field(1)->ForHire());
     EXPECT_EQ(popup.Field(1)->Info()->Name(), "cashier_2");
 }

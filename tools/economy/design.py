@@ -8,6 +8,7 @@ plays them through.
 """
 import math
 import os
+import re
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TABLES = os.path.join(ROOT, "content", "tables")
@@ -489,7 +490,7 @@ def translations():
         if key in seen:
             return
         seen.add(key)
-        rows.append([key, en, ru])
+        rows.append([key, keep_number_with_word(en), keep_number_with_word(ru)])
 
     for key, (en, ru) in UI_TEXTS.items():
         add(key, en, ru)
@@ -554,6 +555,14 @@ def translations():
                 if cells[0].strip() and cells[0] not in seen:
                     add(cells[0], cells[1] if len(cells) > 1 else "", cells[2] if len(cells) > 2 else "")
     return rows
+
+
+# "level {0}" keeps together: a line never wraps between the word and its number.
+LEVEL_WORD_BEFORE_NUMBER = re.compile(r"(?i)\b(level|lvl|уровн[а-я]*|ур\.) (\{\d+\})")
+
+
+def keep_number_with_word(text):
+    return LEVEL_WORD_BEFORE_NUMBER.sub("\\1\u00a0\\2", text)
 
 
 def quest_title(kind, building, data, lang):
