@@ -1,7 +1,7 @@
 // Frames per second of the full first store drawn at 1280x720, or at CARTS_BENCH_SIZE=WxH (every building
 // owned at its last levels, the parking full, the customers and cars the flow brings), with and without the
-// HUD, and the process's resident memory; on whatever GL the machine has: without a GPU that is Mesa's
-// llvmpipe, whose thread count follows LP_NUM_THREADS. tools/bench-two-cores runs it on two cores.
+// HUD, the HUD alone, and the process's resident memory; on whatever GL the machine has: without a GPU that
+// is Mesa's llvmpipe, whose thread count follows LP_NUM_THREADS. tools/bench-two-cores runs it on two cores.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/persistence/User.h"
 #include "core/persistence/UserInfo.h"
@@ -24,6 +25,7 @@
 #include "engine/core/Time.h"
 #include "engine/gl/Renderer.h"
 #include "engine/platform/Desktop.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
 #include "engine/resources/SceneLoader.h"
 #include "game/buildings/BuildingsController.h"
@@ -136,21 +138,24 @@ void BM_FullStoreRenderedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FullStoreRenderedFrame)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
+void ShowHud() {
+    static bool hud = false;
+    if (hud) return;
+    hud = true;
+    Game::UI::RegisterUiComponents();
+    Engine::GameObject* root = Engine::SceneManager::ActiveScene().Find("World");
+    auto* world = root ? root->GetComponent<Game::WorldController>() : nullptr;
+    if (Game::UI::UIController* ui = Game::UI::UIController::Instance()) ui->Show(world);
+    Engine::Desktop::RunFrames(5);
+}
+
 // The same with the HUD drawn over it (counters, income line, buttons), as the player sees it.
 void BM_FullStoreWithHud(benchmark::State& state) {
     if (!OpenStore()) {
         state.SkipWithError("no GL context, or the store could not be set up");
         return;
     }
-    static bool hud = false;
-    if (!hud) {
-        hud = true;
-        Game::UI::RegisterUiComponents();
-        Engine::GameObject* root = Engine::SceneManager::ActiveScene().Find("World");
-        auto* world = root ? root->GetComponent<Game::WorldController>() : nullptr;
-        if (Game::UI::UIController* ui = Game::UI::UIController::Instance()) ui->Show(world);
-        Engine::Desktop::RunFrames(5);
-    }
+    ShowHud();
     for (auto _ : state) Engine::Desktop::RunFrames(1);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = Engine::Desktop::renderer()->stats().drawCalls;
@@ -159,6 +164,29 @@ void BM_FullStoreWithHud(benchmark::State& state) {
                    std::to_string(Engine::Desktop::drawableHeight()) + " with the HUD");
 }
 BENCHMARK(BM_FullStoreWithHud)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+// The HUD with the 3D view switched off (the window only cleared, the store still running): what drawing
+// the HUD itself costs, which the two cases above cannot tell apart from their noise.
+void BM_HudAlone(benchmark::State& state) {
+    if (!OpenStore()) {
+        state.SkipWithError("no GL context, or the store could not be set up");
+        return;
+    }
+    ShowHud();
+    const std::vector<Engine::Camera*> cameras = Engine::Camera::allCameras();
+    for (Engine::Camera* c : cameras) c->SetEnabled(false);
+    Engine::Desktop::RunFrames(5);
+    for (auto _ : state) Engine::Desktop::RunFrames(1);
+    const auto& s = Engine::Desktop::renderer()->stats();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = s.drawCalls;
+    state.counters["uiItems"] = s.uiItems;
+    state.counters["glyphs"] = s.glyphs;
+    for (Engine::Camera* c : cameras) c->SetEnabled(true);
+    state.SetLabel(std::to_string(Engine::Desktop::drawableWidth()) + "x" +
+                   std::to_string(Engine::Desktop::drawableHeight()) + ", the HUD alone");
+}
+BENCHMARK(BM_HudAlone)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 }  // namespace
 

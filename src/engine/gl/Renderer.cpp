@@ -191,6 +191,7 @@ struct Renderer::Impl {
     std::deque<Batch> splitBatches;  // batches drawn in parts; a deque, so growing keeps earlier parts
     std::vector<QuadVertex> quads;
     std::vector<QuadDraw> quadDraws;
+    UI::UIMesh uiMesh;  // one image's triangles, kept so its storage is not allocated again per image
 
     // ---- set-up ----
     GLuint Compile(GLenum type, const char* body, const char* label, const char* defines) {
@@ -835,15 +836,21 @@ struct Renderer::Impl {
                     uv = sp->uvRect();
                     tex = sp->texture().get();
                 }
-                UI::UIMesh mesh;
-                img->BuildMesh(metrics, mesh);
-                for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-                    // Triangles as degenerate quads keep one vertex format and one index pattern.
+                img->BuildMesh(metrics, uiMesh);
+                const UI::UIMesh& mesh = uiMesh;
+                const auto& ix = mesh.indices;
+                for (size_t i = 0; i + 2 < ix.size();) {
+                    // Two triangles that make a quad (a slice) go as that quad, the same two triangles; any
+                    // other triangle (a radial fill's fan) as a degenerate quad, so one vertex format and one
+                    // index pattern serve both.
+                    const bool quad = i + 5 < ix.size() && ix[i + 1] == ix[i] + 1 && ix[i + 2] == ix[i] + 2 &&
+                                      ix[i + 3] == ix[i + 2] && ix[i + 4] == ix[i] + 3 && ix[i + 5] == ix[i];
                     Vector3 corners[4];
                     Vector2 uvs[4], locals[4];
                     Color c = item.color;
                     for (int k = 0; k < 4; ++k) {
-                        const auto& v = mesh.vertices[mesh.indices[i + size_t(std::min(k, 2))]];
+                        const std::uint32_t at = quad ? ix[i] + std::uint32_t(k) : ix[i + size_t(std::min(k, 2))];
+                        const auto& v = mesh.vertices[at];
                         Vector4 p = item.localToWorld * Vector4(v.position, 0, 1);
                         corners[k] = Vector3(p.x, p.y, 0);
                         uvs[k] = {uv.x + v.uv.x * uv.width, uv.y + v.uv.y * uv.height};
@@ -851,6 +858,7 @@ struct Renderer::Impl {
                         if (k == 0) c = v.color * item.color;
                     }
                     PushPolygon(tex, corners, uvs, locals, c, 1.f, false, item.clipped, item.clipRect);
+                    i += quad ? 6 : 3;
                 }
                 ++stats.uiItems;
             } else if (auto* text = dynamic_cast<UI::Text*>(item.graphic)) {

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Loop.h"
+#include "engine/gl/Renderer.h"
+#include "engine/platform/Desktop.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UI.h"
+
+using namespace Engine;
+
+// The renderer sends an image's slices as quads and other triangles (a radial fill's fan) one by one: each
+// kind must still cover exactly its own part of the rect, a hollow slice's hole included.
+TEST(UiImageDraw, SlicesAndFansCoverTheirOwnParts) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("carts-gl-image-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Application::SetPersistentDataPath(dir.string());
+    Loop::ResetAll();
+    Desktop::Options options;
+    options.vsync = false;
+    options.targetFrameRate = -1;
+    options.cacheDir = (dir / "cache").string();
+    if (!Desktop::Open(options))
+        GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
+    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+    cam->clearFlags = Camera::ClearFlags::Color;
+    cam->backgroundColor = Colors::White();
+    auto* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<UI::RectTransform>();
+    canvas->AddComponent<UI::Canvas>();
+
+    struct Point {
+        int x, y;  // pixels from the image's lower left corner (the image is 100 x 100)
+        bool red;
+    };
+    struct Case {
+        const char* name;
+        UI::Image::Type type;
+        bool fillCenter;
+        float fillAmount;
+        std::vector<Point> points;
+    };
+    const std::vector<Case> cases = {
+        {"simple", UI::Image::Type::Simple, true, 1, {{50, 50, true}, {3, 3, true}, {96, 96, true}}},
+        // "ui/white" has 2-pixel borders: at 0.1 pixels per unit they are 20 units wide.
+        {"sliced", UI::Image::Type::Sliced, true, 1, {{50, 50, true}, {10, 50, true}, {90, 90, true}}},
+        {"hollow",
+         UI::Image::Type::Sliced,
+         false,
+         1,
+         {{50, 50, false}, {10, 50, true}, {50, 90, true}, {90, 10, true}}},
+        // A quarter swept clockwise from the bottom: the lower left quadrant only.
+        {"quarter",
+         UI::Image::Type::Filled,
+         true,
+         0.25f,
+         {{25, 25, true}, {75, 25, false}, {75, 75, false}, {25, 75, false}}},
+        {"three quarters",
+         UI::Image::Type::Filled,
+         true,
+         0.75f,
+         {{25, 25, true}, {25, 75, true}, {75, 75, true}, {75, 25, false}}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        auto* go = GameObject::Create(cases[i].name, canvas);
+        auto* rt = go->AddComponent<UI::RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->pivot = {0, 0};
+        rt->anchoredPosition = {20.f + 120.f * float(i % 4), 20.f + 120.f * float(i / 4)};
+        rt->sizeDelta = {100, 100};
+        auto* image = go->AddComponent<UI::Image>();
+        image->sprite = "ui/white";
+        image->color = Colors::Red();
+        image->type = cases[i].type;
+        image->fillCenter = cases[i].fillCenter;
+        image->fillAmount = cases[i].fillAmount;
+        image->fillMethod = UI::Image::FillMethod::Radial360;
+        image->fillOrigin = 0;
+        image->fillClockwise = true;
+        image->pixelsPerUnitMultiplier = 0.1f;
+    }
+    const int w = Desktop::drawableWidth(), h = Desktop::drawableHeight();
+    Loop::Frame(1.0 / 60.0);
+    Desktop::renderer()->Render(w, h);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(Desktop::renderer()->ReadPixels(w, h, rgba));
+    for (size_t i = 0; i < cases.size(); ++i)
+        for (const Point& p : cases[i].points) {
+            const int x = 20 + 120 * int(i % 4) + p.x, y = 20 + 120 * int(i / 4) + p.y;
+            const std::uint8_t* px = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            if (p.red)
+                EXPECT_TRUE(px[0] > 240 && px[1] < 15 && px[2] < 15)
+                    << cases[i].name << " at " << p.x << "," << p.y;
+            else
+                EXPECT_TRUE(px[0] > 240 && px[1] > 240 && px[2] > 240)
+                    << cases[i].name << " at " << p.x << "," << p.y;
+        }
+    Desktop::Close();
+    Loop::ResetAll();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
