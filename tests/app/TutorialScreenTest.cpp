@@ -165,7 +165,8 @@ TEST_F(TutorialScreenTest, ThePiecesShowroomShowsEveryPiece) {
 
 // Each hint of a new store's tutorial keeps its label (pill and text) and its hand inside the screen, in
 // portrait and landscape, in English and Russian: while the camera is still flying to the place, and after
-// the player dragged the view so the place sits at or past an edge.
+// the player dragged the view so the place sits at or past an edge. The label covers neither its hand nor
+// the quest panel.
 TEST_F(TutorialScreenTest, EveryHintStaysInsideTheScreenWhereverItsPlaceIs) {
     // A new store that completed the quests before each step (billboard, parking, first department).
     const std::array<const char*, 4> stores = {
@@ -242,8 +243,15 @@ TEST_F(TutorialScreenTest, EveryHintStaysInsideTheScreenWhereverItsPlaceIs) {
         // The label never covers the hand.
         const nlohmann::json n = Find(ui, "Note", "TutorialScreen")->at("rect");
         const nlohmann::json hand = Find(ui, "WaveHand", "TutorialScreen")->at("rect");
-        const bool apart = float(n[1]) + float(n[3]) <= float(hand[1]) || float(hand[1]) + float(hand[3]) <= float(n[1]) ||
-                           float(n[0]) + float(n[2]) <= float(hand[0]) || float(hand[0]) + float(hand[2]) <= float(n[0]);
-        EXPECT_TRUE(apart) << c.name << ": the label " << n.dump() << " covers the hand " << hand.dump();
+        auto apart = [](const nlohmann::json& a, const nlohmann::json& b) {
+            return float(a[1]) + float(a[3]) <= float(b[1]) || float(b[1]) + float(b[3]) <= float(a[1]) ||
+                   float(a[0]) + float(a[2]) <= float(b[0]) || float(b[0]) + float(b[2]) <= float(a[0]);
+        };
+        EXPECT_TRUE(apart(n, hand)) << c.name << ": the label " << n.dump() << " covers the hand " << hand.dump();
+        // nor the quest panel, which says what the step asks for
+        const auto quest = Find(ui, "QuestPanel");
+        ASSERT_TRUE(quest && quest->at("rect").is_array()) << c.name;
+        EXPECT_TRUE(apart(n, quest->at("rect"))) << c.name << ": the label " << n.dump() << " covers the quest panel "
+                                                 << quest->at("rect").dump();
     }
 }

@@ -1,5 +1,8 @@
 #include "ui/tutorial/TutorialPieces.h"
 
+#include <cmath>
+#include <optional>
+
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -41,11 +44,11 @@ Engine::Rect ScreenFollower::BoxAt(const Engine::Vector3& at, float scale) const
     return {at.x + r.x * scale, at.y + r.y * scale, r.width * scale, r.height * scale};
 }
 
-Engine::Vector3 ScreenFollower::KeptPosition(const Engine::Vector3& at) const {
+Engine::Vector3 ScreenFollower::KeptPosition(const Engine::Vector3& at, bool flipped) const {
     const float scale = CanvasScale(*this);
     Engine::Vector3 p{at.x + offset.x * scale, at.y + offset.y * scale, 0};
     const float margin = Margin * scale, width = float(Engine::Screen::width()), height = float(Engine::Screen::height());
-    if (flips && BoxAt(p, scale).yMax() > height - margin) p.y = at.y + flipOffset.y * scale;
+    if (flips && (flipped || BoxAt(p, scale).yMax() > height - margin)) p.y = at.y + flipOffset.y * scale;
     // Moved in by what sticks out; a box larger than the screen is centred on it.
     auto keep = [margin](float& pos, float low, float size, float screen) {
         if (size + 2 * margin >= screen) pos += (screen - size) / 2 - low;
@@ -77,7 +80,52 @@ void ScreenFollower::Place() {
     Engine::Vector3 at;
     const ScreenFollower* by = leader.get();
     if (by && by->Target() && by->gameObject()->activeInHierarchy() ? !by->KeptPoint(at) : !TargetOnScreen(at)) return;
-    transform().SetPosition(KeptPosition(at));
+    // Off the boxes to keep clear of: moved a little, or else on the place's other side.
+    const Engine::Vector3 kept = KeptPosition(at);
+    std::optional<Engine::Vector3> cleared = Cleared(kept, scale, by);
+    if (!cleared && flips) cleared = Cleared(KeptPosition(at, true), scale, by);
+    transform().SetPosition(cleared.value_or(kept));
+}
+
+namespace {
+
+bool Overlap(const Engine::Rect& a, const Engine::Rect& b) {
+    return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+}
+
+}  // namespace
+
+std::optional<Engine::Vector3> ScreenFollower::Cleared(const Engine::Vector3& p, float scale, const ScreenFollower* by) const {
+    if (!clearOf) return p;
+    const std::vector<Engine::Rect> avoid = clearOf();
+    const Engine::Rect box = BoxAt(p, scale);
+    auto clear = [&avoid](const Engine::Rect& r) {
+        for (const Engine::Rect& a : avoid)
+            if (Overlap(r, a)) return false;
+        return true;
+    };
+    if (clear(box)) return p;
+    const float margin = Margin * scale, width = float(Engine::Screen::width()), height = float(Engine::Screen::height());
+    Engine::Rect lead;
+    const bool led = by && by->gameObject()->activeInHierarchy();
+    if (led) lead = by->BoxAt(by->transform().position(), scale);
+    const float gap = margin / 2;
+    std::vector<Engine::Vector3> moves;
+    for (const Engine::Rect& a : avoid)
+        if (Overlap(box, a))
+            for (const Engine::Vector3& m : {Engine::Vector3{a.xMax() + gap - box.xMin(), 0, 0}, Engine::Vector3{a.xMin() - gap - box.xMax(), 0, 0},
+                                             Engine::Vector3{0, a.yMin() - gap - box.yMax(), 0}, Engine::Vector3{0, a.yMax() + gap - box.yMin(), 0}})
+                moves.push_back(m);
+    const Engine::Vector3* best = nullptr;
+    for (const Engine::Vector3& m : moves) {
+        const Engine::Rect moved{box.x + m.x, box.y + m.y, box.width, box.height};
+        const bool onScreen = moved.xMin() >= margin - 0.5f && moved.xMax() <= width - margin + 0.5f &&
+                              moved.yMin() >= margin - 0.5f && moved.yMax() <= height - margin + 0.5f;
+        if (!onScreen || !clear(moved) || (led && Overlap(moved, lead))) continue;
+        if (!best || std::abs(m.x) + std::abs(m.y) < std::abs(best->x) + std::abs(best->y)) best = &m;
+    }
+    if (!best) return std::nullopt;
+    return Engine::Vector3{p.x + best->x, p.y + best->y, p.z};
 }
 
 void ScreenFollower::Grow(float to, float time, std::function<void()> done) {

@@ -2,7 +2,9 @@
 // The pieces a tutorial shows on the screen: a pointing hand and a label that follow a place of the world,
 // a faded picture, the chief's typed speech bubble and a hand that demonstrates a drag.
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -31,6 +33,9 @@ public:
     void SetTarget(const Engine::Transform* target, const Engine::Vector3& offset);
     void SetFlipOffset(const Engine::Vector3& by) { flipOffset = by, flips = true; }
     void SetLeader(const ScreenFollower* by) { leader = by; }
+    // Boxes of the screen (pixels, bottom-left origin) it moves off when it would cover one, by the shortest
+    // way that keeps it on the screen and off its leader and all of them.
+    void KeepClearOf(std::function<std::vector<Engine::Rect>()> boxes) { clearOf = std::move(boxes); }
     // The target's point on the screen, moved as far as this object's box needs to stay on the screen.
     bool KeptPoint(Engine::Vector3& point) const;
     const Engine::Transform* Target() const { return target.get() ? &target->transform() : nullptr; }
@@ -46,10 +51,14 @@ protected:
 private:
     // The box's bottom-left corner and size on the screen with the pivot at `at`, at full size.
     Engine::Rect BoxAt(const Engine::Vector3& at, float scale) const;
-    // Where the pivot goes for the target's point `at`, the box kept on the screen.
-    Engine::Vector3 KeptPosition(const Engine::Vector3& at) const;
+    // Where the pivot goes for the target's point `at`, the box kept on the screen (`flipped`: at `flipOffset`).
+    Engine::Vector3 KeptPosition(const Engine::Vector3& at, bool flipped = false) const;
+    // That place, or the nearest one clear of the boxes to keep clear of and of the leader; none when no
+    // short move clears them.
+    std::optional<Engine::Vector3> Cleared(const Engine::Vector3& p, float scale, const ScreenFollower* by) const;
     Engine::Ref<Engine::GameObject> target;
     Engine::Ref<const ScreenFollower> leader;
+    std::function<std::vector<Engine::Rect>()> clearOf;
     Engine::Vector3 flipOffset{0, 0, 0};
     bool flips = false;
 };

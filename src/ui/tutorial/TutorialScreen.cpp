@@ -7,7 +7,10 @@
 #include "engine/resources/ComponentRegistry.h"
 #include "game/tutorial/FirstTutorial.h"
 #include "ui/camera/GameCamera.h"
+#include "ui/hud/Indicator.h"
+#include "ui/hud/TopBar.h"
 #include "ui/hud/UIController.h"
+#include "ui/progression/ProgressionHud.h"
 #include "game/buildings/BuildingsController.h"
 #include "game/world/WorldController.h"
 #include "ui/windows/BuildingPopupWindows.h"
@@ -15,6 +18,10 @@
 #include "ui/windows/UpgradeWindow.h"
 
 namespace Game {
+
+namespace {
+std::vector<Engine::Rect> HudBoxes();
+}
 
 void TutorialScreen::Awake() {
     SingletonBehaviour::Awake();
@@ -51,12 +58,31 @@ void TutorialScreen::PointAt(const Engine::Transform* target, const std::string&
         else {
             note->SetFlipOffset({0, -NoteUnder, 0});
             note->SetLeader(hand);
+            // The quest panel says what the step asks for, the top bar what the player has: the hint
+            // covers neither.
+            note->KeepClearOf(HudBoxes);
             note->Show(target, message, {0, NoteAbove, 0});
         }
     }
 }
 
 namespace {
+
+std::vector<Engine::Rect> HudBoxes() {
+    std::vector<Engine::Rect> boxes;
+    auto add = [&boxes](const Engine::GameObject* o) {
+        if (!o || !o->activeInHierarchy()) return;
+        if (Engine::UI::RectTransform* rt = o->GetComponent<Engine::UI::RectTransform>()) boxes.push_back(rt->worldRect());
+    };
+    if (ProgressionHud* hud = ProgressionHud::ExistingInstance())
+        if (QuestsController* quests = hud->quests.get()) add(quests->gameObject());
+    if (UI::UIController* hud = UI::UIController::ExistingInstance())
+        for (UI::MoneyIndicator* money : hud->gameObject()->GetComponentsInChildren<UI::MoneyIndicator>()) add(money->gameObject());
+    if (UI::TopBar* bar = UI::TopBar::ExistingInstance())
+        if (Engine::UI::Text* income = bar->incomeText.get(); income && income->transform().parent())
+            add(income->transform().parent()->gameObject());
+    return boxes;
+}
 
 template <class W>
 void HideWindow() {
