@@ -34,7 +34,14 @@ function(carts_module)
   add_library(${M_NAME} STATIC ${srcs} ${hdrs})
   target_include_directories(${M_NAME} PUBLIC ${CARTS_SOURCE_DIR}/src)
   target_link_libraries(${M_NAME} PUBLIC ${M_DEPS})
-  target_compile_definitions(${M_NAME} PRIVATE CARTS_CONTENT_DIR_DEFAULT="${CARTS_CONTENT_DIR}")
+  # The checkout's own path goes only into the files that read it: a define on every file would change every
+  # compile line per checkout and cost a fresh clone the compiler cache's quick lookups.
+  foreach(f ${srcs})
+    file(STRINGS ${f} uses REGEX "CARTS_CONTENT_DIR_DEFAULT" LIMIT_COUNT 1)
+    if(uses)
+      set_source_files_properties(${f} PROPERTIES COMPILE_DEFINITIONS CARTS_CONTENT_DIR_DEFAULT="${CARTS_CONTENT_DIR}")
+    endif()
+  endforeach()
 endfunction()
 
 # carts_test(NAME name [DEPS targets...] [LABELS labels...])
@@ -46,17 +53,22 @@ function(carts_test)
     message(STATUS "${T_NAME}: no test sources yet")
     return()
   endif()
-  add_executable(${T_NAME} ${srcs})
+  # The checkout's paths, in one file of their own for the reason above (support/Paths.h declares them).
+  set(paths ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_paths.cpp)
+  file(CONFIGURE OUTPUT ${paths} @ONLY CONTENT [[
+namespace TestSupport {
+extern const char* const SourceDir = "@CARTS_SOURCE_DIR@";
+extern const char* const BinaryDir = "@CMAKE_BINARY_DIR@";
+extern const char* const ContentDirDefault = "@CARTS_CONTENT_DIR@";
+}  // namespace TestSupport
+]])
+  add_executable(${T_NAME} ${srcs} ${paths})
   target_include_directories(${T_NAME} PRIVATE ${CARTS_SOURCE_DIR}/src ${CARTS_SOURCE_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(EMSCRIPTEN)  # run by node on the host's files
     target_link_options(${T_NAME} PRIVATE -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1
                         -sEXIT_RUNTIME=1 -lopenal)
   endif()
-  target_compile_definitions(${T_NAME} PRIVATE
-    CARTS_CONTENT_DIR_DEFAULT="${CARTS_CONTENT_DIR}"
-    CARTS_SOURCE_DIR="${CARTS_SOURCE_DIR}"
-    CARTS_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "CARTS_CONTENT_DIR=${CARTS_CONTENT_DIR};SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"

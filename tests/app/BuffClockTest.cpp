@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/GameRun.h"
+#include "support/Paths.h"
 #include "support/TestDir.h"
 #include "support/TimeService.h"
 
@@ -48,8 +49,8 @@ fs::path BuffedScenario(const fs::path& dir, int seconds) {
 
 // The stored end of the service booster (synchronised seconds, as the profile writes it).
 std::optional<std::string> StoredEnd(const fs::path& dir) {
-    const auto run = TestSupport::RunCommand(std::string(CARTS_BINARY_DIR) + "/app/carts-save show --profile-dir " +
-                                             dir.string());
+    const auto run = TestSupport::RunCommand(std::string(TestSupport::BinaryDir) +
+                                             "/app/carts-save show --profile-dir " + dir.string());
     std::smatch m;
     if (!std::regex_search(run.output, m, std::regex(R"(service_buff\|([0-9.e+]+))"))) return std::nullopt;
     return m[1].str();

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "support/GameRun.h"
+#include "support/Paths.h"
 #include "support/TestDir.h"
 #include "support/TimeService.h"
 #include "support/UiDump.h"
@@ -48,7 +49,8 @@ std::vector<Payment> Payments(const std::string& log) {
 
 // The coins of the stored wallet.
 double StoredCoins(const fs::path& dir) {
-    const auto run = RunCommand(std::string(CARTS_BINARY_DIR) + "/app/carts-save show --profile-dir " + dir.string());
+    const auto run = RunCommand(std::string(TestSupport::BinaryDir) + "/app/carts-save show --profile-dir " +
+                                dir.string());
     const std::size_t at = run.output.find("wallet\t{\"values\":[");
     if (run.status != 0 || at == std::string::npos) return -1;
     return std::strtod(run.output.c_str() + at + std::string("wallet\t{\"values\":[").size(), nullptr);
@@ -165,7 +167,9 @@ bool RunUntilThenKill(const std::string& env, const std::string& args, const std
 }
 
 std::string Stored(const fs::path& dir) {
-    return RunCommand(std::string(CARTS_BINARY_DIR) + "/app/carts-save show --profile-dir " + dir.string()).output;
+    return RunCommand(std::string(TestSupport::BinaryDir) + "/app/carts-save show --profile-dir " +
+                      dir.string())
+        .output;
 }
 
 TEST_F(MoneyBoxRunTest, AKillRightAfterTheAdvertsSecondPaymentOrAQuestRewardLosesNothing) {

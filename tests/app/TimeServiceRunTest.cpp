@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/GameRun.h"
+#include "support/Paths.h"
 #include "support/SummaryLine.h"
 #include "support/TimeService.h"
 
@@ -51,7 +52,8 @@ private:
 
 // The LastMoneyGain of the first world in `carts-save show`.
 std::optional<double> LastMoneyGain(const fs::path& dir) {
-    const auto run = RunCommand(std::string(CARTS_BINARY_DIR) + "/app/carts-save show --profile-dir " + dir.string());
+    const auto run = RunCommand(std::string(TestSupport::BinaryDir) + "/app/carts-save show --profile-dir " +
+                                dir.string());
     const std::size_t at = run.output.find("LastMoneyGain");
     if (run.status != 0 || at == std::string::npos) return std::nullopt;
     const std::size_t digits = run.output.find_first_of("0123456789", at);

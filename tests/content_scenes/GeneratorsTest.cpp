@@ -8,12 +8,13 @@
 #include <string>
 
 #include "Generator.h"
+#include "support/Paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Content = std::string(CARTS_SOURCE_DIR) + "/content";
+const std::string Content = std::string(TestSupport::SourceDir) + "/content";
 
 }  // namespace
 

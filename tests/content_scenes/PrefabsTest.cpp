@@ -28,16 +28,17 @@
 #include "game/effects/MoneyIncomeObject.h"
 #include "game/effects/UIEffects.h"
 #include "game/startup/Startup.h"
-#include "ui/camera/CameraComponents.h"
 #include "game/vehicles/CustomerCar.h"
 #include "store_prefabs.h"
+#include "support/Paths.h"
+#include "ui/camera/CameraComponents.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Content = std::string(CARTS_SOURCE_DIR) + "/content";
+const std::string Content = std::string(TestSupport::SourceDir) + "/content";
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Generator.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -21,23 +22,23 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
 #include "engine/resources/ComponentRegistry.h"
-#include "game/startup/Startup.h"
-#include "ui/camera/CameraComponents.h"
-#include "engine/resources/SceneLoader.h"
 #include "engine/resources/Resources.h"
-#include "game/buildings/ParkingObject.h"
-#include "Generator.h"
+#include "engine/resources/SceneLoader.h"
 #include "engine/resources/SceneWriter.h"
+#include "game/buildings/ParkingObject.h"
+#include "game/startup/Startup.h"
 #include "store_scenes_layout.h"
+#include "support/Paths.h"
 #include "support/Picture.h"
 #include "support/TestWindow.h"
+#include "ui/camera/CameraComponents.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Content = std::string(CARTS_SOURCE_DIR) + "/content";
+const std::string Content = std::string(TestSupport::SourceDir) + "/content";
 
 StoreScenes::Catalogue ShippedCatalogue() {
     StoreScenes::Catalogue catalogue;

@@ -19,6 +19,7 @@
 #include "game/startup/Startup.h"
 #include "game/vehicles/Road.h"
 #include "game/vehicles/VipCar.h"
+#include "support/Paths.h"
 #include "ui/camera/CameraComponents.h"
 
 using namespace Engine;
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Content = std::string(CARTS_SOURCE_DIR) + "/content";
+const std::string Content = std::string(TestSupport::SourceDir) + "/content";
 constexpr double Step = 1.0 / 60.0;
 // The car's body seen from above (its chassis), from its centre.
 constexpr float HalfWidth = 0.6f, HalfLength = 1.45f;

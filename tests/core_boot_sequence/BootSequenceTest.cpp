@@ -8,6 +8,7 @@
 #include "data/catalog/World.h"
 #include "engine/resources/SceneLoader.h"
 #include "game/world/WorldController.h"
+#include "support/Paths.h"
 
 using namespace BootTest;
 
@@ -139,7 +140,7 @@ TEST_F(BootSequenceTest, TheShippedContentBootsIntoTheCurrentWorldsScene) {
 }
 
 TEST_F(BootSequenceTest, TheGameRunsHeadlessForSixHundredFramesAndExitsCleanly) {
-    const fs::path carts = fs::path(CARTS_BINARY_DIR) / "app" / "carts";
+    const fs::path carts = fs::path(TestSupport::BinaryDir) / "app" / "carts";
     ASSERT_TRUE(fs::exists(carts)) << carts;
     const fs::path profile = dir / "game";
     const std::string command = "CARTS_CONTENT_DIR='" + ShippedContent() + "' '" + carts.string() +

@@ -11,6 +11,7 @@
 #include "core/persistence/Crypto.h"
 #include "core/persistence/Nrbf.h"
 #include "core/persistence/RecordText.h"
+#include "support/Paths.h"
 
 using namespace Data;
 namespace fs = std::filesystem;
@@ -54,8 +55,8 @@ PeerResult Shell(const std::string& command, const std::string& input) {
 // Builds the peer once per test process (into the build tree, atomically, since tests run in parallel).
 const std::string& Peer() {
     static std::string exe = [] {
-        fs::path source = fs::path(CARTS_SOURCE_DIR) / "tests/peers/nrbf/NrbfPeer.cs";
-        fs::path out = fs::path(CARTS_BINARY_DIR) / "peers" / "NrbfPeer.exe";
+        fs::path source = fs::path(TestSupport::SourceDir) / "tests/peers/nrbf/NrbfPeer.cs";
+        fs::path out = fs::path(TestSupport::BinaryDir) / "peers" / "NrbfPeer.exe";
         std::error_code ec;
         fs::create_directories(out.parent_path(), ec);
         if (!fs::exists(out) || fs::last_write_time(out) < fs::last_write_time(source)) {

@@ -7,6 +7,7 @@
 #include "Support.h"
 #include "core/persistence/RecordText.h"
 #include "core/persistence/UserInfo.h"
+#include "support/Paths.h"
 
 using namespace Data;
 using SaveTest::StoreTest;
@@ -22,7 +23,7 @@ struct Result {
 class SaveToolTest : public StoreTest {
 protected:
     Result Tool(const std::string& args, const std::string& input = "") {
-        std::string tool = std::string(CARTS_BINARY_DIR) + "/app/carts-save";
+        std::string tool = std::string(TestSupport::BinaryDir) + "/app/carts-save";
         if (!fs::exists(tool)) return Result{-1, "", "carts-save is not built: " + tool};
         std::string base = dir + "/tool" + std::to_string(++runs);
         { std::ofstream(base + ".in", std::ios::binary) << input; }

@@ -21,6 +21,7 @@
 #include "game/progression/bonuses/Buffs.h"
 #include "game/progression/bonuses/Talents.h"
 #include "game/progression/quests/Quests.h"
+#include "support/Paths.h"
 
 using namespace Data;
 using Data::BalanceTables::BalanceTable;
@@ -307,7 +308,8 @@ TEST_F(ShippedContentTest, TheStartWorksFromOneCoinThroughTheTutorialQuests) {
 std::set<std::string> KeysInSources() {
     std::set<std::string> keys;
     const std::regex call(R"((?:localized|Localizator::Get)\(\s*\"([^\"]+)\")");
-    for (auto& entry : std::filesystem::recursive_directory_iterator(CARTS_SOURCE_DIR "/src")) {
+    for (auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(TestSupport::SourceDir) + "/src")) {
         auto ext = entry.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
         if (entry.path().string().find("/engine/") != std::string::npos) continue;

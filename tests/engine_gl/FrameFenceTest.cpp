@@ -10,6 +10,7 @@
 #include "engine/gl/GLApi.h"
 #include "engine/platform/Desktop.h"
 #include "engine/showroom/Showroom.h"
+#include "support/Paths.h"
 #include "support/TestWindow.h"
 
 using namespace Engine;
@@ -20,7 +21,7 @@ class FrameFenceTest : public TestSupport::WindowTest {
 protected:
     FrameFenceTest() : WindowTest("fence", 320, 240) {}
     void SetUp() override {
-        Application::SetContentPath(std::string(CARTS_SOURCE_DIR) + "/content");
+        Application::SetContentPath(std::string(TestSupport::SourceDir) + "/content");
         WindowTest::SetUp();
     }
 };

@@ -18,6 +18,7 @@
 #include "engine/showroom/Showroom.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
+#include "support/Paths.h"
 #include "support/Picture.h"
 #include "support/TestWindow.h"
 
@@ -53,7 +54,7 @@ protected:
             std::filesystem::temp_directory_path() / ("carts-gl-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::create_directories(dir_);
         Application::SetPersistentDataPath(dir_.string());
-        Application::SetContentPath(std::string(CARTS_SOURCE_DIR) + "/content");
+        Application::SetContentPath(std::string(TestSupport::SourceDir) + "/content");
         Loop::ResetAll();
     }
     void Finish() {
@@ -183,7 +184,7 @@ TEST_F(ShowroomFile, BuildTakesTheSceneFromTheFile) {
     if (!TestSupport::OpenTestWindow((dir_ / "cache").string()))
         GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
     // A content folder of links to the real one, with its own copy of the showroom.
-    const std::filesystem::path real = std::filesystem::path(CARTS_SOURCE_DIR) / "content";
+    const std::filesystem::path real = std::filesystem::path(TestSupport::SourceDir) / "content";
     const std::filesystem::path content = dir_ / "content";
     std::filesystem::create_directories(content / "scenes");
     for (const auto& entry : std::filesystem::directory_iterator(real))

@@ -15,6 +15,7 @@
 #include "engine/resources/FieldReader.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneLoader.h"
+#include "support/Paths.h"
 
 namespace Tests {
 
@@ -84,7 +85,7 @@ inline void RegisterTestComponents() {
 }
 
 inline std::string FixtureContent() {
-    return std::string(CARTS_SOURCE_DIR) + "/tests/engine_resources/content";
+    return std::string(TestSupport::SourceDir) + "/tests/engine_resources/content";
 }
 
 // Every test starts from an empty engine, reading the fixture content.

@@ -15,6 +15,7 @@
 #include "engine/resources/Resources.h"
 #include "game/progression/bonuses/BonusManager.h"
 #include "game/progression/bonuses/TalentPurchase.h"
+#include "support/Paths.h"
 
 namespace fs = std::filesystem;
 using Data::MoneyType;
@@ -272,7 +273,7 @@ TEST(TalentImportTest, PricesAndBlocks) {
 }
 
 TEST(ShippedBonusesTest, TheShippedBuffsAndTalentsLoadCleanly) {
-    Engine::Application::SetContentPath(CARTS_CONTENT_DIR_DEFAULT);
+    Engine::Application::SetContentPath(TestSupport::ContentDirDefault);
     Engine::Resources::Reload();
     Data::Buffs::Reset();
     Data::Talents::Reset();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../support/SummaryLine.h"
+#include "support/Paths.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +31,7 @@ bool RunCarts(const std::string& args, long frames, Summary& s, std::string& fai
     const fs::path dir = fs::temp_directory_path() /
                          ("carts-runs-" + std::to_string(::getpid()) + "-" + std::to_string(frames));
     fs::remove_all(dir);
-    const std::string exe = std::string(CARTS_BINARY_DIR) + "/app/carts";
+    const std::string exe = std::string(TestSupport::BinaryDir) + "/app/carts";
     const std::string cmd = exe + " --headless " + args + " --frames " + std::to_string(frames) +
                             " --profile-dir " + dir.string() + " 2>" + (dir.string() + ".err");
     const auto start = std::chrono::steady_clock::now();

@@ -5,6 +5,7 @@
 #include "PopupFixture.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
+#include "support/Paths.h"
 #include "ui/popups/NotePopup.h"
 #include "ui/popups/PopupsComponents.h"
 #include "ui/widgets/Icons.h"
@@ -19,7 +20,7 @@ class UiPrefabs : public PopupFixture {
 protected:
     void SetUp() override {
         PopupFixture::SetUp();
-        Application::SetContentPath(CARTS_CONTENT_DIR_DEFAULT);
+        Application::SetContentPath(TestSupport::ContentDirDefault);
         Resources::Reload();
         Default::Icons::Unload();
     }
