@@ -168,6 +168,11 @@ constexpr double StreetHalf = 3;
 constexpr double LotSouth = StreetZ + StreetHalf + 2;  // after the north pavement
 constexpr double RowPitch = 5;
 constexpr double PlacePitch = 1.8;
+constexpr double BackRowInset = 2.5;  // the back row of departments from the back wall
+constexpr double PlateBehind = 0.9;   // a department's sale plate behind its centre, towards its back
+// Where a later world's start view shows its back row's sale signs: a share of the picture's height from its
+// top. The middle keeps them clear of the quest panel and of the corner buttons in portrait and landscape.
+constexpr double SalePlateScreenY = 0.5;
 
 struct Frame {
     double lotWest, lotEast, entryX, exitX, laneZ, storeFront, storeBack, storeWest, storeEast;
@@ -962,6 +967,13 @@ J BusStop(const Frame& f, const Palette& c) {
     return bus;
 }
 
+// How far north of the camera's aim point a thing `height` above the ground shows at `screenY` (a share of
+// the picture's height from its top), for a camera `distance` from the aim point, pitched down by `pitch`.
+double NorthOfAimAt(double screenY, double height, double distance, double pitch, double fov) {
+    const double p = pitch * M_PI / 180, k = (1 - 2 * screenY) * std::tan(fov / 2 * M_PI / 180);
+    return (k * (distance - height * std::sin(p)) - height * std::cos(p)) / (std::sin(p) - k * std::cos(p));
+}
+
 // The camera hangs below a pivot on the ground that the player drags about the store and turns a little;
 // a pinch zooms between a close look at one department and the whole lot.
 J CameraRig(const WorldLayout& w, const Frame& f, V3 focus, J camera, double fov, double halfWidth) {
@@ -1027,6 +1039,14 @@ std::vector<J> BuildScene(size_t worldIndex, const Catalogue& cat) {
     const double halfWidth = w.storeWidth / 2 + 2.5;
     double distance = halfWidth / (std::tan(fov / 2 * M_PI / 180) * aspect);
     V3 focus{0, 0, (StreetZ + f.storeBack) / 2 + 1.5};
+    // The first world's new player is flown about the store by the tutorial. A later world opens with only
+    // its parking and no tutorial, and its first department is sold in the back row: aim the view so that
+    // row's sale plates show in the clear middle of the picture, below the quest panel and above the
+    // corner buttons, not under the panel.
+    if (worldIndex > 0) {
+        const double plateZ = f.storeBack - BackRowInset + PlateBehind, signMiddle = 1;  // plate to coin
+        focus.z = R3(plateZ - NorthOfAimAt(SalePlateScreenY, signMiddle, distance, pitch, fov));
+    }
     V3 camPos{focus.x, distance * std::sin(pitch * M_PI / 180),
               focus.z - distance * std::cos(pitch * M_PI / 180)};
     J camera = Obj("Main Camera", {camPos.x - focus.x, camPos.y, camPos.z - focus.z}, 0, {1, 1, 1}, {pitch, 0, 0});
@@ -1110,10 +1130,10 @@ std::vector<J> BuildScene(size_t worldIndex, const Catalogue& cat) {
         std::min<size_t>(departments.size(), size_t(std::max(1.0, std::floor((w.storeWidth - 2) / 4.4))));
     for (size_t i = 0; i < back; ++i) {
         double x = f.storeWest + 2.5 + (w.storeWidth - 5) * (i + 0.5) / back;
-        slots.push_back({{x, 0, f.storeBack - 2.5}, 180});
+        slots.push_back({{x, 0, f.storeBack - BackRowInset}, 180});
     }
     // The side departments go down the side walls from just below the back line, clear of its queues.
-    const double top = f.storeBack - 2.5 - (0.5 + 0.8 + WaitPitch * DepartmentWaiting + 0.2) - 0.95;
+    const double top = f.storeBack - BackRowInset - (0.5 + 0.8 + WaitPitch * DepartmentWaiting + 0.2) - 0.95;
     for (size_t j = 0; slots.size() < departments.size(); ++j) {
         double z = top - 4.4 * double(j / 2);
         if (j % 2 == 0)
@@ -1126,7 +1146,7 @@ std::vector<J> BuildScene(size_t worldIndex, const Catalogue& cat) {
     for (size_t i = 0; i < departments.size(); ++i) {
         Add(buildings, DepartmentObject(*departments[i], slots[i].pos, slots[i].yaw, c));
         double width = std::max(3.4, departments[i]->workers * 0.85 + 0.4);
-        V3 local{0, 0, -0.9};
+        V3 local{0, 0, -PlateBehind};
         double yr = slots[i].yaw * M_PI / 180;
         // Local (x, z) rotated by the yaw (left-handed: +90 turns +z into +x).
         V3 off{local.z * std::sin(yr), 0, local.z * std::cos(yr)};
