@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/persistence/WalletInfo.h"
+#include "data/catalog/BuildingKind.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -37,10 +38,14 @@ const char* const StationWindows[][2] = {{"department", "DepartmentsUpgradesPopu
                                          {"parking", "ParkingUpgradesPopup"},
                                          {"world", "NewWorldWindow"}};
 
+// The window family a building's popups belong to.
 std::string StationOf(const std::string& key) {
-    if (key.find("department") != std::string::npos) return "department";
-    if (key.find("cashier") != std::string::npos) return "cash";
-    if (key.find("parking") != std::string::npos) return "parking";
+    switch (Data::KindOfBuilding(key)) {
+        case Data::BuildingKind::Department: return "department";
+        case Data::BuildingKind::CashDesk: return "cash";
+        case Data::BuildingKind::Parking: return "parking";
+        case Data::BuildingKind::Other: break;
+    }
     return {};
 }
 
