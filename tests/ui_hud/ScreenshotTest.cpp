@@ -1,6 +1,5 @@
 // The HUD and the note popup drawn over the shipped store in a real (offscreen) window, English and Russian.
-#include <cstdlib>
-#include <filesystem>
+#include <cstdint>
 
 #include "HudFixture.h"
 #include "data/localization/Localizator.h"
@@ -38,22 +37,17 @@ bool OpenStore(const std::string& dir, int width = 540, int height = 960) {
     return true;
 }
 
-// A few frames, then the window's picture ($CARTS_HUD_SHOTS keeps a copy to look at).
-void Shoot(const std::string& dir, const std::string& name, TestSupport::Picture& pic) {
-    Engine::Desktop::RunFrames(12);
-    const std::string path = dir + "/" + name + ".png";
-    ASSERT_TRUE(Engine::Desktop::Screenshot(path));
-    if (const char* keep = std::getenv("CARTS_HUD_SHOTS"))
-        std::filesystem::copy_file(path, std::filesystem::path(keep) / (name + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing);
-    ASSERT_TRUE(pic.Load(path));
-}
+// The shots wait a few frames for the HUD to settle; $CARTS_HUD_SHOTS keeps a copy to look at.
+constexpr std::uint64_t SettleFrames = 12;
+constexpr const char* KeepShots = "CARTS_HUD_SHOTS";
 
 }  // namespace
 
 TEST_F(HudTest, TheNoteShowsOverTheHudInBothLanguages) {
     if (!OpenStore(dir)) GTEST_SKIP() << "No GL context can be created on this machine";
-    auto shoot = [&](const std::string& name, TestSupport::Picture& pic) { Shoot(dir, name, pic); };
+    auto shoot = [&](const std::string& name, TestSupport::Picture& pic) {
+        TestSupport::Shoot(dir, name, pic, SettleFrames, KeepShots);
+    };
     TestSupport::Picture plain, english, russian;
     shoot("hud", plain);
     // Where a buy button would sit: the note stands on it, its bottom edge on the point.
@@ -89,7 +83,7 @@ TEST_F(HudTest, TheBoosterPopupShowsOverTheStoreInBothLanguages) {
     Game::RegisterProgressionUi();
     if (!OpenStore(dir)) GTEST_SKIP() << "No GL context can be created on this machine";
     TestSupport::Picture plain, english, russian;
-    Shoot(dir, "store", plain);
+    TestSupport::Shoot(dir, "store", plain, SettleFrames, KeepShots);
     Game::ServiceBoosterOffer offer;
     offer.buffName = "service_buff";
     offer.rewardMessage = "service_booster_reward";
@@ -99,7 +93,7 @@ TEST_F(HudTest, TheBoosterPopupShowsOverTheStoreInBothLanguages) {
         Game::BoosterPopup* popup = Game::BoosterPopup::Instance();
         ASSERT_TRUE(popup);
         popup->Show(offer.Title(), offer.Message(), offer.RewardText(), nullptr, nullptr);
-        Shoot(dir, name, *pic);
+        TestSupport::Shoot(dir, name, *pic, SettleFrames, KeepShots);
         popup->InstantHide();
     }
     // Every offer's texts stay inside their boxes, in both languages.
@@ -127,7 +121,7 @@ TEST_F(HudTest, TheBoosterPopupShowsOverTheStoreInBothLanguages) {
 TEST_F(HudTest, NineBuffTimersDrawInColumnsInALandscapeWindow) {
     if (!OpenStore(dir, 1280, 720)) GTEST_SKIP() << "No GL context can be created on this machine";
     TestSupport::Picture plain, timers;
-    Shoot(dir, "timers-none", plain);
+    TestSupport::Shoot(dir, "timers-none", plain, SettleFrames, KeepShots);
     Game::UI::UIController* ui = Game::UI::UIController::Instance();
     ASSERT_TRUE(ui);
     std::vector<Game::UI::Timer*> rows;
@@ -136,7 +130,7 @@ TEST_F(HudTest, NineBuffTimersDrawInColumnsInALandscapeWindow) {
         rows.back()->SetVisible(true);
         rows.back()->Show(i % 2 ? "icons/rocket" : "icons/coin", nullptr, nullptr, [i] { return std::to_string(9 - i) + ":00"; });
     }
-    Shoot(dir, "timers-landscape", timers);
+    TestSupport::Shoot(dir, "timers-landscape", timers, SettleFrames, KeepShots);
     // the grid's cells in window pixels: 270x96 at a 2/3 scale, 16 apart, from (36, 490)
     const float scale = 720.0f / 1080.0f;
     for (int column = 0; column < 3; ++column)
