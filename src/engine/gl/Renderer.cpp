@@ -164,6 +164,7 @@ struct Renderer::Impl {
     bool ok = false;
     bool gles = false;
     Program lit, litSmall, depth, sprite, present;
+    Program uiSprite;  // the sprite program without the radial fill; the sprite one when it cannot link
     SceneTarget sceneTarget;
     GLuint sceneFbo = 0;      // where the cameras draw this frame: the scaled target or the window
     float shownScale = 1.f;   // the scale the log last named
@@ -401,7 +402,8 @@ struct Renderer::Impl {
                                  at(offsetof(QuadVertex, params)));
     }
 
-    void FlushQuads(const Matrix4& viewProj, int fbHeight, float scissorScale = 1.f) {
+    void FlushQuads(const Matrix4& viewProj, int fbHeight, float scissorScale = 1.f, Program* program = nullptr) {
+        Program& prog = program && program->id ? *program : sprite;
         if (quads.empty()) {
             quadDraws.clear();
             return;
@@ -420,9 +422,9 @@ struct Renderer::Impl {
             gl().BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
             quadIndexCapacity = cap * 6;
         }
-        gl().UseProgram(sprite.id);
-        gl().UniformMatrix4fv(sprite.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        gl().Uniform1i(sprite.U("uTex"), 0);
+        gl().UseProgram(prog.id);
+        gl().UniformMatrix4fv(prog.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        gl().Uniform1i(prog.U("uTex"), 0);
         gl().ActiveTexture(GL_TEXTURE0);
         for (auto& d : quadDraws) {
             if (!d.count) continue;
@@ -905,7 +907,7 @@ struct Renderer::Impl {
         gl().Viewport(0, 0, width, height);
         Matrix4 ortho = glm::ortho(0.f, float(Screen::width()), 0.f, float(Screen::height()), -1.f, 1.f);
         float scissorScale = float(width) / float(std::max(1, Screen::width()));
-        FlushQuads(ortho, height, scissorScale);
+        FlushQuads(ortho, height, scissorScale, &uiSprite);
     }
 
     // ---- frame ----
@@ -1264,6 +1266,8 @@ bool Renderer::Initialize(GetProcAddress getProc, bool gles) {
         !d.Link(d.depth, Shaders::DepthVertex, Shaders::DepthFragment, "depth") ||
         !d.Link(d.sprite, Shaders::SpriteVertex, Shaders::SpriteFragment, "sprite"))
         return false;
+    if (!d.Link(d.uiSprite, Shaders::SpriteVertex, Shaders::SpriteFragment, "ui sprite", "#define WHOLE_FILL\n"))
+        d.uiSprite = Program{};
     // Without it the view is drawn at full size.
     if (d.Link(d.present, Shaders::PresentVertex, Shaders::PresentFragment, "present")) {
         gl().UseProgram(d.present.id);
@@ -1312,7 +1316,7 @@ void Renderer::Shutdown() {
     if (d.moverFbo) gl().DeleteFramebuffers(1, &d.moverFbo);
     if (d.moverTex) gl().DeleteTextures(1, &d.moverTex);
     d.sceneTarget.Destroy();
-    for (Program* p : {&d.lit, &d.litSmall, &d.depth, &d.sprite, &d.present})
+    for (Program* p : {&d.lit, &d.litSmall, &d.depth, &d.sprite, &d.present, &d.uiSprite})
         if (p->id) gl().DeleteProgram(p->id);
     d = Impl{};
 }

@@ -137,6 +137,8 @@ void main() {
 )";
 
 // aParams.x: radial fill amount (1 = whole), aParams.y: 1 when the texture is an alpha mask (glyphs).
+// WHOLE_FILL leaves the fill out, for the UI, whose fills are geometry: a software renderer works out both
+// sides of a branch for every pixel, so the angle would cost the UI's many blended pixels all the time.
 inline constexpr const char* SpriteFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
@@ -148,12 +150,14 @@ void main() {
     vec4 t = texture(uTex, vUV);
     if (vParams.y > 0.5) t = vec4(1.0, 1.0, 1.0, t.r);
     vec4 c = t * vColor;
+#ifndef WHOLE_FILL
     if (vParams.x < 0.9999) {
         vec2 d = vLocal - vec2(0.5);
         float a = atan(d.x, d.y);
         if (a < 0.0) a += 6.2831853;
         if (a / 6.2831853 > vParams.x) discard;
     }
+#endif
     if (c.a < 0.003) discard;
     fragColor = c;
 }
