@@ -9,12 +9,12 @@
 #include "engine/core/Log.h"
 #include "engine/text/IconAtlas.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Engine::Debug::SetStderrEnabled(false);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        Engine::Debug::SetStderrEnabled(false);
-        return true;
-    }();
-    (void)quiet;
     if (size == 0) return 0;
     const int width = 128 << (data[0] >> 5 & 3), height = 128 << (data[0] >> 3 & 3);
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);

@@ -7,12 +7,12 @@
 #include "engine/core/Log.h"
 #include "game/startup/Scenario.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Engine::Debug::SetStderrEnabled(false);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        Engine::Debug::SetStderrEnabled(false);
-        return true;
-    }();
-    (void)quiet;
     std::string error;
     auto scenario = Game::Scenario::Parse(std::string(reinterpret_cast<const char*>(data), size), error);
     if (!scenario) {

@@ -12,7 +12,6 @@
 namespace {
 Data::UserInfo& User() {
     static Data::UserInfo* user = [] {
-        Engine::Debug::SetStderrEnabled(false);
         auto worlds = std::make_shared<Data::Worlds>();
         worlds->worlds.push_back(std::make_shared<Data::World>("World1"));
         Data::Worlds::SetInstance(worlds);
@@ -21,6 +20,11 @@ Data::UserInfo& User() {
     return *user;
 }
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Engine::Debug::SetStderrEnabled(false);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -6,12 +6,12 @@
 #include "data/balance/BalanceTable.h"
 #include "engine/core/Log.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Engine::Debug::SetStderrEnabled(false);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        Engine::Debug::SetStderrEnabled(false);
-        return true;
-    }();
-    (void)quiet;
     if (size == 0) return 0;
     static const char* layouts[] = {"BalanceTableBase", "BalanceTableCommonValues", "BalanceTableOneValues"};
     auto table = Data::BalanceTables::BalanceTable::Create(layouts[data[0] % 3]);

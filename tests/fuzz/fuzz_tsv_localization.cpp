@@ -8,15 +8,15 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Engine::Debug::SetStderrEnabled(false);
+    // The language lookup opens the preferences: keep them away from the player's profile.
+    Engine::Application::SetPersistentDataPath(
+        (std::filesystem::temp_directory_path() / "carts-fuzz-tsv-localization").string());
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        Engine::Debug::SetStderrEnabled(false);
-        // The language lookup opens the preferences: keep them away from the player's profile.
-        Engine::Application::SetPersistentDataPath(
-            (std::filesystem::temp_directory_path() / "carts-fuzz-tsv-localization").string());
-        return true;
-    }();
-    (void)quiet;
     Data::Localization::LocalizationTable table;
     table.name = "fuzz";
     const std::string text(reinterpret_cast<const char*>(data), size);
