@@ -25,7 +25,9 @@
 #include "game/buildings/BuildingsController.h"
 #include "game/buildings/WalletLink.h"
 #include "game/progression/boosters/BoosterOffers.h"
+#include "game/progression/quests/QuestInfo.h"
 #include "game/progression/quests/QuestsFlow.h"
+#include "game/tutorial/TutorialController.h"
 #include "game/world/WorldController.h"
 #include "services/analytics/Kelvara.h"
 
@@ -104,10 +106,22 @@ std::optional<PurchaseOffer> CheapestAffordable(const std::vector<PurchaseOffer>
     return *best;
 }
 
-std::optional<PurchaseOffer> BuyCheapest(BuildingsController& buildings) {
+std::vector<PurchaseOffer> OffersFor(const std::vector<PurchaseOffer>& offers, const Data::QuestInfo& quest) {
+    if (quest.Type == Data::QuestType::Service) return offers;
+    const int upgrade =
+        quest.Type == Data::QuestType::Upgrade ? static_cast<const Data::UpgradeQuestInfo&>(quest).UpgradeIndex : -1;
+    std::vector<PurchaseOffer> kept;
+    for (const PurchaseOffer& o : offers)
+        if (o.Building && o.Building->Name() == quest.BuildingName && o.UpgradeType == upgrade) kept.push_back(o);
+    return kept;
+}
+
+std::optional<PurchaseOffer> BuyCheapest(BuildingsController& buildings, const Data::QuestInfo* onlyFor) {
     Data::WalletInfo* wallet = WalletLink::Current();
     if (!wallet) return std::nullopt;
-    std::optional<PurchaseOffer> offer = CheapestAffordable(PurchaseOffers(buildings), *wallet);
+    std::vector<PurchaseOffer> offers = PurchaseOffers(buildings);
+    if (onlyFor) offers = OffersFor(offers, *onlyFor);
+    std::optional<PurchaseOffer> offer = CheapestAffordable(offers, *wallet);
     if (!offer) return std::nullopt;
     if (offer->UpgradeType < 0)
         buildings.BuyBuilding(offer->Building);
@@ -174,16 +188,24 @@ void Autoplay::Tick() {
     if (!world) return;
     auto* buildings = dynamic_cast<BuildingsController*>(world->BuildingsController());
     if (!buildings || !buildings->World()) return;
-    PlayQuests(*world);
+    QuestsFlow* quests = PlayQuests(*world);
     PlayBoosters(*world);
     PlayVisitors(*world);
-    if (BuyCheapest(*buildings)) ++purchases;
+    // A new store's first coins go where the tutorial's quest points (parking, first department, first cash
+    // desk): spent on anything else they can leave it with no till and nothing to pay for one.
+    std::shared_ptr<Data::QuestInfo> quest;
+    if (quests && TutorialController::IsActive()) {
+        quest = quests->CurrentQuest();
+        // Between a done quest and the next one drawn, the coins wait for the next one.
+        if (!quest || quests->ShowCompleteInProgress() || quest->IsComplete(quests->CurrentProgress())) return;
+    }
+    if (BuyCheapest(*buildings, quest.get())) ++purchases;
 }
 
 Autoplay::Autoplay() = default;
 Autoplay::~Autoplay() { Stop(); }
 
-void Autoplay::PlayQuests(WorldController& shown) {
+QuestsFlow* Autoplay::PlayQuests(WorldController& shown) {
     QuestsFlow* flow = QuestsFlow::Current();
     if (flow && flow != ownQuests.get()) {
         ownQuests.reset();  // the quest panel plays them
@@ -197,6 +219,7 @@ void Autoplay::PlayQuests(WorldController& shown) {
     }
     while (flow->CollectFirstReward()) {
     }
+    return flow;
 }
 
 void Autoplay::PlayVisitors(WorldController&) {

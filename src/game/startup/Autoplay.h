@@ -12,6 +12,7 @@
 namespace Data {
 class BuildingInfo;
 class WalletInfo;
+class QuestInfo;
 }  // namespace Data
 
 namespace Game {
@@ -41,7 +42,11 @@ std::optional<PurchaseOffer> CheapestAffordable(const std::vector<PurchaseOffer>
 
 // Buys the cheapest affordable offer through the controller, as the windows do, and logs it.
 // The offer bought, or none.
-std::optional<PurchaseOffer> BuyCheapest(BuildingsController& buildings);
+std::optional<PurchaseOffer> BuyCheapest(BuildingsController& buildings,
+                                         const Data::QuestInfo* onlyFor = nullptr);
+
+// The offers that move a build or upgrade quest on (all of them for any other quest).
+std::vector<PurchaseOffer> OffersFor(const std::vector<PurchaseOffer>& offers, const Data::QuestInfo& quest);
 
 // Buys every offer, again and again, until nothing is left to buy: every building the windows sell and every
 // upgrade at its last level (benchmarks and long runs of a full store; the wallet must hold enough). Quiet.
@@ -54,7 +59,7 @@ class BoosterOffers;
 
 // The scripted player of `carts --autoplay`: looks at the shown world a few times a second of game time,
 // collects the waiting quest rewards, takes a booster offer that shows (watching the advert to its end) and
-// buys the cheapest affordable offer. It collects through the quest panel's flow and takes the HUD's booster
+// buys the cheapest affordable offer; while the tutorial runs, only what its quest asks for. It collects through the quest panel's flow and takes the HUD's booster
 // offers when the interface has them, else it keeps its own.
 class Autoplay {
 public:
@@ -74,7 +79,7 @@ private:
     void Tick();
 
     Engine::Loop::SystemId system = 0;
-    void PlayQuests(WorldController& shown);
+    QuestsFlow* PlayQuests(WorldController& shown);
     void PlayBoosters(WorldController& shown);
     // Taps a waiting VIP car and takes its offer; collects every drive-thru bonus shown.
     void PlayVisitors(WorldController& shown);
