@@ -29,16 +29,10 @@ protected:
     // The UI after `frames` frames, with these taps (frame, x, y) replayed; English unless told.
     nlohmann::json Dump(int frames, const std::vector<std::array<int, 3>>& taps, const std::string& lang = "C",
                         const std::string& size = "540x960") {
-        const fs::path replay = dir / "taps.jsonl", dump = dir / "ui.json";
-        TestSupport::WriteTaps(replay, taps);
-        fs::remove(dump);
-        const TestSupport::GameRun r = TestSupport::RunGame(
-            "--headless --size " + size + " --frames " + std::to_string(frames + 2) + " --at-frame " + std::to_string(frames) +
-                (taps.empty() ? "" : " --replay " + replay.string()) + " --ui-dump " + dump.string() +
-                " --profile-dir " + (dir / "profile").string(),
-            "LANG=" + lang + " LANGUAGE=");
+        const TestSupport::UiDumpRun r =
+            TestSupport::RunToUiDump(dir, dir / "profile", frames, taps, "--size " + size, "LANG=" + lang + " LANGUAGE=");
         EXPECT_EQ(r.status, 0) << r.output;
-        return TestSupport::ReadUiDump(dump);
+        return r.ui;
     }
     fs::path dir;
 };

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "GameRun.h"
+
 namespace TestSupport {
 
 // The dump the game wrote; an empty list when it wrote none.
@@ -47,6 +49,30 @@ inline std::string InputLine(int frame, const std::string& type, int x, int y) {
 inline void WriteTaps(const std::filesystem::path& file, const std::vector<std::array<int, 3>>& taps) {
     std::ofstream out(file);
     for (const auto& t : taps) out << InputLine(t[0], "tap", t[1], t[2]) << "\n";
+}
+
+// What a headless run of the built game printed, and the screen it dumped.
+struct UiDumpRun : GameRun {
+    nlohmann::json ui = nlohmann::json::array();
+};
+
+// The built game run headless on `profile` to `frame` with these taps (frame, x, y) replayed, and its screen
+// dumped at that frame; the replay and the dump are written in `dir`. `args` adds options right after
+// --headless (size, scenario, seed); `env` goes before the program.
+inline UiDumpRun RunToUiDump(const std::filesystem::path& dir, const std::filesystem::path& profile, int frame,
+                             const std::vector<std::array<int, 3>>& taps, const std::string& args = "",
+                             const std::string& env = "") {
+    const std::filesystem::path replay = dir / "taps.jsonl", dump = dir / "ui.json";
+    WriteTaps(replay, taps);
+    std::filesystem::remove(dump);
+    UiDumpRun run;
+    static_cast<GameRun&>(run) =
+        RunGame("--headless " + args + " --frames " + std::to_string(frame + 2) + " --at-frame " +
+                    std::to_string(frame) + (taps.empty() ? "" : " --replay " + replay.string()) + " --ui-dump " +
+                    dump.string() + " --profile-dir " + profile.string(),
+                env);
+    run.ui = ReadUiDump(dump);
+    return run;
 }
 
 }  // namespace TestSupport
