@@ -37,16 +37,11 @@ protected:
 
     // The screen at `frame` of a new run of the full store, after these taps (frame, x, y).
     json Dump(int frame, const std::vector<std::array<int, 3>>& taps = {}) {
-        const fs::path dump = dir / "ui.json", replay = dir / "taps.jsonl",
-                       profile = dir / ("p" + std::to_string(++runs));
-        TestSupport::WriteTaps(replay, taps);
-        const TestSupport::GameRun r = TestSupport::RunGame(
-            "--headless --scenario full --seed 7 --frames " + std::to_string(frame + 2) + " --at-frame " +
-                std::to_string(frame) + (taps.empty() ? "" : " --replay " + replay.string()) + " --ui-dump " +
-                dump.string() + " --profile-dir " + profile.string(),
-            std::string(GetParam().env) + " LANGUAGE=");
+        const TestSupport::UiDumpRun r =
+            TestSupport::RunToUiDump(dir, dir / ("p" + std::to_string(++runs)), frame, taps,
+                                     "--scenario full --seed 7", std::string(GetParam().env) + " LANGUAGE=");
         EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
-        return TestSupport::ReadUiDump(dump);
+        return r.ui;
     }
     fs::path dir;
     int runs = 0;
