@@ -45,22 +45,17 @@ protected:
     };
     // A copy of the played profile run for `frames` frames with these taps (frame, x, y).
     Run Play(int frames, const std::vector<std::array<int, 3>>& taps, const std::string& env = "LANG=C LANGUAGE=") {
-        const fs::path profile = dir / "run", replay = dir / "taps.jsonl", dump = dir / "ui.json";
+        const fs::path profile = dir / "run";
         fs::remove_all(profile);
         fs::copy(dir / "played", profile, fs::copy_options::recursive);
-        TestSupport::WriteTaps(replay, taps);
-        fs::remove(dump);
-        const TestSupport::GameRun r = TestSupport::RunGame(
-            "--headless --size 540x960 --dt 0.05 --seed 3 --frames " + std::to_string(frames + 2) + " --at-frame " +
-                std::to_string(frames) + (taps.empty() ? "" : " --replay " + replay.string()) + " --ui-dump " +
-                dump.string() + " --profile-dir " + profile.string(),
-            env);
+        const TestSupport::UiDumpRun r =
+            TestSupport::RunToUiDump(dir, profile, frames, taps, "--size 540x960 --dt 0.05 --seed 3", env);
         EXPECT_EQ(r.status, 0) << r.output;
         Run run;
         run.output = r.output;
         for (std::size_t at = r.output.find("summary: "); at != std::string::npos; at = std::string::npos)
             run.summary = r.output.substr(at, r.output.find('\n', at) - at);
-        run.ui = TestSupport::ReadUiDump(dump);
+        run.ui = r.ui;
         return run;
     }
     static double Figure(const std::string& summary, const std::string& key) {
