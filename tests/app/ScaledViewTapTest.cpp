@@ -22,12 +22,9 @@ TEST(ScaledViewTap, ATapOnABuildingReachesItWithTheViewDrawnSmaller) {
     fs::create_directories(dir);
     const std::string common = "--size 540x960 --dt 0.05 --seed 7 ";
     // Where the hand points, from a run without a window (the camera's flight is over by frame 190).
-    const fs::path first = dir / "first.json";
-    TestSupport::GameRun r = TestSupport::RunGame("--headless " + common + "--frames 192 --at-frame 190 --ui-dump " +
-                                                  first.string() + " --profile-dir " + (dir / "a").string());
-    ASSERT_EQ(r.status, 0) << r.output;
-    std::ifstream in(first);
-    const nlohmann::json ui = nlohmann::json::parse(in);
+    const TestSupport::UiDumpRun first = TestSupport::RunToUiDump(dir, dir / "a", 190, {}, common);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const nlohmann::json& ui = first.ui;
     const auto hand = Find(ui, "WaveHand", "TutorialScreen");
     ASSERT_TRUE(hand) << ui.dump().substr(0, 2000);
     const auto& rect = hand->at("rect");
@@ -36,7 +33,8 @@ TEST(ScaledViewTap, ATapOnABuildingReachesItWithTheViewDrawnSmaller) {
     // The same start in a window whose 3D view is drawn at 60%, with the tap.
     const fs::path replay = dir / "tap.jsonl", dump = dir / "tapped.json";
     TestSupport::WriteTaps(replay, {{191, x, y}});
-    r = TestSupport::RunGame(common + "--frames 232 --at-frame 230 --replay " + replay.string() + " --ui-dump " +
+    const TestSupport::GameRun r =
+        TestSupport::RunGame(common + "--frames 232 --at-frame 230 --replay " + replay.string() + " --ui-dump " +
                                  dump.string() + " --profile-dir " + (dir / "b").string(),
                              "CARTS_RENDER_SCALE=0.6");
     ASSERT_EQ(r.status, 0) << r.output;
