@@ -186,6 +186,28 @@ TEST(Mesh, RoundPrimitivesCarryAChainOfCoarserCopiesWithTheirErrors) {
             EXPECT_NEAR(level->lod->boundsMax().y, mesh->boundsMax().y, 1e-4f) << "same size";
             EXPECT_NEAR(level->lod->boundsMax().x, mesh->boundsMax().x, 1e-4f) << "same size";
             EXPECT_GT(SignedVolume(*level->lod), 0.0) << "winds outwards";
+            if (c.type != Type::RoundedBox) {
+                // The split gap bounds the real one for parts scaled unevenly: each sample's offset to the
+                // round surface, stretched by the part's scale, stays within the split measure.
+                EXPECT_GT(level->lodErrorAcross, 0.f);
+                for (const Vector3 scale : {Vector3(0.17f, 0.5f, 0.17f), Vector3(1, 0.1f, 1), Vector3(0.3f, 0.3f, 0.6f)}) {
+                    const float across = level->lodErrorAcross * std::max(scale.x, scale.z);
+                    const float bound = std::sqrt(across * across + std::pow(level->lodErrorAlong * scale.y, 2.f));
+                    const Mesh& lod = *level->lod;
+                    float worst = 0;
+                    for (size_t t = 0; t + 2 < lod.indices.size(); t += 3)
+                        for (const Vector3 w : {Vector3(1, 1, 1) / 3.f, Vector3(0.5f, 0.5f, 0), Vector3(0.5f, 0, 0.5f), Vector3(0, 0.5f, 0.5f)}) {
+                            const Vector3 p = lod.vertices[lod.indices[t]] * w.x + lod.vertices[lod.indices[t + 1]] * w.y +
+                                              lod.vertices[lod.indices[t + 2]] * w.z;
+                            const float e = 1e-3f, d = distance(p);
+                            const Vector3 g(distance(p + Vector3(e, 0, 0)) - distance(p - Vector3(e, 0, 0)),
+                                            distance(p + Vector3(0, e, 0)) - distance(p - Vector3(0, e, 0)),
+                                            distance(p + Vector3(0, 0, e)) - distance(p - Vector3(0, 0, e)));
+                            if (glm::length(g) > 1e-9f) worst = std::max(worst, glm::length(scale * glm::normalize(g) * d));
+                        }
+                    EXPECT_LE(worst, bound * 1.05f + 1e-5f) << "level " << levels + 1;
+                }
+            }
         }
         EXPECT_EQ(levels, c.levels);
     }

@@ -158,6 +158,19 @@ float MaxScale(const Matrix4& m) {
     return std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
 }
 
+// How far (world units) the mesh's lod stands off it under `m`: the split gap scaled by the width and the
+// length the part really has (rotations over a scaled part keep its axes square), where that is smaller.
+float LodWorldError(const Mesh& mesh, const Matrix4& m, float maxScale) {
+    float error = mesh.lodError * maxScale;
+    if (mesh.lodErrorAcross > 0 || mesh.lodErrorAlong > 0) {
+        const float across =
+            mesh.lodErrorAcross * std::max(glm::length(Vector3(m[0])), glm::length(Vector3(m[2])));
+        const float along = mesh.lodErrorAlong * glm::length(Vector3(m[1]));
+        error = std::min(error, std::sqrt(across * across + along * along));
+    }
+    return error;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -1014,7 +1027,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
             if (mesh->lodDistance > 0)
                 coarse = glm::dot(c - camPos, c - camPos) > mesh->lodDistance * mesh->lodDistance;
             else if (mesh->lodError > 0)
-                coarse = mesh->lodError * scale * pixelsPerUnit / depth < LodErrorPixels;
+                coarse = LodWorldError(*mesh, m, scale) * pixelsPerUnit / depth < LodErrorPixels;
             if (!coarse || !Upload(*mesh->lod)) break;
             mesh = mesh->lod.get();
         }
@@ -1032,7 +1045,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         if (caster) {
             if (radius < 0.5f * shadowTexel) caster = false;
             for (int steps = 0; casterMesh->lod && casterMesh->lodError > 0 && steps < 8; ++steps) {
-                if (casterMesh->lodError * scale >= 2.f * shadowTexel * LodErrorPixels ||
+                if (LodWorldError(*casterMesh, m, scale) >= 2.f * shadowTexel * LodErrorPixels ||
                     !Upload(*casterMesh->lod))
                     break;
                 casterMesh = casterMesh->lod.get();

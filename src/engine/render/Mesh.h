@@ -30,6 +30,10 @@ public:
     // Or, when set: the largest distance (local units) between this mesh's surface and its lod's; the lod
     // is drawn where that comes to less than about a pixel on the screen.
     float lodError = 0;
+    // For shapes round about Y: the largest gap split into its part across Y (in XZ) and along Y, so a
+    // part scaled thin (a leg, an arm) is judged by its width on the screen, not its length.
+    float lodErrorAcross = 0;
+    float lodErrorAlong = 0;
 
     std::uint64_t id() const { return id_; }
     std::uint64_t version() const { return version_; }

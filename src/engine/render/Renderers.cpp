@@ -106,6 +106,29 @@ float LargestGap(const Mesh& m, const std::function<float(const Vector3&)>& dist
     return worst;
 }
 
+// The largest gap between a mesh's triangles and a surface given by its signed distance, split into its
+// part across Y (in XZ) and along Y: each sample's offset to the surface is its distance along the
+// surface's normal there.
+Vector2 LargestGapAcrossAlong(const Mesh& m, const std::function<float(const Vector3&)>& distance, float eps) {
+    Vector2 worst(0);
+    constexpr int n = 6;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const Vector3 a = m.vertices[m.indices[t]], b = m.vertices[m.indices[t + 1]], c = m.vertices[m.indices[t + 2]];
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; i + j <= n; ++j) {
+                const Vector3 p = (a * float(i) + b * float(j) + c * float(n - i - j)) / float(n);
+                const float d = distance(p);
+                Vector3 g(distance(p + Vector3(eps, 0, 0)) - distance(p - Vector3(eps, 0, 0)),
+                          distance(p + Vector3(0, eps, 0)) - distance(p - Vector3(0, eps, 0)),
+                          distance(p + Vector3(0, 0, eps)) - distance(p - Vector3(0, 0, eps)));
+                const float len = glm::length(g);
+                const Vector3 offset = len > 1e-12f ? g * (std::abs(d) / len) : Vector3(std::abs(d));
+                worst = glm::max(worst, Vector2(glm::length(Vector2(offset.x, offset.z)), std::abs(offset.y)));
+            }
+    }
+    return worst;
+}
+
 // A fan whose rim fades to clear.
 std::shared_ptr<Mesh> Disc(float radius, int segments, Color middle) {
     auto m = std::make_shared<Mesh>();
@@ -179,7 +202,25 @@ std::shared_ptr<Mesh> PrimitiveShape::Build() const {
         level = coarse.get();
     };
     if (m && (type == Type::Cylinder || type == Type::Cone || type == Type::Capsule || type == Type::Sphere)) {
-        const float r = s.x * 0.5f;
+        const float r = s.x * 0.5f, hh = s.y * 0.5f;
+        // Parts are mostly unit shapes scaled unevenly: each level also keeps its gap split across and
+        // along Y, measured against the round shape's signed distance.
+        auto distance = [&](const Vector3& p) -> float {
+            const float radial = glm::length(Vector2(p.x, p.z));
+            if (type == Type::Sphere) return glm::length(p) - r;
+            if (type == Type::Capsule) {
+                const float straight = std::max(hh - r, 0.f);
+                return glm::length(p - Vector3(0, std::clamp(p.y, -straight, straight), 0)) - r;
+            }
+            if (type == Type::Cylinder) return std::max(radial - r, std::abs(p.y) - hh);
+            const float slope = s.y / std::sqrt(s.y * s.y + r * r);
+            return std::max((radial - r * (hh - p.y) / s.y) * slope, -hh - p.y);
+        };
+        auto split = [&](Mesh& finer) {
+            const Vector2 gap = LargestGapAcrossAlong(*finer.lod, distance, 1e-3f * r);
+            finer.lodErrorAcross = gap.x;
+            finer.lodErrorAlong = gap.y;
+        };
         // Each level has at most three quarters of the segments of the one before, down to four; or the
         // one coarse copy a file asks for.
         auto coarser = [&](int n) {
@@ -195,14 +236,20 @@ std::shared_ptr<Mesh> PrimitiveShape::Build() const {
             return Mesh::Sphere(r, n, vertexColor, rings);
         };
         int n = seg;
-        for (int next = coarser(seg); next < n; n = next, next = coarser(n)) chain(make(next, 0), gap(r, next));
+        for (int next = coarser(seg); next < n; n = next, next = coarser(n)) {
+            Mesh* finer = level;
+            chain(make(next, 0), gap(r, next));
+            split(*finer);
+        }
         // Below four segments, for specks of a few pixels (eyes, buttons, far goods): a three-sided prism or
         // pyramid, or octahedral round ends, whose faces' middles lie r (1 - 1/sqrt(3)) inside.
         if (lodSegments == 0 && n == 4) {
+            Mesh* finer = level;
             if (type == Type::Capsule || type == Type::Sphere)
                 chain(make(4, 2), r * (1.f - 1.f / std::sqrt(3.f)));
             else
                 chain(make(3, 0), gap(r, 3));
+            split(*finer);
         }
     }
     if (m && type == Type::RoundedBox) {
@@ -220,6 +267,7 @@ std::shared_ptr<Mesh> PrimitiveShape::Build() const {
     if (m && m->lod && lodDistance > 0) {
         m->lodDistance = lodDistance;
         m->lodError = 0;
+        m->lodErrorAcross = m->lodErrorAlong = 0;
     }
     cache[key] = m;
     return m;
