@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +65,24 @@ void ReportMemory(benchmark::State& state) {
     state.counters["peak_rss_mb"] = peak;
 }
 
+// Runs the measured frames, adding up where the main thread's wall time went.
+void RunMeasuredFrames(benchmark::State& state) {
+    Engine::Desktop::FrameTimes sum;
+    for (auto _ : state) {
+        Engine::Desktop::RunFrames(1);
+        const auto& t = Engine::Desktop::lastFrameTimes();
+        sum.update += t.update;
+        sum.draw += t.draw;
+        sum.wait += t.wait;
+        sum.swap += t.swap;
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["update_ms"] = sum.update / n;
+    state.counters["draw_ms"] = sum.draw / n;
+    state.counters["wait_ms"] = sum.wait / n;
+    state.counters["swap_ms"] = sum.swap / n;
+}
+
 bool OpenStore() {
     static int state = 0;  // 0 not tried, 1 open, -1 failed
     if (state) return state > 0;
@@ -117,7 +136,7 @@ void BM_FullStoreRenderedFrame(benchmark::State& state) {
         return;
     }
     const double cpuBefore = ProcessCpuSeconds();
-    for (auto _ : state) Engine::Desktop::RunFrames(1);
+    RunMeasuredFrames(state);
     // All threads' CPU a frame: on a software renderer what two cores must share.
     state.counters["cpu_all_ms"] =
         (ProcessCpuSeconds() - cpuBefore) * 1e3 / double(std::max<std::int64_t>(state.iterations(), 1));
@@ -156,7 +175,7 @@ void BM_FullStoreWithHud(benchmark::State& state) {
         return;
     }
     ShowHud();
-    for (auto _ : state) Engine::Desktop::RunFrames(1);
+    RunMeasuredFrames(state);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = Engine::Desktop::renderer()->stats().drawCalls;
     ReportMemory(state);

@@ -56,7 +56,12 @@ struct State {
     bool adapting = false;
     GL::ResolutionScaler scaler;
     std::chrono::steady_clock::time_point frameStart = std::chrono::steady_clock::now();
+    FrameTimes times;
 };
+
+double MsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
 
 State& S() {
     static State s;
@@ -310,8 +315,10 @@ void Present() {
         WritePng(s.pendingShot);
         s.pendingShot.clear();
     }
+    auto t = std::chrono::steady_clock::now();
     if (s.renderer && s.drawing) {
         s.frames.EndFrame();
+        s.times.wait = MsSince(t);
         // The frame's work, its last draw done included and the wait for the display left out.
         if (s.adapting) {
             const int fps = Time::targetFrameRate();
@@ -320,7 +327,9 @@ void Present() {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s.frameStart).count());
         }
     }
+    t = std::chrono::steady_clock::now();
     SDL_GL_SwapWindow(s.window);
+    s.times.swap = MsSince(t);
     LogFrameRate();
     GiveBackFreedMemory();
 }
@@ -472,7 +481,11 @@ bool Open(const Options& given) {
     s.drawing = true;
     s.renderSystem = Loop::AddSystem(Loop::Phase::Render, "renderer", [] {
         auto& st = S();
+        const auto t = std::chrono::steady_clock::now();
+        st.times = FrameTimes{};
+        st.times.update = MsSince(st.frameStart);
         if (st.renderer && st.window && st.drawing) st.renderer->Render(st.drawableW, st.drawableH);
+        st.times.draw = MsSince(t);
     });
     return true;
 }
@@ -585,6 +598,9 @@ void SetWindowSize(int w, int h) {
 }
 GL::Renderer* renderer() {
     return S().renderer.get();
+}
+const FrameTimes& lastFrameTimes() {
+    return S().times;
 }
 std::string glInfo() {
     return S().renderer ? S().renderer->info() : std::string();

@@ -55,6 +55,14 @@ int drawableHeight();
 // Resizes the window (screen points).
 void SetWindowSize(int width, int height);
 GL::Renderer* renderer();
+
+// Where the last frame's wall time went on the main thread, in milliseconds: the game's update (events
+// to the render phase), issuing the draws (with a software renderer, its vertex work and binning), the
+// wait for the frame's fence and the swap.
+struct FrameTimes {
+    double update = 0, draw = 0, wait = 0, swap = 0;
+};
+const FrameTimes& lastFrameTimes();
 // "OpenGL 4.5 (Core Profile) Mesa ... | llvmpipe ..." once open.
 std::string glInfo();
 bool usingGles();
