@@ -165,10 +165,19 @@ bool HeadlessRunner::RunUntil(const std::function<bool()>& condition, std::uint6
     return condition();
 }
 
+FramePacer::Clock::time_point FramePacer::After(Clock::time_point now, std::chrono::duration<double> step) {
+    const auto s = std::chrono::duration_cast<Clock::duration>(step);
+    next_ += s;
+    if (now - next_ > s) next_ = now;  // more than a frame behind: start over rather than rush
+    return next_;
+}
+
 void RealtimeRunner::Run(const std::function<void()>& pollEvents, const std::function<void()>& present,
                          std::uint64_t maxFrames) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    FramePacer pacer;
+    pacer.Restart(last);
     for (std::uint64_t frame = 0; !Application::quitRequested() && (maxFrames == 0 || frame < maxFrames); ++frame) {
         auto begin = Clock::now();
         double dt = std::chrono::duration<double>(begin - last).count();
@@ -177,11 +186,12 @@ void RealtimeRunner::Run(const std::function<void()>& pollEvents, const std::fun
         if (Application::quitRequested()) break;
         Loop::Frame(frame == 0 ? 0.0 : dt);
         if (present) present();
-        int fps = Time::targetFrameRate();
-        if (fps > 0) {
-            auto next = begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            std::this_thread::sleep_until(next);
-        }
+        const int fps = Time::targetFrameRate();
+        const auto now = Clock::now();
+        if (fps > 0)
+            std::this_thread::sleep_until(pacer.After(now, std::chrono::duration<double>(1.0 / fps)));
+        else
+            pacer.Restart(now);
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,6 +48,20 @@ public:
 
 private:
     double step_;
+};
+
+// When the next frame of a real-time loop may start. Frames keep to a fixed schedule of one step each: a
+// frame that ran over is made up by a shorter wait after the next, so the rate holds while frames fit on
+// average; more than a step behind, the schedule starts again from now.
+class FramePacer {
+public:
+    using Clock = std::chrono::steady_clock;
+    void Restart(Clock::time_point now) { next_ = now; }
+    // After a frame that ended at `now`: when the next one may start (now or later).
+    Clock::time_point After(Clock::time_point now, std::chrono::duration<double> step);
+
+private:
+    Clock::time_point next_{};
 };
 
 // Real clock with the target frame rate; `present` runs after each frame (swap buffers) and may
