@@ -74,7 +74,7 @@ TEST_F(FirstTutorialTest, FirstWorldRefreshResumesAfterTheCompletedQuests) {
         bool billboardOn;
         int tab;  // last parking tab asked for, 99: none
     };
-    for (const Case& c : {Case{0, 1, {12, 0, -4}, true, 1}, Case{3, 4, {-3, 0, 7}, false, 99}}) {
+    for (const Case& c : {Case{0, 1, {12, 0, -4}, true, 1}, Case{3, 4, {-3, 0, 7}, false, Game::FirstTutorial::NoTab}}) {
         SCOPED_TRACE(c.completed);
         locks.clear();
         tabs.clear();
@@ -110,7 +110,7 @@ TEST_F(FirstTutorialTest, QuestsMoveOneStepAtATimeAndTheFifthCompletesForGood) {
     CompleteQuests(2);
     Profile().Quests->OnChanged.Invoke(*Profile().Quests);
     EXPECT_EQ(t->GetStep(), 2);
-    EXPECT_EQ(tabs.back(), -1);
+    EXPECT_EQ(tabs.back(), 0);
     EXPECT_TRUE(t->parkingLight->activeSelf());
     for (int n = 3; n <= 4; ++n) {
         CompleteQuests(n);
@@ -134,6 +134,37 @@ TEST_F(FirstTutorialTest, QuestsMoveOneStepAtATimeAndTheFifthCompletesForGood) {
     EXPECT_FALSE(Game::TutorialController::IsActive());
     EXPECT_TRUE(again->gameObject()->IsDestroying());
     EXPECT_TRUE(locks.empty());
+}
+
+// Each step keeps the parking popup to what its quest asks for: the billboard, then the parking's size, then
+// nothing while the first department and cash desk are still to buy (coins spent on the parking then could
+// leave the store unable to afford them, with no income); from the fifth step and at the end every tab is open.
+TEST_F(FirstTutorialTest, EachStepHoldsTheParkingPurchasesItsQuestDoesNotNeed) {
+    using T = Game::FirstTutorial;
+    struct Case {
+        int completed;
+        int step;
+        int tab;
+    };
+    for (const Case& c : {Case{0, 1, 1}, Case{1, 2, 0}, Case{2, 3, T::NoTab}, Case{3, 4, T::NoTab},
+                          Case{4, 5, T::AllTabs}}) {
+        SCOPED_TRACE(c.completed);
+        tabs.clear();
+        CompleteQuests(c.completed);
+        T* t = MakeTutorial();
+        t->Init();
+        scene.controller->OnRefresh.Invoke(*scene.controller);
+        ASSERT_EQ(t->GetStep(), c.step);
+        ASSERT_FALSE(tabs.empty());
+        EXPECT_EQ(tabs.back(), c.tab);
+        // The next quest moves on and releases or narrows the hold; the fifth ends with every tab open.
+        CompleteQuests(c.completed + 1);
+        Profile().Quests->OnChanged.Invoke(*Profile().Quests);
+        const int next[] = {0, T::NoTab, T::NoTab, T::AllTabs, T::AllTabs};
+        EXPECT_EQ(tabs.back(), next[c.completed]);
+        t->Kill();
+        Data::SavePrefs::SetInt(Key, 0);
+    }
 }
 
 TEST_F(FirstTutorialTest, WithoutAKeyItNeverRuns) {

@@ -93,18 +93,24 @@ void FirstTutorial::Act() {
             SetLight(billboardLight.get(), false);
             SetLight(parkingLight.get(), true);
             fly(parkingLight ? &parkingLight->transform() : nullptr);
-            if (screen.parkingTab) screen.parkingTab(-1);
+            // The sign's further levels would eat the coins the parking's size needs.
+            if (screen.parkingTab) screen.parkingTab(0);
             break;
         case 3:
             if (screen.hidePopups) screen.hidePopups();
             SetLight(billboardLight.get(), false);
             SetLight(parkingLight.get(), false);
             fly(firstDepartmentPlatform);
+            // Until the first department and its cash desk are bought nothing earns: coins spent on the
+            // parking now could leave the store below their prices for good.
+            if (screen.parkingTab) screen.parkingTab(NoTab);
             break;
         case 4:
             fly(cashesPlatform);
+            if (screen.parkingTab) screen.parkingTab(NoTab);
             break;
         case 5:
+            if (screen.parkingTab) screen.parkingTab(AllTabs);
             break;
         case 6:
             Complete();
@@ -129,7 +135,7 @@ void FirstTutorial::Complete() {
     SetLight(parkingLight.get(), false);
     SetLight(billboardLight.get(), false);
     if (screen.unlockUpgrades) screen.unlockUpgrades();
-    if (screen.parkingTab) screen.parkingTab(-1);
+    if (screen.parkingTab) screen.parkingTab(AllTabs);
     TutorialController::Complete();
 }
 

@@ -17,11 +17,15 @@ namespace Game {
 class WorldController;
 
 // The first game: follows the first five quests, flying the camera to what each one is about and lighting it
-// up, with the parking popup kept on its billboard tab at the first step. Nothing blocks the game.
+// up, with the parking popup kept on the tab the quest is about (and closed to purchases while the first
+// department and cash desk are still to buy), so the first coins cannot all go to the parking. Nothing
+// blocks the game.
 class FirstTutorial : public TutorialController {
     ENGINE_COMPONENT(FirstTutorial)
 public:
     static constexpr int LastStep = 6;
+    static constexpr int AllTabs = -1;
+    static constexpr int NoTab = -2;
 
     Engine::Ref<Engine::GameObject> parkingLight;
     Engine::Ref<Engine::GameObject> billboardLight;
@@ -40,7 +44,8 @@ public:
         std::function<void(bool)> tutorialLock;
         // Hides the building upgrade window and the parking, department and cash desk popups.
         std::function<void()> hidePopups;
-        // The parking popup opens on `tab` with the others locked; -1 unlocks every tab.
+        // The parking popup opens on `tab` with the others locked and their purchases held; AllTabs unlocks
+        // every tab, NoTab locks them all and holds every purchase in the popup.
         std::function<void(int tab)> parkingTab;
         // The game camera flies over two seconds to (x, 0, z) keeping its angle.
         std::function<void(const Engine::Vector3&)> flyTo;

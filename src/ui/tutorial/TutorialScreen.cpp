@@ -1,6 +1,7 @@
 #include "ui/tutorial/TutorialScreen.h"
 
 #include <string>
+#include <vector>
 
 #include "data/localization/Localizator.h"
 #include "engine/core/GameObject.h"
@@ -15,6 +16,7 @@
 #include "game/world/WorldController.h"
 #include "ui/windows/BuildingPopupWindows.h"
 #include "ui/windows/PurchaseWindows.h"
+#include "ui/windows/UpgradeLine.h"
 #include "ui/windows/UpgradeWindow.h"
 
 namespace Game {
@@ -122,11 +124,19 @@ void RegisterTutorialUi() {
         ParkingUpgradesPopup* popup = ParkingUpgradesPopup::Instance();
         Default::WindowTabsController* tabs = popup ? popup->tabsController.get() : nullptr;
         if (!tabs) return;
-        const std::size_t count = tabs->Tabs().size();
-        tabs->LockedTabs.assign(count, false);
-        if (tab >= 0 && static_cast<std::size_t>(tab) < count) {
+        const std::vector<Default::WindowTab*>& all = tabs->Tabs();
+        const std::size_t count = all.size();
+        const bool one = tab >= 0 && static_cast<std::size_t>(tab) < count;
+        tabs->LockedTabs.assign(count, tab == FirstTutorial::NoTab);
+        if (one) {
             for (std::size_t i = 0; i < count; ++i) tabs->LockedTabs[i] = static_cast<int>(i) != tab;
             tabs->SetCurrentTab(tab);
+        }
+        // A locked tab's purchase is held too: the page on show when every tab locks must not sell either.
+        for (std::size_t i = 0; i < count; ++i) {
+            const bool advert = !all[i]->Data.empty() && all[i]->Data.front() == "advert";
+            if (UpgradeLine* line = advert ? popup->advertUpgradeLine.get() : popup->parkingUpgradeLine.get())
+                line->Locked = tabs->IsLocked(static_cast<int>(i));
         }
     };
     s.flyTo = [](const Engine::Vector3& at) {
