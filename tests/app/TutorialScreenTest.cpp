@@ -255,3 +255,30 @@ TEST_F(TutorialScreenTest, EveryHintStaysInsideTheScreenWhereverItsPlaceIs) {
                                                  << quest->at("rect").dump();
     }
 }
+
+// A new player buys the sign's first level from the billboard's page and taps the billboard again at once:
+// the tutorial is now at the parking's step, so the popup opens on the parking's page with the sign's tab
+// locked. More sign levels would eat the coins the parking's size needs and leave the store with no income.
+TEST_F(TutorialScreenTest, AfterTheFirstSignLevelTheBillboardOpensOnTheParkingPage) {
+    const nlohmann::json ui = Dump("new", 190);
+    const auto hand = Find(ui, "WaveHand", "TutorialScreen");
+    ASSERT_TRUE(hand);
+    const auto& r = hand->at("rect");
+    const int x = int(r[0].get<double>() + r[2].get<double>() / 2), y = int(r[1].get<double>() + 2);
+    fs::remove_all(dir / "new");
+    const nlohmann::json page = Dump("new", 230, std::array<int, 3>{191, x, y});
+    const auto buy = Find(page, "Buy", "AdvertLine");
+    ASSERT_TRUE(buy && buy->at("interactable").get<bool>()) << "the first coin buys the sign's first level";
+    const auto [bx, by] = TestSupport::Centre(*buy);
+    fs::remove_all(dir / "new");
+    // Two frames after the purchase the camera has barely started for the parking: the billboard is still there.
+    TestSupport::WriteTaps(dir / "taps.jsonl", {{191, x, y}, {231, bx, by}, {233, x, y}});
+    const nlohmann::json again = Dump("new", 280, std::nullopt, "C", "--replay " + (dir / "taps.jsonl").string());
+    ASSERT_TRUE(Find(again, "Window", "ParkingUpgradesPopup")) << "the second tap reached the parking";
+    EXPECT_TRUE(Find(again, "ParkingLine", "ParkingPage")) << "the popup opens on the parking's page";
+    EXPECT_FALSE(Find(again, "AdvertPage"));
+    const auto size = Find(again, "Tab0", "Tabs"), sign = Find(again, "Tab1", "Tabs");
+    ASSERT_TRUE(size && sign);
+    EXPECT_TRUE(size->at("interactable").get<bool>());
+    EXPECT_FALSE(sign->at("interactable").get<bool>()) << "the sign's tab is locked";
+}
