@@ -106,8 +106,9 @@ TEST_F(TextsFitTest, TheHudAndEveryWindowOfABuiltStoreKeepTheirTextsInside) {
             const json ui = Dump("full", 150, {Tap(100, *button)}, lang);
             ASSERT_TRUE(Find(ui, o.window)) << l << ": " << o.button << " opens " << o.window;
             ExpectAllFit(ui, l + " " + o.window);
-            if (std::string(o.window) == "NewWorldWindow")
+            if (std::string(o.window) == "NewWorldWindow") {
                 EXPECT_TRUE(Shows(ui, lang.newStore)) << l << ": the window is named as the HUD's button";
+            }
             // one close button for every window: the cross of the icon atlas, no letter
             const std::optional<json> close = Find(ui, "CloseButton", "Window");
             if (std::string(o.window) != "HardUpgradesWindow") {

@@ -174,7 +174,9 @@ TEST_F(SaveToolTest, ShowReadsOnlyAndSaysWhenThereIsNoProfile) {
             Result show = Tool("show --profile-dir '" + dir + "'");
             EXPECT_EQ(show.status, c.status) << show.err;
             EXPECT_NE(show.err.find(c.says), std::string::npos) << show.err;
-            if (c.status == 0) EXPECT_NE(show.out.find("wallet\t{\"values\":[321.0,"), std::string::npos) << show.out;
+            if (c.status == 0) {
+                EXPECT_NE(show.out.find("wallet\t{\"values\":[321.0,"), std::string::npos) << show.out;
+            }
         }
         EXPECT_EQ(Snapshot(dir), before) << "the inspector wrote into the profile";
         unsetenv("CARTS_SAVE_B_KEY");

@@ -107,7 +107,9 @@ TEST_F(LitShading, SmallAndLargeThingsTakeShadowsAndFog) {
         const float inShade = TopOf({-2, c.size.y, 0}), inSun = TopOf({-2, c.size.y, -6});
         EXPECT_LT(inShade, 0.8f * inSun) << c.what;
         EXPECT_GT(inShade, 0.05f) << c.what << ": shade keeps the ambient light";
-        if (plate) EXPECT_NEAR(TopOf({2, 0.2f, -6}), inSun, 0.1f) << c.what << ": the plate is drawn and lit";
+        if (plate) {
+            EXPECT_NEAR(TopOf({2, 0.2f, -6}), inSun, 0.1f) << c.what << ": the plate is drawn and lit";
+        }
         // Fog all the way: both tops turn to the fog's colour.
         RenderSettings::fog = true;
         RenderSettings::fogStart = 0.f;
@@ -167,8 +169,9 @@ TEST_F(LitShading, AGroundARoadAWallAndABoxFromOneMeshAllShow) {
         }
         const int c[3] = {r, g, b};
         for (int k = 0; k < 3; ++k)
-            if (k != p.channel)
+            if (k != p.channel) {
                 EXPECT_GT(c[p.channel], 2 * c[k] + 20) << p.what << " " << r << "," << g << "," << b;
+            }
     }
     for (GameObject* go : made) GameObject::Destroy(go);
     Desktop::RunFrames(2);

@@ -136,9 +136,15 @@ TEST(StoreRunsTest, VisitorsComeToAPlayedStore) {
         ASSERT_TRUE(RunCarts(c.args, c.frames, run, failure)) << failure;
         std::printf("%-8s buses %ld, vip %ld, drive-thru %ld, served %ld\n", c.name, run.buses, run.vip,
                     run.driveThru, run.served);
-        if (c.bus) EXPECT_GE(run.buses, 1);
-        if (c.vip) EXPECT_GE(run.vip, 1);
-        if (c.driveThru) EXPECT_GE(run.driveThru, 1);
+        if (c.bus) {
+            EXPECT_GE(run.buses, 1);
+        }
+        if (c.vip) {
+            EXPECT_GE(run.vip, 1);
+        }
+        if (c.driveThru) {
+            EXPECT_GE(run.driveThru, 1);
+        }
         EXPECT_GT(run.served, 0);
     }
 }

@@ -13,6 +13,8 @@ TEST(ShownAmount, ReadsTheAmountsTheScreenWrites) {
         SCOPED_TRACE(c.text);
         const std::optional<double> v = Game::ParseShownAmount(c.text);
         ASSERT_EQ(v.has_value(), c.value.has_value());
-        if (v) EXPECT_NEAR(*v, *c.value, *c.value * 1e-9);
+        if (v) {
+            EXPECT_NEAR(*v, *c.value, *c.value * 1e-9);
+        }
     }
 }

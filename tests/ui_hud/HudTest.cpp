@@ -148,7 +148,9 @@ TEST_F(HudTest, NewWorldButtonAtTheTriggerAndWithEveryWorldOpen) {
         Frames(40, 0.05);  // two checks
         EXPECT_EQ(button->activeSelf(), c.shown) << c.what;
         EXPECT_EQ(effects->activeSelf(), c.effects) << c.what;
-        if (c.allOpen) EXPECT_FALSE(n->nextWorldPrice()) << "nothing left to buy";
+        if (c.allOpen) {
+            EXPECT_FALSE(n->nextWorldPrice()) << "nothing left to buy";
+        }
         if (c.shown) {
             Wallet().Set(Data::MoneyType::Coins, 0);
             Frames(40, 0.05);

@@ -19,7 +19,9 @@ TEST_F(WindowsFixture, TheBuildingListSortsByPriceGreysTheLockedAndMarksTheBough
         Game::BuildingsBuyField* field = window.Field(static_cast<int>(i));
         SCOPED_TRACE(rows[i]->Name());
         ASSERT_EQ(field->Info(), rows[i]);
-        if (i > 0) EXPECT_LE(rows[i - 1]->Cost.Value, rows[i]->Cost.Value);
+        if (i > 0) {
+            EXPECT_LE(rows[i - 1]->Cost.Value, rows[i]->Cost.Value);
+        }
         const bool bought = rows[i]->Name() == "department_fruits";
         const bool open = rows[i]->Name() == "department_bakery";
         EXPECT_EQ(field->boughtFlag->activeSelf(), bought);
