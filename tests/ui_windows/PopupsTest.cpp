@@ -7,7 +7,10 @@
 #include "engine/ui/EventSystem.h"
 #include "game/progression/quests/QuestsFlow.h"
 #include "ui/progression/QuestsPanel.h"
+#include "game/tutorial/FirstTutorial.h"
+#include "ui/tutorial/TutorialScreen.h"
 #include "ui/windows/BuildingPopupWindows.h"
+#include "ui/windows/UpgradeLine.h"
 
 using namespace WindowsTest;
 
@@ -153,6 +156,32 @@ TEST_F(WindowsFixture, TheParkingPopupKeepsItsTabWhenTheAskedOneIsLocked) {
     Frames(20);
     EXPECT_TRUE(popup.advertField->isShown());
     EXPECT_FALSE(popup.parkingField->isShown());
+}
+
+// What the tutorial holds in the parking popup: a locked tab cannot be chosen and its purchase is held too,
+// so with every tab locked the page on show sells nothing either, however rich the player.
+TEST_F(WindowsFixture, TheTutorialsParkingHoldsLockTabsAndTheirPurchases) {
+    using T = Game::FirstTutorial;
+    Game::RegisterTutorialUi();
+    Game::ParkingUpgradesPopup& popup = *Game::ParkingUpgradesPopup::Instance();
+    SetCoins(1e9);
+    struct Case {
+        int tab;
+        bool sizeHeld, signHeld;
+    };
+    for (const Case& c : {Case{1, true, false}, Case{0, false, true}, Case{T::NoTab, true, true},
+                          Case{T::AllTabs, false, false}}) {
+        SCOPED_TRACE(c.tab);
+        T::screen.parkingTab(c.tab);
+        Game::BuildingPopups::ShowParkingUpgradesPopup(0);
+        Frames(2);
+        EXPECT_EQ(popup.tabsController->IsLocked(0), c.sizeHeld);
+        EXPECT_EQ(popup.tabsController->IsLocked(1), c.signHeld);
+        EXPECT_EQ(popup.parkingUpgradeLine->CanBuy(), !c.sizeHeld);
+        EXPECT_EQ(popup.advertUpgradeLine->CanBuy(), !c.signHeld);
+        if (c.tab >= 0) EXPECT_EQ(popup.tabsController->CurrentTab(), c.tab);
+    }
+    T::screen = {};
 }
 
 // A change of language while the quest reward is open writes its description in the new language at once.
