@@ -114,6 +114,33 @@ TEST_F(MoneyBoxRunTest, ThreeHoursAwayPayTheFullBoxAndOpenItFiveMinutesPaySilent
 }
 
 
+// A service that answers only once the world has opened: the box waits for that answer and pays the
+// service's time away, once, with its popup; the device clock alone would have paid a few frames.
+TEST_F(MoneyBoxRunTest, ALateAnswerOfTheTimeServiceStillPaysTheTimeAway) {
+    const fs::path dir = NewProfile("late");
+    TimeService late(3 * 3600, 0.4);
+    const fs::path dump = dir / "ui.json";
+    const auto run = RunCommand("CARTS_TIME_URL='" + late.Url() + "' " + CARTS_EXE +
+                                " --headless --frames 8000 --dt 0.05 --ui-dump " + dump.string() +
+                                " --at-frame 7990 --profile-dir " + dir.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = Slurp(dir / "carts.log");
+    const std::vector<Payment> payments = Payments(log);
+    ASSERT_FALSE(payments.empty()) << log;
+    // the first payment is the time away, after the answer; none came before it on the device clock
+    EXPECT_NEAR(payments.front().seconds, 7200, 1) << log;
+    const std::size_t synced = log.find(" at sync");
+    ASSERT_NE(synced, std::string::npos) << log;
+    EXPECT_GT(log.find("Money box paid"), synced) << log;
+    const std::size_t waits = log.find("Money box waits for the time service.");
+    EXPECT_LT(waits, synced) << "the world opened before the answer: " << log;
+    for (std::size_t i = 1; i < payments.size(); ++i)
+        EXPECT_LT(payments[i].seconds, 600) << "the time away is paid once: " << log;
+    const std::string ui = Slurp(dump);
+    EXPECT_NE(ui.find("\"parent\":\"MoneyBox\""), std::string::npos) << ui;
+    EXPECT_NE(ui.find("\"text\":\"120 min\""), std::string::npos) << ui;
+}
+
 // The centre of the first element named `name` in a --ui-dump, in window points; none when absent.
 std::optional<std::pair<int, int>> Centre(const std::string& dump, const std::string& name) {
     const std::size_t at = dump.find("{\"name\":\"" + name + "\"");

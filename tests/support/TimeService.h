@@ -1,6 +1,7 @@
 #pragma once
 // A time service on loopback for runs of the built game (CARTS_TIME_URL): it answers GET /time with
-// whatever its body gives, by default the device clock some seconds ahead.
+// whatever its body gives, by default the device clock some seconds ahead, after `delay` seconds (a slow
+// service whose answer comes once the world has opened).
 #include <httplib.h>
 
 #include <chrono>
@@ -25,8 +26,9 @@ inline std::string TimeText(double seconds) {
 
 class TimeService {
 public:
-    explicit TimeService(std::function<std::string()> body) {
-        server.Get("/time", [body = std::move(body)](const httplib::Request&, httplib::Response& res) {
+    explicit TimeService(std::function<std::string()> body, double delay = 0) {
+        server.Get("/time", [body = std::move(body), delay](const httplib::Request&, httplib::Response& res) {
+            if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(delay));
             res.set_content(body(), "text/plain");
         });
         server.set_keep_alive_max_count(1);
@@ -35,7 +37,8 @@ public:
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // A service `ahead` seconds in front of the device clock (the player's absence).
-    explicit TimeService(double ahead) : TimeService([ahead] { return TimeText(Now() + ahead); }) {}
+    explicit TimeService(double ahead, double delay = 0)
+        : TimeService([ahead] { return TimeText(Now() + ahead); }, delay) {}
     TimeService(const TimeService&) = delete;
     TimeService& operator=(const TimeService&) = delete;
     ~TimeService() {

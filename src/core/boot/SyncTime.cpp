@@ -36,6 +36,11 @@ SyncTime* SyncTime::Ensure() {
     return Instance();
 }
 
+bool SyncTime::AwaitingFirstAnswer() {
+    // Without a clock instance no request will ever come back.
+    return !Attempted && !IsSynced && HasInstance() && !Engine::Settings::GetString(UrlSetting).empty();
+}
+
 void SyncTime::Register() {
     Engine::ComponentRegistry::Register<SyncTime>();
 }
@@ -43,7 +48,9 @@ void SyncTime::Register() {
 void SyncTime::ResetState() {
     Data::Clock::SetDelta(0);
     IsSynced = false;
+    Attempted = false;
     OnSync.Clear();
+    OnSyncFailed.Clear();
     deviceClockLogged = false;
 }
 
@@ -107,9 +114,11 @@ Engine::Routine SyncTime::SyncLoop() {
             time = ReadAnswer(pending->text(), reason);
         }
         request.reset();
+        Attempted = true;
         if (!time) {
             IsSynced = false;
             Engine::Debug::LogWarning("SyncTime: " + reason + "; retrying in " + Seconds(shortPause) + " s.");
+            OnSyncFailed.Invoke(reason);
             co_await Engine::WaitForSecondsRealtime{shortPause};
             continue;
         }

@@ -42,6 +42,13 @@ public:
     static void SetSyncedTime(double value);
     static inline bool IsSynced = false;
     static inline Engine::Event<double> OnSync;
+    // A request that brought no usable time (the reason); the loop retries after shortPause.
+    static inline Engine::Event<const std::string&> OnSyncFailed;
+    // True once a request of this run came back, answered or failed.
+    static inline bool Attempted = false;
+    // A service is set and its first request of the run has not come back: what is paid for the time
+    // away should wait for it rather than trust the device clock.
+    static bool AwaitingFirstAnswer();
     static inline double shortPause = 3.0;
     static inline double longPause = 15.0;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/boot/SyncTime.h"
 #include "core/persistence/Clock.h"
 #include "core/persistence/ProgressSections.h"
 #include "core/persistence/User.h"
@@ -66,6 +67,8 @@ void WorldController::Awake() {
 }
 
 void WorldController::OnDestroy() {
+    syncAnswer.Reset();
+    syncFailure.Reset();
     if (auto* b = buildings.get(); b && buildingsListener) b->OnRefresh.Remove(buildingsListener);
     buildingsListener = 0;
 }
@@ -107,6 +110,27 @@ void WorldController::Show(std::shared_ptr<Data::WorldRow> row, Data::BonusesInf
 
     OnRefresh.Invoke(*this);
     RefreshIncome(*this);
+    ShowMoneyBoxWhenTimeKnown();
+}
+
+void WorldController::ShowMoneyBoxWhenTimeKnown() {
+    if (!SyncTime::AwaitingFirstAnswer()) {
+        ShowMoneyBox();
+        return;
+    }
+    // The device clock is what the service corrects: paying on it now would pay the wrong time away.
+    Engine::Debug::Log("Money box waits for the time service.");
+    boxWaitsForTime = true;
+    syncAnswer = Engine::Subscription(SyncTime::OnSync, [this](double) { TimeKnown(); });
+    syncFailure = Engine::Subscription(SyncTime::OnSyncFailed, [this](const std::string&) { TimeKnown(); });
+}
+
+void WorldController::TimeKnown() {
+    // Only the first answer pays; later syncs of the run leave the box alone.
+    syncAnswer.Reset();
+    syncFailure.Reset();
+    if (!boxWaitsForTime) return;
+    boxWaitsForTime = false;
     ShowMoneyBox();
 }
 
@@ -169,6 +193,7 @@ std::optional<std::vector<Data::Price>> WorldController::IPS() const {
 }
 
 void WorldController::ShowMoneyBox() {
+    if (boxWaitsForTime) return;
     Engine::Scene* scene = gameObject() ? gameObject()->scene() : nullptr;
     // The money box is a popup: closed, it sits inactive in the scene.
     IMoneyBox* box = FindInScenes<IMoneyBox>(scene, true);
@@ -191,7 +216,8 @@ void WorldController::Update() {
         Save();
         saveTimer = 0;
         // Stamped after the save: it reaches storage with the next one, and only real absence is paid.
-        if (worldRow) worldRow->LastMoneyGain = Data::Clock::SyncedTime();
+        // Not while the box waits: the stamp would erase the time away it has yet to pay.
+        if (worldRow && !boxWaitsForTime) worldRow->LastMoneyGain = Data::Clock::SyncedTime();
     }
 }
 

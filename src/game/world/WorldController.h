@@ -47,8 +47,11 @@ public:
     // The store's real income per second, one price per currency of baseIPS (the coin one is
     // IncomeCoinsPerSecond); none when baseIPS is empty.
     std::optional<std::vector<Data::Price>> IPS() const;
-    // Pays and shows what was earned while the player was away.
+    // Pays and shows what was earned while the player was away (nothing while the box waits for the
+    // time service's first answer: that answer pays it).
     void ShowMoneyBox();
+    // The box waits for the time service's first answer or failure before it pays.
+    bool MoneyBoxWaitsForTime() const { return boxWaitsForTime; }
     void OnBuildingsRefresh(IBuildingsController& buildingsController);
 
     const std::shared_ptr<Data::World>& World() const { return world; }
@@ -81,6 +84,9 @@ private:
         void Set(I* found);
     };
     void Save();
+    // The money box on opening: at once, or at the time service's first answer or failure.
+    void ShowMoneyBoxWhenTimeKnown();
+    void TimeKnown();
 
     float saveInterval = 10;
     float saveTimer = 0;
@@ -94,6 +100,9 @@ private:
     Engine::Ref<Game::WorldObjectInfo> worldObjectInfo;
     Engine::ListenerId buildingsListener = 0;
     Engine::ListenerId selfListener = 0;
+    bool boxWaitsForTime = false;
+    Engine::Subscription syncAnswer;
+    Engine::Subscription syncFailure;
 };
 
 }  // namespace Game
