@@ -118,9 +118,13 @@ TEST_F(MoneyBoxRunTest, ThreeHoursAwayPayTheFullBoxAndOpenItFiveMinutesPaySilent
 // service's time away, once, with its popup; the device clock alone would have paid a few frames.
 TEST_F(MoneyBoxRunTest, ALateAnswerOfTheTimeServiceStillPaysTheTimeAway) {
     const fs::path dir = NewProfile("late");
-    TimeService late(3 * 3600, 0.4);
+    // the answer waits until the game says its box waits; the request's own timeout is out of the way
+    const fs::path logFile = dir / "carts.log";
+    TimeService late(3 * 3600, [logFile] {
+        return Slurp(logFile).find("Money box waits for the time service.") != std::string::npos;
+    });
     const fs::path dump = dir / "ui.json";
-    const auto run = RunCommand("CARTS_TIME_URL='" + late.Url() + "' " + CARTS_EXE +
+    const auto run = RunCommand("CARTS_TIME_TIMEOUT=150 CARTS_TIME_URL='" + late.Url() + "' " + CARTS_EXE +
                                 " --headless --frames 8000 --dt 0.05 --ui-dump " + dump.string() +
                                 " --at-frame 7990 --profile-dir " + dir.string());
     ASSERT_EQ(run.status, 0) << run.output;

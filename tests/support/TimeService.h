@@ -1,9 +1,10 @@
 #pragma once
 // A time service on loopback for runs of the built game (CARTS_TIME_URL): it answers GET /time with
-// whatever its body gives, by default the device clock some seconds ahead, after `delay` seconds (a slow
-// service whose answer comes once the world has opened).
+// whatever its body gives, by default the device clock some seconds ahead; a late one holds its answer until
+// `ready` says so (a slow service whose answer comes once the world has opened, however slow the machine).
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -26,9 +27,12 @@ inline std::string TimeText(double seconds) {
 
 class TimeService {
 public:
-    explicit TimeService(std::function<std::string()> body, double delay = 0) {
-        server.Get("/time", [body = std::move(body), delay](const httplib::Request&, httplib::Response& res) {
-            if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+    explicit TimeService(std::function<std::string()> body, std::function<bool()> ready = {}) {
+        server.Get("/time", [this, body = std::move(body), ready = std::move(ready)](const httplib::Request&,
+                                                                                     httplib::Response& res) {
+            // bounded, so a run that never gets ready still ends
+            for (int i = 0; ready && !ready() && !stopping && i < 24000; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             res.set_content(body(), "text/plain");
         });
         server.set_keep_alive_max_count(1);
@@ -37,11 +41,12 @@ public:
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // A service `ahead` seconds in front of the device clock (the player's absence).
-    explicit TimeService(double ahead, double delay = 0)
-        : TimeService([ahead] { return TimeText(Now() + ahead); }, delay) {}
+    explicit TimeService(double ahead, std::function<bool()> ready = {})
+        : TimeService([ahead] { return TimeText(Now() + ahead); }, std::move(ready)) {}
     TimeService(const TimeService&) = delete;
     TimeService& operator=(const TimeService&) = delete;
     ~TimeService() {
+        stopping = true;
         server.stop();
         thread.join();
     }
@@ -50,6 +55,7 @@ public:
 private:
     httplib::Server server;
     std::thread thread;
+    std::atomic<bool> stopping = false;
     int port = 0;
 };
 
