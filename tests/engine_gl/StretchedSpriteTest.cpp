@@ -19,12 +19,13 @@ using namespace Engine;
 
 // A window-sized dim made of the small "ui/white" cell, as the popups draw it: filtering must not fade it
 // towards the window's edges, so the corners are as dark as the middle.
-TEST(StretchedSprite, AWindowSizedDimIsEvenToTheEdges) {
-    const auto dir = TestSupport::TestDir("gl-dim");
-    Application::SetPersistentDataPath(dir.string());
-    Loop::ResetAll();
-    if (!TestSupport::OpenTestWindow((dir / "cache").string()))
-        GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
+class StretchedSprite : public TestSupport::WindowTest {
+protected:
+    StretchedSprite() : WindowTest("gl-dim") {}
+};
+
+TEST_F(StretchedSprite, AWindowSizedDimIsEvenToTheEdges) {
+    if (!open_) GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
     auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
     cam->clearFlags = Camera::ClearFlags::Color;
     cam->backgroundColor = Colors::White();
@@ -60,8 +61,4 @@ TEST(StretchedSprite, AWindowSizedDimIsEvenToTheEdges) {
                         {w / 2, h - 1}})
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(at(x, y)[c], middle[c], 1) << x << "," << y << " channel " << c;
-    Desktop::Close();
-    Loop::ResetAll();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }

@@ -12,24 +12,19 @@
 #include "engine/platform/Desktop.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UI.h"
+#include "support/TestWindow.h"
 
 using namespace Engine;
 
 // The renderer sends an image's slices as quads and other triangles (a radial fill's fan) one by one: each
 // kind must still cover exactly its own part of the rect, a hollow slice's hole included.
-TEST(UiImageDraw, SlicesAndFansCoverTheirOwnParts) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("carts-gl-image-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    Application::SetPersistentDataPath(dir.string());
-    Loop::ResetAll();
-    Desktop::Options options;
-    options.vsync = false;
-    options.targetFrameRate = -1;
-    options.cacheDir = (dir / "cache").string();
-    if (!Desktop::Open(options))
-        GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
+class UiImageDraw : public TestSupport::WindowTest {
+protected:
+    UiImageDraw() : WindowTest("gl-image") {}
+};
+
+TEST_F(UiImageDraw, SlicesAndFansCoverTheirOwnParts) {
+    if (!open_) GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
     auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
     cam->clearFlags = Camera::ClearFlags::Color;
     cam->backgroundColor = Colors::White();
@@ -103,8 +98,4 @@ TEST(UiImageDraw, SlicesAndFansCoverTheirOwnParts) {
                 EXPECT_TRUE(px[0] > 240 && px[1] > 240 && px[2] > 240)
                     << cases[i].name << " at " << p.x << "," << p.y;
         }
-    Desktop::Close();
-    Loop::ResetAll();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
