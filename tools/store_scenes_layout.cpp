@@ -574,6 +574,11 @@ J ParkingObject(const CatalogueBuilding& b, const Frame& f, const WorldLayout& w
     J parkingLight = Obj("ParkingLight", {f.lotWest - 0.7, 2.95, LotSouth + 0.4});
     Add(parkingLight, Mesh("Lamp", Shape::Sphere, {}, {0.3, 0.3, 0.3}, "#7CFC8A", 0, {}, {false, true}));
     Add(o, Inactive(std::move(parkingLight)));
+    // So does the entrance sign with its place counter: the tutorial points at it for more places.
+    J signTap = Obj("SignTap", {f.lotWest - 0.7, 0, LotSouth + 0.4});
+    Collider(signTap, {0, 1.65, 0}, {1.4, 3.3, 0.8});
+    AddComponent(signTap, "BuildingPart", J::object());
+    Add(o, std::move(signTap));
     J billboardLight = Obj("BillboardLight", {bx, 3.75, bz});
     Add(billboardLight, Mesh("Lamp", Shape::Sphere, {}, {0.3, 0.3, 0.3}, "#7CFC8A", 0, {}, {false, true}));
     Add(o, Inactive(std::move(billboardLight)));

@@ -39,6 +39,11 @@ void BuildingObject::Click() {
     if (OnClick) OnClick();
 }
 
+void BuildingPart::Click() {
+    if (BuildingObject* building = gameObject() ? gameObject()->GetComponentInParent<BuildingObject>() : nullptr)
+        building->Click();
+}
+
 std::optional<Engine::Vector3> BuildingObject::Enter() const {
     if (enter) return enter->position();
     if (center) return center->position();

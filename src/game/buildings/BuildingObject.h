@@ -74,4 +74,14 @@ private:
     bool setupDone = false;
 };
 
+// A piece of a building with a collider of its own, away from the building's (the parking's entrance sign):
+// a tap on it is a tap on the building.
+class BuildingPart : public Engine::Component, public IClickable {
+    ENGINE_COMPONENT(BuildingPart)
+public:
+    void Serialize(Engine::FieldReader&) {}
+    int ClickPriority() const override { return 0; }
+    void Click() override;
+};
+
 }  // namespace Game

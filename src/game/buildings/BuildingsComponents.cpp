@@ -16,6 +16,7 @@ void RegisterBuildingsComponents() {
     using R = Engine::ComponentRegistry;
     R::Register<BuildingsController>();
     R::Register<BuildingObject>();
+    R::Register<BuildingPart>();
     R::Register<BuildingPlatform>();
     R::Register<ParkingObject>();
     R::Register<UndergroundParking>();
