@@ -197,3 +197,31 @@ TEST_F(AnimatorTest, BackgroundClosesOnlyWhenAllowed) {
     Frames(20, 0.05);
     EXPECT_FALSE(go->activeSelf());
 }
+
+// A page put away at once (a tab not on show) comes back at once, active and in its place, whatever its
+// show and hide types: the popup reopened on that tab must not open empty.
+TEST_F(AnimatorTest, AnInstantShowBringsBackWhatAnInstantHidePutAway) {
+    const std::pair<HideSideType, HideSideType> cases[] = {
+        {HideSideType::MoveTop, HideSideType::MoveTop}, {HideSideType::MoveLeft, HideSideType::MoveRight},
+        {HideSideType::Scale, HideSideType::Scale},     {HideSideType::Alpha, HideSideType::Alpha},
+        {HideSideType::Scale, HideSideType::Alpha},     {HideSideType::None, HideSideType::None}};
+    for (const auto& [show, hide] : cases) {
+        SCOPED_TRACE(testing::Message() << int(show) << " " << int(hide));
+        ElementAnimator* a = Panel(show, hide);
+        a->Init(false);
+        a->InstantHide();
+        ASSERT_FALSE(a->gameObject()->activeSelf());
+        a->InstantShow();
+        EXPECT_TRUE(a->gameObject()->activeSelf());
+        EXPECT_TRUE(a->isShown());
+        EXPECT_EQ(a->CurrentPosition(), Vector3(0, 0, 0));
+        EXPECT_EQ(a->movingTransform()->localScale(), Vector3(1, 1, 1));
+        auto* group = a->gameObject()->GetComponent<Engine::UI::CanvasGroup>();
+        if (group) EXPECT_FLOAT_EQ(group->alpha, 1);
+        // Shown, it animates out again as any shown page does.
+        a->Hide();
+        Frames(40, 0.02);
+        EXPECT_FALSE(a->gameObject()->activeSelf());
+        GameObject::DestroyImmediate(a->gameObject());
+    }
+}

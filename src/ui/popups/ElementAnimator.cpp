@@ -229,6 +229,8 @@ void ElementAnimator::Show() {
 
 void ElementAnimator::InstantShow() {
     EnsureInit();
+    // Brings back what InstantHide put away: a page hidden at one show must open at the next.
+    if (gameObject()) gameObject()->SetActive(true);
     _active = true;
     show_ = Anim{};
     hide_ = Anim{};

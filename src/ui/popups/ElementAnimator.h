@@ -38,6 +38,7 @@ public:
 // type. Show and hide each run on their own channel, so a fade-out can run while a slide-in finishes.
 // Elastic shows overshoot a little ((J + 2)t - (2J + 1)t^2 + Jt^3, about 4 % at J = 2) and hides
 // accelerate (t^2). An alpha animation moves at |target - start| / ShowTime whichever way it goes.
+// InstantHide deactivates the object and InstantShow activates it again.
 class ElementAnimator : public Engine::Component, public IElementAnimator {
     ENGINE_COMPONENT(ElementAnimator)
 public:

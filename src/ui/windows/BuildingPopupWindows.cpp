@@ -592,16 +592,8 @@ void ParkingUpgradesPopup::Show() {
             if (self) self->OnTabClick(data);
         }));
     const bool advert = Is(currentTabData, "advert");
-    // An instant hide deactivates the page and an instant show does not bring it back: the page that
-    // opens must be active again, or the popup opens empty on a page hidden at an earlier show.
-    auto place = [](Default::ElementAnimator* page, bool shown) {
-        if (!page) return;
-        if (!shown) return page->InstantHide();
-        if (page->gameObject()) page->gameObject()->SetActive(true);
-        page->InstantShow();
-    };
-    place(advertField.get(), advert);
-    place(parkingField.get(), !advert);
+    if (auto* a = advertField.get()) advert ? a->InstantShow() : a->InstantHide();
+    if (auto* p = parkingField.get()) advert ? p->InstantHide() : p->InstantShow();
     Refresh();
     MoveCamera();
 }
