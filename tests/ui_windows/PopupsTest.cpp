@@ -132,6 +132,7 @@ TEST_F(WindowsFixture, TheCashPopupCountsOwnedDesksOverAllAndWarnsWithoutOne) {
     EXPECT_TRUE(hire->ForHire());
     EXPECT_EQ(hire->buttonText->text, "HIRE");
 
+    PastTheTutorial();
     SetCoins(Info("cashier_1")->Cost.Value);
     hire->button->Click();
     EXPECT_FALSE(popup.noCashiersWarning->activeSelf());

@@ -128,6 +128,7 @@ TEST_F(WindowsFixture, TheCashListEndsWithAHireRowUntilEveryCashierIsOwned) {
     EXPECT_EQ(scroll->buyField->button->price()->Value, Info("cashier_1")->Cost.Value);
 
     // Hiring through the row: one line, the row moves to the next desk and stays last.
+    PastTheTutorial();
     SetCoins(Info("cashier_1")->Cost.Value);
     scroll->buyField->button->Click();
     EXPECT_EQ(buildings->Cashes().size(), 1u);

@@ -30,6 +30,7 @@ public:
     void HireFirstCashier() {
         auto* window = Game::BuildingsUpgradesWindow::Instance();
         window->Show(Game::ScrollTypes::Cashes, nullptr);
+        PastTheTutorial();
         SetCoins(Info("cashier_1")->Cost.Value);
         window->cashesScroll->buyField->button->Click();
         ASSERT_EQ(buildings->Cashes().size(), 1u);

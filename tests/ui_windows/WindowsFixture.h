@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/buildings/BuildingPopups.h"
 #include "game/startup/Autoplay.h"
+#include "game/tutorial/TutorialController.h"
 #include "support/FirstWorld.h"
 #include "ui/popups/PopupsComponents.h"
 #include "ui/widgets/WidgetsComponents.h"
@@ -26,6 +27,11 @@ protected:
         Game::RegisterProgressionUi();
     }
     void SetCoins(double coins) { wallet->Set(Data::MoneyType::Coins, coins); }
+    // The new store's tutorial done: while it runs it holds a purchase that would leave too little for its
+    // step (a first cash desk paid with every coin, none left for the billboard).
+    static void PastTheTutorial() {
+        if (Game::TutorialController* tutorial = Game::TutorialController::Current()) tutorial->Complete();
+    }
     double Coins() const { return wallet->Get(Data::MoneyType::Coins); }
     void Buy(const std::string& building) {
         SetCoins(Coins() + Info(building)->Cost.Value);

@@ -9,9 +9,16 @@
 #include "core/persistence/SavePrefs.h"
 #include "core/persistence/User.h"
 #include "core/persistence/UserInfo.h"
+#include "core/persistence/WalletInfo.h"
+#include "core/persistence/WorldRow.h"
+#include "data/balance/BalanceTables.h"
+#include "data/catalog/BuildingInfo.h"
+#include "data/catalog/Buildings.h"
+#include "engine/core/Const.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "game/progression/quests/Quests.h"
 #include "game/world/WorldController.h"
 
 namespace Game {
@@ -39,6 +46,44 @@ const Engine::Transform* FirstTutorial::StepTarget(int value) const {
     }
 }
 
+void FirstTutorial::Bind(WorldController* world) {
+    worldController = world;
+}
+
+bool FirstTutorial::Holds(const std::string& building, int upgradeType, const Data::Price& price) {
+    auto* tutorial = dynamic_cast<FirstTutorial*>(TutorialController::Current());
+    if (!tutorial || !tutorial->Running() || !tutorial->onlyPurchase) return false;
+    if (tutorial->onlyPurchase->first == building && tutorial->onlyPurchase->second == upgradeType) return false;
+    const WorldController* world = tutorial->worldController.get();
+    if (!world || world->IncomeCoinsPerSecond() > Engine::Const::Tiny) return false;
+    const Data::User* user = Data::User::Current;
+    const Data::WalletInfo* wallet = user && user->UserInfo ? user->UserInfo->Wallet.get() : nullptr;
+    const std::optional<Data::Price> needed = tutorial->StepPrice();
+    if (!wallet || !needed || needed->Type != price.Type) return false;
+    const double coins = wallet->Get(price.Type);
+    // What the wallet cannot pay it refuses by itself.
+    return coins >= price.Value && coins - price.Value < needed->Value - Engine::Const::Tiny;
+}
+
+std::optional<Data::Price> FirstTutorial::StepPrice() const {
+    const WorldController* world = worldController.get();
+    Data::WorldRow* row = world ? world->WorldRow() : nullptr;
+    if (!row || !onlyPurchase) return std::nullopt;
+    const std::shared_ptr<Data::BuildingInfo> info = Data::Buildings::Instance().Get(onlyPurchase->first);
+    if (!info) return std::nullopt;
+    const Data::BuildingState* state = row->GetBuildingState(info.get());
+    const int type = onlyPurchase->second;
+    if (type < 0) return state ? std::nullopt : std::optional<Data::Price>(info->Cost);
+    if (!state || static_cast<std::size_t>(type) >= info->Upgrades.size()) return std::nullopt;
+    const Data::UpgradesInfo& u = info->Upgrades[static_cast<std::size_t>(type)];
+    const int level = state->Upgrades && static_cast<std::size_t>(type) < state->Upgrades->size()
+                          ? (*state->Upgrades)[static_cast<std::size_t>(type)]
+                          : 0;
+    Data::BalanceTables::BalanceTable* table = Data::BalanceTables::BalanceTables::Find(u.BalanceTable);
+    if (!table || level >= table->MaxLevel(u.BalanceTableKey)) return std::nullopt;
+    return Data::Price(u.Currency, table->GetPrice(u.BalanceTableKey, level + 1));
+}
+
 void FirstTutorial::StartTutorial() {
     if (screen.tutorialLock) screen.tutorialLock(true);
     if (screen.pointAt) screen.pointAt(nullptr);
@@ -58,6 +103,15 @@ void FirstTutorial::SetStep(int value) {
 }
 
 void FirstTutorial::Act() {
+    onlyPurchase.reset();
+    // The first cash desk is bought at step 4: from then on the store earns.
+    if (step >= 1 && step <= 4)
+        for (const auto& quest : Data::Quests::Instance().AllQuests())
+            if (quest && quest->Order == step - 1 && quest->Type != Data::QuestType::Service) {
+                const auto* upgrade = dynamic_cast<const Data::UpgradeQuestInfo*>(quest.get());
+                onlyPurchase.emplace(quest->BuildingName, upgrade ? upgrade->UpgradeIndex : -1);
+                break;
+            }
     const auto now = std::chrono::system_clock::now();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 86400000;
     Engine::Debug::Log(fmt::format("{0} step {1} {2:02}:{3:02}:{4:02} {5:03}", tutorialKey, step, ms / 3600000,

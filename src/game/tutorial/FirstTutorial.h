@@ -1,7 +1,10 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "data/catalog/Price.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -65,7 +68,7 @@ public:
           cashesPlatform(other.cashesPlatform) {}
 
     // The world whose refreshes and quests it follows; found in the scene when not given.
-    void Bind(WorldController* world) { worldController = world; }
+    void Bind(WorldController* world);
 
     void StartTutorial() override;
     void Complete() override;
@@ -78,16 +81,25 @@ public:
     int FirstStep() const;
     // The place step `value` is about (the hand points at it); none for the steps without one.
     const Engine::Transform* StepTarget(int value) const;
+    // Until the first department and cash desk stand nothing earns: while the running tutorial is at one of
+    // those steps and the store has no income, a purchase other than the one the step's quest asks for is
+    // held when it would leave the coins below that one's price, which nothing could then make up.
+    // `upgradeType` -1 is the building itself. Nothing is held from the fifth step on.
+    static bool Holds(const std::string& building, int upgradeType, const Data::Price& price);
 
     void OnDestroy() override;
 
 private:
     void Act();
+    // The price of what the step's quest asks for; none when there is nothing to buy for it.
+    std::optional<Data::Price> StepPrice() const;
     void Unsubscribe();
     static int CompletedQuests();
     static void SetLight(Engine::GameObject* light, bool on);
 
     int step = 0;
+    // What the step's quest asks for (building, upgrade or -1); none: nothing held.
+    std::optional<std::pair<std::string, int>> onlyPurchase;
     Engine::Ref<WorldController> worldController;
     Engine::ListenerId refreshId = 0, questsId = 0;
     Data::StoredInfo* quests = nullptr;

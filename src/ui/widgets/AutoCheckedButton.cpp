@@ -26,12 +26,13 @@ bool AutoCheckedButton::CanPay() const {
 }
 
 void AutoCheckedButton::Refresh() {
-    if (auto* b = button.get()) b->interactable = !locked_ && !isMaxLevel_ && CanPay();
+    if (auto* b = button.get()) b->interactable = !locked_ && !isMaxLevel_ && CanPay() && !(Held && Held());
 }
 
 void AutoCheckedButton::Show(const Data::Price& price, std::function<void()> click, bool maxLevel, bool lock) {
     price_ = price;
     onClick = std::move(click);
+    Held = nullptr;
     isMaxLevel_ = maxLevel;
     locked_ = lock;
     if (isMaxLevel_) {
@@ -56,7 +57,7 @@ void AutoCheckedButton::Update() {
 void AutoCheckedButton::Click() {
     if (isMaxLevel_) return;
     if (CanPay()) {
-        if (locked_) return;
+        if (locked_ || (Held && Held())) return;
         if (onClick) onClick();
         return;
     }

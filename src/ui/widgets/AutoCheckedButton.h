@@ -19,6 +19,8 @@ public:
 
     Engine::Ref<PriceField> priceField;
     Engine::Ref<Engine::UI::Button> button;
+    // The game holds this purchase for now (the tutorial): the button takes no tap. Show clears it.
+    std::function<bool()> Held;
 
     void Serialize(Engine::FieldReader& f) { f("priceField", priceField)("button", button); }
     ENGINE_SERIALIZED_REFERENCES

@@ -16,6 +16,7 @@
 #include "game/buildings/Cash.h"
 #include "game/buildings/Department.h"
 #include "game/buildings/Parking.h"
+#include "game/tutorial/FirstTutorial.h"
 #include "game/buildings/ParkingObject.h"
 #include "game/effects/Icons.h"
 #include "data/format/Extensions.h"
@@ -488,7 +489,10 @@ void CashierField::ShowBuy(const std::shared_ptr<Data::BuildingInfo>& entry,
     SetActive(hideImage.get(), true);
     SetActive(levelField.get(), false);
     SetActive(speedField.get(), false);
-    if (auto* b = button.get()) b->Show(entry->Cost, [entry, onBuy] { if (onBuy) onBuy(entry); }, false, false);
+    if (auto* b = button.get()) {
+        b->Show(entry->Cost, [entry, onBuy] { if (onBuy) onBuy(entry); }, false, false);
+        b->Held = [entry] { return FirstTutorial::Holds(entry->Name(), -1, entry->Cost); };
+    }
     SetText(buttonText, Engine::Strings::ToUpper(Localizator::localized("hire")));
     if (gameObject()) gameObject()->SetActive(true);
 }

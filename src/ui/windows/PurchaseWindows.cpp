@@ -17,6 +17,7 @@
 #include "game/effects/Icons.h"
 #include "game/startup/Autoplay.h"
 #include "game/startup/WorldPurchase.h"
+#include "game/tutorial/FirstTutorial.h"
 #include "game/world/WorldController.h"
 #include "data/format/NumberFormat.h"
 #include "engine/core/Strings.h"
@@ -57,8 +58,10 @@ void BindClose(Engine::UI::Button* button, std::function<void()> hide) {
 // ---------------------------------------------------------------- buy rows
 
 void BuildingBuyRow::Show(const std::shared_ptr<Data::BuildingInfo>& info, BuildingBuyAction onBuy) {
-    if (auto* b = button.get())
+    if (auto* b = button.get()) {
         b->Show(info->Cost, [info, onBuy] { if (onBuy) onBuy(info); }, false, false);
+        b->Held = [info] { return FirstTutorial::Holds(info->Name(), -1, info->Cost); };
+    }
     if (gameObject()) gameObject()->SetActive(true);
 }
 

@@ -15,6 +15,7 @@
 #include "game/buildings/Parking.h"
 #include "game/buildings/WalletLink.h"
 #include "game/effects/Icons.h"
+#include "game/tutorial/FirstTutorial.h"
 #include "data/format/Extensions.h"
 #include "data/format/NumberFormat.h"
 #include "engine/core/Strings.h"
@@ -174,7 +175,9 @@ void UpgradeLine::Show(const BuildingRow& row, int type, UpgradeBuyAction onBuy)
 
 bool UpgradeLine::CanBuy() const {
     const Data::WalletInfo* wallet = WalletLink::Current();
-    return upgradePrice && !Locked && wallet && wallet->Check(*upgradePrice);
+    if (!upgradePrice || Locked || !wallet || !wallet->Check(*upgradePrice)) return false;
+    const std::shared_ptr<Data::BuildingInfo> info = building.Building ? building.Building->Info() : nullptr;
+    return !info || !FirstTutorial::Holds(info->Name(), upgradeType, *upgradePrice);
 }
 
 void UpgradeLine::Update() {
