@@ -71,19 +71,22 @@ std::optional<std::array<double, 2>> OnStartView(const std::string& scene, const
 }  // namespace
 
 TEST(NewStoreView, TheBoughtWorldShowsItsFirstSalePlateClearOfTheHudAndATapThereOffersIt) {
+    // The second world bought from a bought-out first, the third from a bought-out second.
+    for (const auto& [scenario, scene] : {std::pair{"world2_ready", "world_2"}, std::pair{"world3_ready", "world_3"}})
     for (const auto& [w, h] : {std::array<int, 2>{540, 960}, std::array<int, 2>{1280, 720}}) {
+        SCOPED_TRACE(scene);
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         const fs::path dir = fs::temp_directory_path() / ("carts-new-store-" + size + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         int run = 0;
-        // A new world_2_ready profile each run, played with `taps`, dumped at `frame`.
+        // A new profile of the scenario each run, played with `taps`, dumped at `frame`.
         auto dump = [&](int frame, const std::vector<std::array<int, 3>>& taps) {
             const fs::path replay = dir / ("taps" + std::to_string(run) + ".jsonl"),
                            out = dir / ("ui" + std::to_string(run) + ".json");
             TestSupport::WriteTaps(replay, taps);
             const TestSupport::GameRun r = TestSupport::RunGame(
-                "--headless --scenario world2_ready --dt 0.05 --seed 7 --size " + size + " --frames " +
+                "--headless --scenario " + std::string(scenario) + " --dt 0.05 --seed 7 --size " + size + " --frames " +
                 std::to_string(frame + 2) + " --at-frame " + std::to_string(frame) + " --replay " + replay.string() +
                 " --ui-dump " + out.string() + " --profile-dir " + (dir / ("p" + std::to_string(run++))).string());
             EXPECT_EQ(r.status, 0) << size << ": " << r.output.substr(0, 2000);
@@ -107,7 +110,7 @@ TEST(NewStoreView, TheBoughtWorldShowsItsFirstSalePlateClearOfTheHudAndATapThere
         double buttonsTop = h;
         for (const char* button : {"BuildingsButton", "TalentsButton", "NewWorld", "VipOffer"})
             if (const auto b = Find(arrived, button)) buttonsTop = std::min(buttonsTop, b->at("rect")[1].get<double>());
-        const auto plate = OnStartView("world_2", "Prefabs/Buildings/Platforms/department_fruits", w, h);
+        const auto plate = OnStartView(scene, "Prefabs/Buildings/Platforms/department_fruits", w, h);
         ASSERT_TRUE(plate) << "the scene's camera and first sale plate";
         const auto [x, y] = *plate;
         EXPECT_GT(x, 0) << size;

@@ -11,13 +11,17 @@
 #include <cmath>
 
 #include "core/persistence/Clock.h"
+#include "core/persistence/User.h"
+#include "core/persistence/UserInfo.h"
 #include "core/persistence/WalletInfo.h"
+#include "core/persistence/WorldsInfo.h"
 #include "core/persistence/WorldRow.h"
 #include "data/balance/BalanceTables.h"
 #include "data/catalog/BuildingInfo.h"
 #include "data/catalog/BuildingKind.h"
 #include "data/catalog/Buildings.h"
 #include "data/catalog/MoneyTypeNames.h"
+#include "data/catalog/World.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -27,6 +31,7 @@
 #include "game/progression/boosters/BoosterOffers.h"
 #include "game/progression/quests/QuestInfo.h"
 #include "game/progression/quests/QuestsFlow.h"
+#include "game/startup/WorldPurchase.h"
 #include "game/tutorial/TutorialController.h"
 #include "game/world/WorldController.h"
 #include "services/analytics/Kelvara.h"
@@ -185,7 +190,7 @@ void Autoplay::Tick() {
     if (sinceCheck + 1e-9 < CheckInterval) return;
     sinceCheck = 0;
     if (!world || !world->WorldRow()) world = ShownWorld();
-    if (!world) return;
+    if (!world || world.get() == leaving.get()) return;
     auto* buildings = dynamic_cast<BuildingsController*>(world->BuildingsController());
     if (!buildings || !buildings->World()) return;
     QuestsFlow* quests = PlayQuests(*world);
@@ -199,7 +204,30 @@ void Autoplay::Tick() {
         // Between a done quest and the next one drawn, the coins wait for the next one.
         if (!quest || quests->ShowCompleteInProgress() || quest->IsComplete(quests->CurrentProgress())) return;
     }
+    if (!quest && BuyNextWorld()) {
+        ++purchases;
+        leaving = world;
+        world = nullptr;
+        return;
+    }
     if (BuyCheapest(*buildings, quest.get())) ++purchases;
+}
+
+bool Autoplay::BuyNextWorld() {
+    Data::User* user = Data::User::Current;
+    Data::UserInfo* info = user ? user->UserInfo.get() : nullptr;
+    const std::shared_ptr<Data::World> current = info && info->Worlds ? info->Worlds->CurrentWorld() : nullptr;
+    if (!current || !info->Wallet) return false;
+    const auto& all = Data::Worlds::Instance().AllWorlds();
+    const int next = Data::Worlds::Instance().IndexOf(current->Name) + 1;
+    if (next <= 0 || next >= static_cast<int>(all.size()) || !all[static_cast<std::size_t>(next)]) return false;
+    const Data::World& world = *all[static_cast<std::size_t>(next)];
+    if (!info->Wallet->Check(world.Cost)) return false;
+    const double left = info->Wallet->Get(world.Cost.Type) - world.Cost.Value;
+    if (BuyWorld(world) != WorldPurchaseResult::Bought) return false;
+    Engine::Debug::Log("Autoplay: bought " + world.Name + " for " + Amount(world.Cost.Value) + " " +
+                       CurrencyName(world.Cost.Type) + " (" + Amount(left) + " left)");
+    return true;
 }
 
 Autoplay::Autoplay() = default;

@@ -59,7 +59,8 @@ class BoosterOffers;
 
 // The scripted player of `carts --autoplay`: looks at the shown world a few times a second of game time,
 // collects the waiting quest rewards, takes a booster offer that shows (watching the advert to its end) and
-// buys the cheapest affordable offer; while the tutorial runs, only what its quest asks for. It collects through the quest panel's flow and takes the HUD's booster
+// buys the next world as soon as it can pay it, else the cheapest affordable offer; while the tutorial runs,
+// only what its quest asks for. It collects through the quest panel's flow and takes the HUD's booster
 // offers when the interface has them, else it keeps its own.
 class Autoplay {
 public:
@@ -83,8 +84,12 @@ private:
     void PlayBoosters(WorldController& shown);
     // Taps a waiting VIP car and takes its offer; collects every drive-thru bonus shown.
     void PlayVisitors(WorldController& shown);
+    // Buys the world after the current one when the wallet pays it; its scene then loads.
+    bool BuyNextWorld();
 
     Engine::Ref<WorldController> world;
+    // The world left behind by a world purchase: nothing more is bought there while the next one loads.
+    Engine::Ref<WorldController> leaving;
     double sinceCheck = 0;
     int purchases = 0;
     std::unique_ptr<QuestsFlow> ownQuests;
