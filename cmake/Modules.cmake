@@ -65,6 +65,9 @@ extern const char* const ContentDirDefault = "@CARTS_CONTENT_DIR@";
   add_executable(${T_NAME} ${srcs} ${paths})
   target_include_directories(${T_NAME} PRIVATE ${CARTS_SOURCE_DIR}/src ${CARTS_SOURCE_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(CARTS_SANITIZE)  # the long runs of the game play a shorter stretch there (support/Sanitized.h)
+    target_compile_definitions(${T_NAME} PRIVATE CARTS_SANITIZED=1)
+  endif()
   if(EMSCRIPTEN)  # run by node on the host's files
     target_link_options(${T_NAME} PRIVATE -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1
                         -sEXIT_RUNTIME=1 -lopenal)

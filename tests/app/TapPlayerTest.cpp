@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "support/GameRun.h"
+#include "support/Sanitized.h"
 #include "support/SummaryLine.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +41,10 @@ fs::path Folder(const std::string& name) {
 }  // namespace
 
 TEST(TapPlayer, PlaysTheStarterStoreByTapsAboutAsMuchAsTheScriptedPlayer) {
-    const std::string run = "--headless --scenario starter --frames 36000 --dt 0.05 --seed 7 --profile-dir ";
+    // Under the sanitizers ten minutes: the store has earned its ten times and used every popup by then.
+    const std::string run = "--headless --scenario starter --frames " +
+                            std::to_string(TestSupport::FullOrSanitized(36000, 12000)) +
+                            " --dt 0.05 --seed 7 --profile-dir ";
     const fs::path tapsDir = Folder("ui"), scriptDir = Folder("script");
     TestSupport::GameRun taps = TestSupport::RunGame(run + tapsDir.string() + " --autoplay ui");
     TestSupport::GameRun script = TestSupport::RunGame(run + scriptDir.string() + " --autoplay");
@@ -88,8 +92,10 @@ TEST(TapPlayer, BuysTheNextWorldInTheNewWorldWindowAndPlaysOnInIt) {
 // (it is off the first view), raises it, and goes on to the first department, desk and parking places.
 TEST(TapPlayer, StartsANewStoreFromItsFirstCoinThroughTheQuests) {
     const fs::path dir = Folder("fresh");
-    TestSupport::GameRun run = TestSupport::RunGame("--headless --autoplay ui --frames 36000 --dt 0.05 --seed 3 --profile-dir " +
-                                                    dir.string());
+    // Under the sanitizers ten minutes: every step below comes within the first five.
+    TestSupport::GameRun run = TestSupport::RunGame("--headless --autoplay ui --frames " +
+                                                    std::to_string(TestSupport::FullOrSanitized(36000, 12000)) +
+                                                    " --dt 0.05 --seed 3 --profile-dir " + dir.string());
     ASSERT_EQ(run.status, 0) << run.output.substr(0, 2000);
     std::map<std::string, double> summary = Summary(run.output);
     EXPECT_GE(summary["quests"], 4) << run.output.substr(0, 2000);

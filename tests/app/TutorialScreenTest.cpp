@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/GameRun.h"
+#include "support/Sanitized.h"
 #include "support/TestDir.h"
 #include "support/UiDump.h"
 
@@ -127,8 +128,10 @@ TEST_F(TutorialScreenTest, APlayerWhoFinishedTheTutorialSeesNoHand) {
 // next start of that profile has no tutorial.
 TEST_F(TutorialScreenTest, ANewPlayerWhoOnlyTapsIsLedThroughTheTutorial) {
     const fs::path profile = dir / "taps";
-    const TestSupport::GameRun run =
-        TestSupport::RunGame("--headless --autoplay ui --frames 36000 --dt 0.05 --seed 7 --profile-dir " + profile.string());
+    // Under the sanitizers ten minutes: the tutorial is done within five, the first VIP taken within eight.
+    const TestSupport::GameRun run = TestSupport::RunGame("--headless --autoplay ui --frames " +
+                                                          std::to_string(TestSupport::FullOrSanitized(36000, 12000)) +
+                                                          " --dt 0.05 --seed 7 --profile-dir " + profile.string());
     ASSERT_EQ(run.status, 0) << run.output.substr(0, 2000);
     const std::size_t at = run.output.find("summary: ");
     ASSERT_NE(at, std::string::npos);

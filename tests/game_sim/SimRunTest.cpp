@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "support/Sanitized.h"
 #include "support/SummaryLine.h"
 #include "support/TempProfile.h"
 
@@ -134,9 +135,12 @@ TEST_F(SimRunTest, ATableFolderReplacesTheShippedTables) {
 // (bunched arrivals, full queues, cars turned away): about three quarters. Over the first hour of the
 // starter scenario the headless game and the simulator, making the same choices (the cheapest offer, no
 // talents) with as many boosters and delivery-boy offers, must stay within that gap.
+// Only the whole hour agrees: before it the store's growth runs ahead of or behind the model by design. The
+// sanitizer build plays ten minutes of it, for the faults on the way, and leaves the agreement to the release
+// suite.
 TEST_F(SimRunTest, TheFirstHourOfTheStarterScenarioAgreesWithTheHeadlessGame) {
-    const Outcome game = Exec(std::string(CARTS_EXE) +
-                             " --headless --scenario starter --autoplay --frames 72000 --dt 0.05 --seed 7 "
+    const Outcome game = Exec(std::string(CARTS_EXE) + " --headless --scenario starter --autoplay --frames " +
+                             std::to_string(TestSupport::FullOrSanitized(72000, 12000)) + " --dt 0.05 --seed 7 "
                              "--profile-dir " + dir + "/game");
     ASSERT_EQ(game.status, 0) << game.out.substr(0, 2000);
     std::map<std::string, double> g = Figures(game.out);
@@ -159,6 +163,7 @@ TEST_F(SimRunTest, TheFirstHourOfTheStarterScenarioAgreesWithTheHeadlessGame) {
                 g["coins"], g["model_coins"], g["purchases"], g["quests"], g["boosters"], g["vip"], g["drive_thru"],
                 s["earned_coins"], s["purchases"], s["quests"], s["boosters"], s["vip"], s["drive_thru"], ratio,
                 g["model_coins"] / s["earned_coins"]);
+    if (TestSupport::Sanitized) return;
     EXPECT_GT(ratio, 0.6) << "the desks book far less than the simulator earns";
     EXPECT_LT(ratio, 1.4) << "the desks book more than the simulator earns";
 }

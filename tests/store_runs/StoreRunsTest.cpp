@@ -14,6 +14,7 @@
 
 #include "../support/SummaryLine.h"
 #include "support/Paths.h"
+#include "support/Sanitized.h"
 
 namespace fs = std::filesystem;
 
@@ -84,11 +85,16 @@ TEST(StoreRunsTest, ShippedScenariosServeEarnAndFollowTheIncomeModel) {
         long frames;      // the whole run, at 0.05 s a frame
         long warmFrames;  // the same run cut short: the difference is the steady part
     };
+    using TestSupport::FullOrSanitized;
     for (const Case& c : {
              // The autoplayer takes the customers booster: buses of forty to sixty walk in at the door
-             // while served customers walk out.
-             Case{"starter", "--scenario starter --autoplay --dt 0.05 --seed 7", 36000, 12000},  // 30, 10 min
-             Case{"full", "--scenario full --dt 0.05 --seed 7", 12000, 6000},                    // 10, 5 min
+             // while served customers walk out. 30 and 10 min; under the sanitizers 20 and 7 min (in a
+             // shorter steady part the growing store books up to a fifth more than the model promises).
+             Case{"starter", "--scenario starter --autoplay --dt 0.05 --seed 7", FullOrSanitized(36000L, 24000L),
+                  FullOrSanitized(12000L, 8000L)},
+             // 10 and 5 min; under the sanitizers 5 and 2.5 min
+             Case{"full", "--scenario full --dt 0.05 --seed 7", FullOrSanitized(12000L, 6000L),
+                  FullOrSanitized(6000L, 3000L)},
          }) {
         SCOPED_TRACE(c.name);
         Summary run, warm;

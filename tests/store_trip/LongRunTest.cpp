@@ -11,6 +11,7 @@
 #include "data/catalog/World.h"
 #include "game/startup/Autoplay.h"
 #include "game/world/ObjectsController.h"
+#include "support/Sanitized.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ TEST_F(LongRun, FullStoreForTenMinutes) {
     double model = 0, longest = 0, stays = 0, warmCoins = 0, warmModel = 0;
     int left = 0;
     size_t most = 0;
-    const int frames = 30 * 600, warm = 30 * 120;
+    // Five minutes under the sanitizers: past a hundred served, and three minutes of steady flow.
+    const int frames = 30 * TestSupport::FullOrSanitized(600, 300), warm = 30 * 120;
     for (int i = 0; i < frames; ++i) {
         runner.RunFrames(1);
         model += world->IncomeCoinsPerSecond() / 30.0;
@@ -83,11 +85,11 @@ TEST_F(LongRun, FullStoreForTenMinutes) {
     const size_t bodies = PoolSize(set.customerBase), carCopies = PoolSize(set.customerCarBase);
     const double steady = (coins - warmCoins) / (model - warmModel);
     std::printf(
-        "full store, 600 s: served %d, angry %d, stuck %d, coins %.4g, model %.4g, steady ratio %.3f; stay "
+        "full store, %d s: served %d, angry %d, stuck %d, coins %.4g, model %.4g, steady ratio %.3f; stay "
         "%.1f s on average, %.1f s at most; at most %zu customers inside; pool: %zu bodies, %zu cars; %d of "
         "%d "
         "parking places\n",
-        paid, angry, stuck, coins, model, steady, stays / std::max(1, left), longest, most, bodies, carCopies,
+        frames / 30, paid, angry, stuck, coins, model, steady, stays / std::max(1, left), longest, most, bodies, carCopies,
         buildings->Parking()->Occupied(), buildings->Parking()->Capacity());
 
     std::printf("front line crossed %d times at the door, %d elsewhere\n", throughDoor, throughWall);
