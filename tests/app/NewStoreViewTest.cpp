@@ -82,15 +82,11 @@ TEST(NewStoreView, TheBoughtWorldShowsItsFirstSalePlateClearOfTheHudAndATapThere
         int run = 0;
         // A new profile of the scenario each run, played with `taps`, dumped at `frame`.
         auto dump = [&](int frame, const std::vector<std::array<int, 3>>& taps) {
-            const fs::path replay = dir / ("taps" + std::to_string(run) + ".jsonl"),
-                           out = dir / ("ui" + std::to_string(run) + ".json");
-            TestSupport::WriteTaps(replay, taps);
-            const TestSupport::GameRun r = TestSupport::RunGame(
-                "--headless --scenario " + std::string(scenario) + " --dt 0.05 --seed 7 --size " + size + " --frames " +
-                std::to_string(frame + 2) + " --at-frame " + std::to_string(frame) + " --replay " + replay.string() +
-                " --ui-dump " + out.string() + " --profile-dir " + (dir / ("p" + std::to_string(run++))).string());
+            const TestSupport::UiDumpRun r =
+                TestSupport::RunToUiDump(dir, dir / ("p" + std::to_string(run++)), frame, taps,
+                                         "--scenario " + std::string(scenario) + " --dt 0.05 --seed 7 --size " + size);
             EXPECT_EQ(r.status, 0) << size << ": " << r.output.substr(0, 2000);
-            return TestSupport::ReadUiDump(out);
+            return r.ui;
         };
         const json hud = dump(90, {});
         const std::optional<json> newWorld = Find(hud, "Button", "NewWorld");

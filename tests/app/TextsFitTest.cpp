@@ -39,18 +39,12 @@ protected:
     // `env` goes before the program, `args` after it.
     json Dump(const std::string& scenario, int frame, const std::vector<std::array<int, 3>>& taps, const Language& lang,
               const std::string& env = "", fs::path profile = {}, const std::string& args = "") {
-        const fs::path replay = dir / "taps.jsonl", dump = dir / "ui.json";
         if (profile.empty()) profile = dir / ("p" + std::to_string(++runs));
-        TestSupport::WriteTaps(replay, taps);
-        fs::remove(dump);
-        const TestSupport::GameRun r = TestSupport::RunGame(
-            "--headless --size 540x960 --dt 0.05 --frames " + std::to_string(frame + 2) + " --at-frame " +
-                std::to_string(frame) + (scenario.empty() ? "" : " --scenario " + scenario) +
-                (taps.empty() ? "" : " --replay " + replay.string()) + " --ui-dump " + dump.string() +
-                " --profile-dir " + profile.string() + " " + args,
+        const TestSupport::UiDumpRun r = TestSupport::RunToUiDump(
+            dir, profile, frame, taps, "--size 540x960 --dt 0.05" + (scenario.empty() ? "" : " --scenario " + scenario) + " " + args,
             std::string("LANG=") + lang.env + " LANGUAGE= " + env);
         EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
-        return TestSupport::ReadUiDump(dump);
+        return r.ui;
     }
 
     // Every text of the screen stays inside its box; `where` names the screen.

@@ -33,19 +33,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // A run of `profile` (new when missing) for `frames` frames, one tap (frame, x, y) at most.
-    nlohmann::json Dump(const std::string& profile, int frames, std::optional<std::array<int, 3>> tap = std::nullopt,
+    // A run of `profile` (new when missing) for `frames` frames with these taps (frame, x, y).
+    nlohmann::json Dump(const std::string& profile, int frames, const std::vector<std::array<int, 3>>& taps = {},
                         const std::string& lang = "C", const std::string& extra = "") {
-        const fs::path replay = dir / "taps.jsonl", dump = dir / "ui.json";
-        if (tap) TestSupport::WriteTaps(replay, {*tap});
-        fs::remove(dump);
-        const TestSupport::GameRun r = TestSupport::RunGame(
-            "--headless --size 540x960 --dt 0.05 --seed 7 " + extra + " --frames " + std::to_string(frames + 2) +
-                " --at-frame " + std::to_string(frames) + (tap ? " --replay " + replay.string() : "") + " --ui-dump " +
-                dump.string() + " --profile-dir " + (dir / profile).string(),
-            "LANG=" + lang + " LANGUAGE=");
+        const TestSupport::UiDumpRun r = TestSupport::RunToUiDump(
+            dir, dir / profile, frames, taps, "--size 540x960 --dt 0.05 --seed 7 " + extra, "LANG=" + lang + " LANGUAGE=");
         EXPECT_EQ(r.status, 0) << r.output;
-        return TestSupport::ReadUiDump(dump);
+        return r.ui;
     }
     fs::path dir;
 };
@@ -57,7 +51,7 @@ TEST_F(TutorialScreenTest, ANewPlayerIsPointedAtTheBillboardAndItsTapOpensTheBil
                                      std::pair{"ru_RU.UTF-8", "Нажмите на билборд и увеличьте его"}}) {
         fs::remove_all(dir / "new");
         // The camera's flight takes two seconds: by frame 190 it is over.
-        const nlohmann::json ui = Dump("new", 190, std::nullopt, lang);
+        const nlohmann::json ui = Dump("new", 190, {}, lang);
         const auto hand = Find(ui, "WaveHand", "TutorialScreen");
         ASSERT_TRUE(hand) << lang << ": " << ui.dump().substr(0, 2000);
         const auto text = Find(ui, "Text", "Note");
@@ -68,7 +62,7 @@ TEST_F(TutorialScreenTest, ANewPlayerIsPointedAtTheBillboardAndItsTapOpensTheBil
         const auto& r = hand->at("rect");
         const int x = int(r[0].get<double>() + r[2].get<double>() / 2), y = int(r[1].get<double>() + 2);
         fs::remove_all(dir / "new");
-        const nlohmann::json tapped = Dump("new", 230, std::array<int, 3>{191, x, y});
+        const nlohmann::json tapped = Dump("new", 230, {{191, x, y}});
         EXPECT_TRUE(Find(tapped, "Window", "ParkingUpgradesPopup")) << "the tap reached the parking";
         EXPECT_TRUE(Find(tapped, "AdvertPage")) << "the popup opens on its billboard page";
         EXPECT_FALSE(Find(tapped, "ParkingPage"));
@@ -83,7 +77,7 @@ TEST_F(TutorialScreenTest, ThePauseWindowCoversTheHint) {
     ASSERT_TRUE(pause);
     const auto [x, y] = TestSupport::Centre(*pause);
     fs::remove_all(dir / "new");
-    const nlohmann::json paused = Dump("new", 220, std::array<int, 3>{191, x, y});
+    const nlohmann::json paused = Dump("new", 220, {{191, x, y}});
     auto at = [&](const std::string& name, const std::string& parent) {
         for (std::size_t i = 0; i < paused.size(); ++i)
             if (paused[i]["name"] == name && paused[i]["parent"] == parent) return int(i);
@@ -99,8 +93,7 @@ TEST_F(TutorialScreenTest, ThePauseWindowCoversTheHint) {
     ASSERT_TRUE(close);
     const auto [cx, cy] = TestSupport::Centre(*close);
     fs::remove_all(dir / "new");
-    TestSupport::WriteTaps(dir / "taps.jsonl", {{191, x, y}, {221, cx, cy}});
-    const nlohmann::json closed = Dump("new", 260, std::nullopt, "C", "--replay " + (dir / "taps.jsonl").string());
+    const nlohmann::json closed = Dump("new", 260, {{191, x, y}, {221, cx, cy}});
     EXPECT_FALSE(Find(closed, "Title", "Window"));
     EXPECT_TRUE(Find(closed, "WaveHand", "TutorialScreen"));
     EXPECT_TRUE(Find(closed, "Note", "TutorialScreen"));
@@ -109,7 +102,7 @@ TEST_F(TutorialScreenTest, ThePauseWindowCoversTheHint) {
 // A prepared store built past the tutorial starts without it; the early store still gets it.
 TEST_F(TutorialScreenTest, AStoreBuiltPastTheTutorialStartsWithoutIt) {
     for (const auto& [scenario, tutorial] : {std::pair{"full", false}, std::pair{"starter", true}}) {
-        const nlohmann::json ui = Dump(scenario, 60, std::nullopt, "C", std::string("--scenario ") + scenario);
+        const nlohmann::json ui = Dump(scenario, 60, {}, "C", std::string("--scenario ") + scenario);
         EXPECT_EQ(bool(Find(ui, "WaveHand", "TutorialScreen")), tutorial) << scenario;
         EXPECT_EQ(bool(Find(ui, "Note", "TutorialScreen")), tutorial) << scenario;
     }
@@ -117,7 +110,7 @@ TEST_F(TutorialScreenTest, AStoreBuiltPastTheTutorialStartsWithoutIt) {
 
 TEST_F(TutorialScreenTest, APlayerWhoFinishedTheTutorialSeesNoHand) {
     // The scripted player takes a rich store through its first five quests.
-    const nlohmann::json first = Dump("done", 300, std::nullopt, "C", "--scenario full --autoplay");
+    const nlohmann::json first = Dump("done", 300, {}, "C", "--scenario full --autoplay");
     const nlohmann::json again = Dump("done", 120);
     EXPECT_FALSE(Find(again, "WaveHand"));
     EXPECT_FALSE(Find(again, "Note"));
@@ -269,14 +262,13 @@ TEST_F(TutorialScreenTest, AfterTheFirstSignLevelTheBillboardOpensOnTheParkingPa
     const auto& r = hand->at("rect");
     const int x = int(r[0].get<double>() + r[2].get<double>() / 2), y = int(r[1].get<double>() + 2);
     fs::remove_all(dir / "new");
-    const nlohmann::json page = Dump("new", 230, std::array<int, 3>{191, x, y});
+    const nlohmann::json page = Dump("new", 230, {{191, x, y}});
     const auto buy = Find(page, "Buy", "AdvertLine");
     ASSERT_TRUE(buy && buy->at("interactable").get<bool>()) << "the first coin buys the sign's first level";
     const auto [bx, by] = TestSupport::Centre(*buy);
     fs::remove_all(dir / "new");
     // Two frames after the purchase the camera has barely started for the parking: the billboard is still there.
-    TestSupport::WriteTaps(dir / "taps.jsonl", {{191, x, y}, {231, bx, by}, {233, x, y}});
-    const nlohmann::json again = Dump("new", 280, std::nullopt, "C", "--replay " + (dir / "taps.jsonl").string());
+    const nlohmann::json again = Dump("new", 280, {{191, x, y}, {231, bx, by}, {233, x, y}});
     ASSERT_TRUE(Find(again, "Window", "ParkingUpgradesPopup")) << "the second tap reached the parking";
     EXPECT_TRUE(Find(again, "ParkingLine", "ParkingPage")) << "the popup opens on the parking's page";
     EXPECT_FALSE(Find(again, "AdvertPage"));
