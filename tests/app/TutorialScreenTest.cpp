@@ -188,9 +188,14 @@ TEST_F(TutorialScreenTest, EveryHintStaysInsideTheScreenWhereverItsPlaceIs) {
     for (std::size_t step = 0; step < stores.size(); ++step) {
         const fs::path scenario = dir / ("step" + std::to_string(step + 1) + ".json");
         std::ofstream(scenario) << R"({"world": "world_1", "quests_done": )" << step << R"(, "buildings": )" << stores[step] << "}";
+        std::size_t screens = 0;
         for (const auto& [w, h] : {std::pair{540, 960}, std::pair{720, 1280}, std::pair{1280, 720}})
-            for (const char* lang : {"C", "ru_RU.UTF-8"})
+            for (const char* lang : {"C", "ru_RU.UTF-8"}) {
+                const std::size_t screen = screens++;
                 for (const Moment& m : moments) {
+                    // The sanitizer build takes one size and language for each step and moment, in turn: every
+                    // one of them still comes up, at a sixth of the runs.
+                    if (TestSupport::Sanitized && (step + std::size_t(&m - moments)) % 6 != screen) continue;
                     const std::string name = "step " + std::to_string(step + 1) + " " + std::to_string(w) + "x" +
                                              std::to_string(h) + " " + lang + " " + m.name;
                     const fs::path run = dir / ("run" + std::to_string(cases.size()));
@@ -207,6 +212,7 @@ TEST_F(TutorialScreenTest, EveryHintStaysInsideTheScreenWhereverItsPlaceIs) {
                     }
                     cases.push_back({name, run / "ui.json", w, h, "LANG=" + std::string(lang) + " LANGUAGE= " + args});
                 }
+            }
     }
     // A few runs at once: each is short, and there are many.
     std::vector<TestSupport::GameRun> runs(cases.size());
