@@ -131,10 +131,14 @@ TEST(StoreRunsTest, VisitorsComeToAPlayedStore) {
         bool bus, vip, driveThru;
     };
     for (const Case& c : {
-             // The customers booster is offered while the small store's parking is rather empty.
-             Case{"starter", "--scenario starter --autoplay --dt 0.05 --seed 7", 8000, true, false, true},
-             // A rich store: the delivery boy comes, the autoplayer taps the car and watches the advert.
-             Case{"full", "--scenario full --autoplay --dt 0.05 --seed 3", 6000, false, true, true},
+             // The customers booster is offered while the small store's parking is rather empty (the first
+             // bus comes in the fourth minute).
+             Case{"starter", "--scenario starter --autoplay --dt 0.05 --seed 7", TestSupport::FullOrSanitized(8000L, 6000L),
+                  true, false, true},
+             // A rich store: the delivery boy comes, the autoplayer taps the car and watches the advert (the
+             // first VIP within three minutes).
+             Case{"full", "--scenario full --autoplay --dt 0.05 --seed 3", TestSupport::FullOrSanitized(6000L, 4000L),
+                  false, true, true},
          }) {
         SCOPED_TRACE(c.name);
         Summary run;
