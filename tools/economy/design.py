@@ -392,6 +392,7 @@ UI_TEXTS = {
     "money_box_x2": ("x2 for a video", "x2 за видео"),
     "money_box_time": ("Time away", "Время отсутствия"),
     "money_box_capacity": ("Holds, min", "Вмещает, мин"),
+    "money_box_waiting": ("Checking…", "Проверка…"),
 }
 
 QUEST_TEXTS = {

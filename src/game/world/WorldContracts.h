@@ -107,6 +107,9 @@ class IMoneyBox {
 public:
     virtual ~IMoneyBox() = default;
     virtual void Show(WorldController& worldController) = 0;
+    // The time away is not known yet (the time service has not answered): the box may show that it waits;
+    // Show follows once it is known.
+    virtual void ShowWaiting(WorldController&) {}
     // Where the money box comes from when no loaded scene holds one (the interface loads its popup).
     static inline std::function<IMoneyBox*()> Source;
 };

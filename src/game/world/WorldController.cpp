@@ -121,6 +121,7 @@ void WorldController::ShowMoneyBoxWhenTimeKnown() {
     // The device clock is what the service corrects: paying on it now would pay the wrong time away.
     Engine::Debug::Log("Money box waits for the time service.");
     boxWaitsForTime = true;
+    if (IMoneyBox* box = MoneyBox()) box->ShowWaiting(*this);
     syncAnswer = Engine::Subscription(SyncTime::OnSync, [this](double) { TimeKnown(); });
     syncFailure = Engine::Subscription(SyncTime::OnSyncFailed, [this](const std::string&) { TimeKnown(); });
 }
@@ -192,13 +193,17 @@ std::optional<std::vector<Data::Price>> WorldController::IPS() const {
     return prices;
 }
 
-void WorldController::ShowMoneyBox() {
-    if (boxWaitsForTime) return;
+IMoneyBox* WorldController::MoneyBox() const {
     Engine::Scene* scene = gameObject() ? gameObject()->scene() : nullptr;
     // The money box is a popup: closed, it sits inactive in the scene.
     IMoneyBox* box = FindInScenes<IMoneyBox>(scene, true);
     if (!box && IMoneyBox::Source) box = IMoneyBox::Source();
-    if (box) box->Show(*this);
+    return box;
+}
+
+void WorldController::ShowMoneyBox() {
+    if (boxWaitsForTime) return;
+    if (IMoneyBox* box = MoneyBox()) box->Show(*this);
 }
 
 void WorldController::OnBuildingsRefresh(IBuildingsController&) {

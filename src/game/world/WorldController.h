@@ -86,6 +86,7 @@ private:
     void Save();
     // The money box on opening: at once, or at the time service's first answer or failure.
     void ShowMoneyBoxWhenTimeKnown();
+    IMoneyBox* MoneyBox() const;
     void TimeKnown();
 
     float saveInterval = 10;

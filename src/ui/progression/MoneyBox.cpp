@@ -1,5 +1,7 @@
 #include "ui/progression/MoneyBox.h"
 
+#include "core/persistence/Clock.h"
+#include "core/persistence/WorldRow.h"
 #include "data/localization/Localizator.h"
 #include "engine/core/Const.h"
 #include "game/effects/UIEffects.h"
@@ -23,11 +25,17 @@ void MoneyBox::Awake() {
 void MoneyBox::Show(WorldController& world) {
     worldController = &world;
     const MoneyBoxCollection c = MoneyBoxCollector::Collect(world, minSecondsToReward);
-    if (isActive_) return;  // open already: collected, but the popup keeps what it shows
+    const bool waited = waiting_;
+    waiting_ = false;
+    if (isActive_ && !waited) return;  // open already: collected, but the popup keeps what it shows
     if (!c.worthShowing) {
-        InstantHide();
+        // The device's clock promised more time away than the service's answer gave.
+        if (waited && isActive_) SingletonPopup::Hide();
+        else InstantHide();
+        isActive_ = false;
         return;
     }
+    SetAdOffered(true);
     rewardGained_ = c.incomes;
     // The box was paid out: the popup shows what came in.
     if (auto* sound = Kelvara::SoundManager::ExistingInstance()) sound->Vibrate();
@@ -45,7 +53,27 @@ void MoneyBox::Show(WorldController& world) {
     if (Engine::UI::Text* t = maxTimeBar.get()) t->text = MoneyBoxCollector::CapacityText(c.capacity);
     if (Engine::UI::Image* bar = timeFillBar.get())
         bar->fillAmount = c.capacity > 0 ? static_cast<float>(c.seconds / c.capacity) : 0.f;
+    if (!isActive_) Show();
+}
+
+void MoneyBox::ShowWaiting(WorldController& world) {
+    worldController = &world;
+    const Data::WorldRow* row = world.WorldRow();
+    if (isActive_ || !row || row == MoneyBoxCollector::NeverAway) return;
+    if (Data::Clock::SyncedTime() - row->LastMoneyGain < minSecondsToReward) return;
+    waiting_ = true;
+    rewardGained_.clear();
+    if (Default::PriceField* field = coinsField.get()) field->gameObject()->SetActive(false);
+    if (Engine::UI::Text* t = timeRemain.get())
+        t->text = Data::Localization::Localizator::localized("money_box_waiting");
+    if (Engine::UI::Image* bar = timeFillBar.get()) bar->fillAmount = 0.f;
+    SetAdOffered(false);
     Show();
+}
+
+void MoneyBox::SetAdOffered(bool offered) {
+    if (Engine::GameObject* ad = adButton.get())
+        if (auto* b = ad->GetComponent<Engine::UI::Button>()) b->interactable = offered;
 }
 
 void MoneyBox::Show() {
@@ -54,6 +82,7 @@ void MoneyBox::Show() {
 }
 
 void MoneyBox::ShowAd() {
+    if (waiting_) return;  // nothing paid yet to pay again
     Kelvara::IKelvara& ads = Kelvara::KelvaraLocator::getPlugin();
     if (ads.IsRewardedVideoLoaded() && !ads.IsRewardedVideoShowing()) {
         Engine::Ref<MoneyBox> self(this);
@@ -80,6 +109,12 @@ void MoneyBox::ShowAd() {
 
 void MoneyBox::Hide() {
     if (!isActive_) return;
+    if (waiting_) {
+        // Nothing came in yet: the box opens again with the amount once the time is known.
+        SingletonPopup::Hide();
+        isActive_ = false;
+        return;
+    }
     Engine::Vector3 from(0);
     if (Default::PriceField* field = coinsField.get()) from = field->transform().position();
     ShowMoneyBurstFromScreen({from.x, from.y}, FlyTargets::To(Data::MoneyType::Coins),

@@ -38,6 +38,10 @@ public:
     bool Destroyable() const override { return true; }
 
     void Show(WorldController& worldController) override;
+    // Opens at once when the device's clock says the player was away long enough: "money_box_waiting" in
+    // place of the time, no amount, the advert offer held, until Show(world) fills it in or closes it.
+    void ShowWaiting(WorldController& worldController) override;
+    bool isWaiting() const { return waiting_; }
     void Show() override;
     void Hide() override;
     void InstantHide() override;
@@ -54,6 +58,8 @@ public:
 private:
     std::vector<Data::Price> rewardGained_;
     bool isActive_ = false;
+    bool waiting_ = false;
+    void SetAdOffered(bool offered);
     Engine::Ref<WorldController> worldController;
 };
 
