@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/persistence/Clock.h"
 #include "engine/core/FloatChars.h"
 
 namespace Data {
 
 DateTime DateTime::Now() {
-    auto d = std::chrono::system_clock::now().time_since_epoch();
-    return DateTime{
-        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(d).count()};
+    // The game's clock, as every stored moment: the service's correction and a fixed-step run's time apply.
+    return FromUnixSeconds(Clock::SyncedTime());
 }
 
 DateTime DateTime::FromUnixSeconds(double seconds) {

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <nlohmann/json.hpp>
 
+#include "core/persistence/Clock.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
@@ -37,11 +38,10 @@ AnalyticsState& S() {
 nlohmann::json ToJson(const AnalyticsValue& v) {
     return std::visit([](const auto& x) { return nlohmann::json(x); }, v);
 }
+// On the game's clock, as the profile's moments are.
 std::string IsoNow(double& unixSeconds) {
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    unixSeconds = duration<double>(now.time_since_epoch()).count();
-    std::time_t t = system_clock::to_time_t(now);
+    unixSeconds = Data::Clock::SyncedTime();
+    const std::time_t t = static_cast<std::time_t>(std::floor(unixSeconds));
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[32];
