@@ -3,6 +3,7 @@
 // step's quest asks for, which nothing could then make up. Once the tutorial is done everything sells.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 struct HoldCase {
     const char* what;
     std::string scenario;
-    int mode;  // the upgrade window's mode button: 0 departments, 1 cash desks, 2 parking
+    int mode;  // the upgrade window's mode button: 0 departments, 1 cash desks, 2 parking; -1 the building list
     std::vector<std::pair<std::string, bool>> buys;  // each Buy button's row and whether it takes a tap
 };
 
@@ -33,7 +34,16 @@ TEST(TutorialHoldsTest, APurchaseThatWouldLeaveTooLittleForTheStepIsHeld) {
                std::to_string(coins) + R"(}, "buildings": [)" + parking +
                (quests >= 3 ? R"(, {"name": "department_fruits"})" : "") + "]" + extra + "}";
     };
+    // The building list's rows: the first department, then seven far above these wallets.
+    auto list = [](bool first) {
+        std::vector<std::pair<std::string, bool>> rows{{"Department", first}};
+        rows.resize(8, {"Department(Clone)", false});
+        return rows;
+    };
     const HoldCase cases[] = {
+        {"step 2, 12 coins as a new player has them: the first department (10) would leave 2", store(1, 12), -1,
+         list(false)},
+        {"step 3, 12 coins: the first department sells", store(2, 12), -1, list(true)},
         {"step 2, 4 coins: the places sell, a billboard level (1.1) would leave 2.9", store(1, 4), 2,
          {{"Line0", true}, {"Line1", false}}},
         {"step 3, 12 coins: a place level (3.4) would leave 8.6, a billboard level 10.9", store(2, 12), 2,
@@ -61,18 +71,21 @@ TEST(TutorialHoldsTest, APurchaseThatWouldLeaveTooLittleForTheStepIsHeld) {
         const auto [bx, by] = TestSupport::Centre(*buildings);
         fs::remove_all(profile);
         const TestSupport::UiDumpRun list = TestSupport::RunToUiDump(dir, profile, 150, {{111, bx, by}}, args);
-        const auto upgrades = TestSupport::Find(list.ui, "UpgradesButton");
-        ASSERT_TRUE(upgrades) << list.output;
-        const auto [ux, uy] = TestSupport::Centre(*upgrades);
+        std::vector<std::array<int, 3>> taps{{111, bx, by}};
+        if (c.mode >= 0) {
+            const auto upgrades = TestSupport::Find(list.ui, "UpgradesButton");
+            ASSERT_TRUE(upgrades) << list.output;
+            const auto [ux, uy] = TestSupport::Centre(*upgrades);
+            taps.push_back({151, ux, uy});
+            fs::remove_all(profile);
+            const TestSupport::UiDumpRun window = TestSupport::RunToUiDump(dir, profile, 190, taps, args);
+            const auto mode = TestSupport::Find(window.ui, names[c.mode]);
+            ASSERT_TRUE(mode) << window.output;
+            const auto [mx, my] = TestSupport::Centre(*mode);
+            taps.push_back({191, mx, my});
+        }
         fs::remove_all(profile);
-        const TestSupport::UiDumpRun window =
-            TestSupport::RunToUiDump(dir, profile, 190, {{111, bx, by}, {151, ux, uy}}, args);
-        const auto mode = TestSupport::Find(window.ui, names[c.mode]);
-        ASSERT_TRUE(mode) << window.output;
-        const auto [mx, my] = TestSupport::Centre(*mode);
-        fs::remove_all(profile);
-        const TestSupport::UiDumpRun run =
-            TestSupport::RunToUiDump(dir, profile, 230, {{111, bx, by}, {151, ux, uy}, {191, mx, my}}, args);
+        const TestSupport::UiDumpRun run = TestSupport::RunToUiDump(dir, profile, 230, taps, args);
         ASSERT_EQ(run.status, 0) << run.output;
         std::vector<std::pair<std::string, bool>> buys;
         for (const auto& e : run.ui)

@@ -45,6 +45,7 @@ TEST_F(WindowsFixture, ADepartmentNotOwnedShowsTheServiceTabWithStaffLockedUntil
     EXPECT_EQ(tabs->CurrentTab(), 0) << "a locked tab cannot be chosen";
 
     // Buying it through the popup's button opens the staff tab.
+    PastTheTutorial();
     SetCoins(Info("department_bakery")->Cost.Value);
     popup.buildingBuyButton->Click();
     EXPECT_TRUE(buildings->Item(Info("department_bakery").get()));
@@ -73,6 +74,7 @@ TEST_F(WindowsFixture, StaffShowsOneIconPerWorkerAndHiresTheNext) {
     ASSERT_TRUE(list->UpgradePrice());
     EXPECT_DOUBLE_EQ(list->UpgradePrice()->Value, TablePrice("department_fruits", 2, 1));
 
+    PastTheTutorial();
     SetCoins(list->UpgradePrice()->Value);
     list->buyNextWorker->Click();
     EXPECT_EQ(Levels("department_fruits")[2], 1);

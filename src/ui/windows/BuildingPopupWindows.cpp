@@ -295,6 +295,7 @@ void DepartmentWorkersList::Show(const BuildingRow& row, UpgradeBuyAction onBuy)
     }
     Engine::Ref<DepartmentWorkersList> self(this);
     button->Show(*upgradePrice, [self] { if (self) self->Buy(); }, false, false);
+    button->Held = [name = info->Name(), price = *upgradePrice] { return FirstTutorial::Holds(name, 2, price); };
     if (Engine::GameObject* go = button->gameObject(); go && go->parent())
         go->SetSiblingIndex(static_cast<int>(go->parent()->childCount()) - 1);
 }
@@ -393,12 +394,14 @@ void DepartmentsUpgradesPopup::Refresh() {
     SetActive(incomeBar.get(), false);
     if (controller && controller->IsAvailable(*entry)) {
         SetActive(buildingBuyRequest.get(), false);
-        if (auto* b = buildingBuyButton.get())
+        if (auto* b = buildingBuyButton.get()) {
             b->Show(entry->Cost, [self, entry] {
                 if (!self) return;
                 if (BuildingsController* c = SceneBuildingsController(self->buildingsController.get())) c->BuyBuilding(entry);
                 self->Refresh();
             }, false, false);
+            b->Held = [entry] { return FirstTutorial::Holds(entry->Name(), -1, entry->Cost); };
+        }
         if (auto* list = productsList.get()) {
             SetActive(list, true);
             list->Show(entry, -1);

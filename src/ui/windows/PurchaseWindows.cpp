@@ -85,7 +85,10 @@ void BuildingsBuyField::Show(const std::shared_ptr<Data::BuildingInfo>& info, bo
         if (auto* b = button.get()) b->Hide();
         SetActive(boughtFlag.get(), true);
     } else {
-        if (auto* b = button.get()) b->Show(info->Cost, [info, onBuy] { if (onBuy) onBuy(info); }, false, locked);
+        if (auto* b = button.get()) {
+            b->Show(info->Cost, [info, onBuy] { if (onBuy) onBuy(info); }, false, locked);
+            b->Held = [info] { return FirstTutorial::Holds(info->Name(), -1, info->Cost); };
+        }
         SetActive(boughtFlag.get(), false);
     }
     if (auto* c = colorSetter.get()) c->Set(locked ? "locked" : "default");
