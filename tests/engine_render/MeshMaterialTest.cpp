@@ -133,13 +133,18 @@ TEST(Mesh, RoundPrimitivesCarryAChainOfCoarserCopiesWithTheirErrors) {
         int levels;
     };
     const Case cases[] = {
-        {Type::Sphere, {1, 1, 1}, 10, 3},     // 6, 4, the octahedron
-        {Type::Capsule, {1, 2, 1}, 8, 3},     // 6, 4, with octahedral ends
+        // Segments and rings: 10x6, 10x4, 6x4, 6x3, 5x3, 4x3, the octahedron 4x2, 3x2.
+        {Type::Sphere, {1, 1, 1}, 10, 8},
+        {Type::Sphere, {1, 1, 1}, 6, 6},      // 6x4, 6x3, 5x3, 4x3, 4x2, 3x2
+        {Type::Sphere, {1, 1, 1}, 4, 3},      // 4x3, 4x2, 3x2
+        {Type::Sphere, {1, 1, 1}, 16, 8},     // the eight coarsest of the lattice
+        // 8x6, 8x4, 6x4, 6x3, 5x3, 4x3, 3x2: odd rings cross the straight part, and 4x2 would save nothing there.
+        {Type::Capsule, {1, 2, 1}, 8, 7},
+        {Type::Capsule, {1, 1, 1}, 8, 8},     // a person's unit capsule, scaled into an arm or a leg
         {Type::Cylinder, {1, 1, 1}, 16, 5},   // 12, 8, 6, 4, 3
         {Type::Cone, {1, 1, 1}, 5, 2},        // 4, 3
         {Type::RoundedBox, {2, 1, 1}, 12, 3}, // 2 and 1 segments a quarter, then a box
         {Type::RoundedBox, {2, 1, 1}, 4, 1},  // the box
-        {Type::Sphere, {1, 1, 1}, 4, 1},      // the octahedron
         {Type::Cylinder, {1, 1, 1}, 3, 0},
         {Type::Box, {1, 1, 1}, 16, 0},
     };
@@ -183,14 +188,17 @@ TEST(Mesh, RoundPrimitivesCarryAChainOfCoarserCopiesWithTheirErrors) {
             const float gap = LargestGap(*level->lod, distance);
             EXPECT_LE(gap, level->lodError * (c.type == Type::RoundedBox ? 1.02f : 1.2f) + 1e-5f) << "level " << levels + 1;
             EXPECT_GE(gap, level->lodError * 0.6f) << "level " << levels + 1;
-            EXPECT_NEAR(level->lod->boundsMax().y, mesh->boundsMax().y, 1e-4f) << "same size";
-            EXPECT_NEAR(level->lod->boundsMax().x, mesh->boundsMax().x, 1e-4f) << "same size";
+            EXPECT_NEAR(level->lod->boundsMax().y, mesh->boundsMax().y, 1e-4f) << "same height";
+            // Odd rings miss the equator: narrower, by no more than the level's error.
+            EXPECT_LE(level->lod->boundsMax().x, mesh->boundsMax().x + 1e-4f);
+            EXPECT_GE(level->lod->boundsMax().x, mesh->boundsMax().x - level->lodError - 1e-4f) << "same size";
             EXPECT_GT(SignedVolume(*level->lod), 0.0) << "winds outwards";
             if (c.type != Type::RoundedBox) {
                 // The split gap bounds the real one for parts scaled unevenly: each sample's offset to the
                 // round surface, stretched by the part's scale, stays within the split measure.
                 EXPECT_GT(level->lodErrorAcross, 0.f);
-                for (const Vector3 scale : {Vector3(0.17f, 0.5f, 0.17f), Vector3(1, 0.1f, 1), Vector3(0.3f, 0.3f, 0.6f)}) {
+                for (const Vector3 scale : {Vector3(0.17f, 0.5f, 0.17f), Vector3(0.13f, 0.48f, 0.13f), Vector3(1, 0.1f, 1),
+                                            Vector3(0.3f, 0.3f, 0.6f), Vector3(0.37f, 0.26f, 0.37f)}) {
                     const float across = level->lodErrorAcross * std::max(scale.x, scale.z);
                     const float bound = std::sqrt(across * across + std::pow(level->lodErrorAlong * scale.y, 2.f));
                     const Mesh& lod = *level->lod;
@@ -211,4 +219,82 @@ TEST(Mesh, RoundPrimitivesCarryAChainOfCoarserCopiesWithTheirErrors) {
         }
         EXPECT_EQ(levels, c.levels);
     }
+}
+
+// A person's parts are unit spheres and capsules scaled into a head, an arm, a leg or hair. Walking down
+// the chain as the renderer does (while the next level's gap, stretched by the part's scale, stays within
+// the budget), small parts end on few triangles: fewer rings first, then fewer segments, which a thin part
+// hardly sees across its width.
+TEST(Mesh, ScaledRoundPartsStepDownTheLatticeWithinTheirBudget) {
+    using Type = PrimitiveShape::Type;
+    struct Case {
+        const char* part;
+        Type type;
+        int segments;
+        Vector3 scale;
+        float budget;  // world units a level may stand off
+        size_t triangles;  // of the level it ends on
+    };
+    const Case cases[] = {
+        // With rings falling together with segments these were 60, 24, 24, 8, 180, 60, 180.
+        {"leg, near", Type::Capsule, 8, {0.17f, 0.5f, 0.17f}, 0.03f, 36},     // 6x4
+        {"leg, far", Type::Capsule, 8, {0.17f, 0.5f, 0.17f}, 0.05f, 20},      // 5x3
+        {"arm, far", Type::Capsule, 8, {0.13f, 0.48f, 0.13f}, 0.05f, 20},     // 5x3
+        {"arm, a speck", Type::Capsule, 8, {0.13f, 0.48f, 0.13f}, 0.1f, 6},   // 3x2
+        {"head, near", Type::Sphere, 10, {0.34f, 0.36f, 0.34f}, 0.015f, 100}, // 10x6
+        {"head, far", Type::Sphere, 10, {0.34f, 0.36f, 0.34f}, 0.045f, 36},   // 6x4
+        {"flat hair", Type::Sphere, 10, {0.37f, 0.26f, 0.37f}, 0.02f, 100},   // 10x6
+        {"whole, close", Type::Sphere, 10, {1, 1, 1}, 0.01f, 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        PrimitiveShape shape;
+        shape.type = c.type;
+        shape.segments = c.segments;
+        auto mesh = shape.Build();
+        ASSERT_TRUE(mesh);
+        const Mesh* level = mesh.get();
+        while (level->lod) {
+            const float across = level->lodErrorAcross * std::max(c.scale.x, c.scale.z);
+            const float along = level->lodErrorAlong * c.scale.y;
+            const float iso = level->lodError * std::max({c.scale.x, c.scale.y, c.scale.z});
+            if (std::min(iso, std::sqrt(across * across + along * along)) >= c.budget) break;
+            level = level->lod.get();
+        }
+        EXPECT_EQ(level->indices.size() / 3, c.triangles);
+    }
+}
+
+// A person's head (10 segments), hands and eyes (6) and limbs (unit capsules, which are spheres) end on
+// the same coarse meshes, so at one level they are one batch; a longer capsule and another colour keep
+// their own.
+TEST(Mesh, RoundShapesShareTheirCoarseEnds) {
+    using Type = PrimitiveShape::Type;
+    auto build = [](Type type, int segments, Vector3 size = {1, 1, 1}, Color color = Colors::White()) {
+        PrimitiveShape shape;
+        shape.type = type;
+        shape.segments = segments;
+        shape.size = size;
+        shape.vertexColor = color;
+        return shape.Build();
+    };
+    auto levels = [](const MeshPtr& m) {
+        std::vector<const Mesh*> out;
+        for (const Mesh* l = m.get(); l; l = l->lod.get()) out.push_back(l);
+        return out;
+    };
+    const auto head = build(Type::Sphere, 10), eye = build(Type::Sphere, 6), limb = build(Type::Capsule, 8);
+    const auto trunk = build(Type::Capsule, 8, {1, 2, 1}), red = build(Type::Sphere, 6, {1, 1, 1}, Colors::Red());
+    const auto h = levels(head), e = levels(eye), l = levels(limb), t = levels(trunk), r = levels(red);
+    ASSERT_EQ(h.size(), 9u);
+    ASSERT_EQ(e.size(), 7u);
+    ASSERT_EQ(l.size(), 9u);
+    for (size_t i = 1; i <= 6; ++i) {
+        EXPECT_EQ(h[h.size() - i], e[e.size() - i]) << i;
+        EXPECT_EQ(h[h.size() - i], l[l.size() - i]) << i;
+        EXPECT_NE(h[h.size() - i], r[r.size() - i]) << i;
+    }
+    for (const Mesh* level : t) EXPECT_EQ(std::find(h.begin(), h.end(), level), h.end());
+    EXPECT_NE(h[0], e[0]);
+    EXPECT_EQ(h[0]->indices.size(), 540u) << "the full mesh keeps its rings";
 }

@@ -228,16 +228,18 @@ namespace {
 // A UV sphere whose upper half is raised by `lift` and lower half lowered by it (a capsule when lift > 0).
 std::shared_ptr<Mesh> StretchedSphere(float radius, float lift, int segments, int rings) {
     segments = std::clamp(segments, 3, 128);
-    // Even, so the equator is a ring; by default about half the segments.
-    rings = rings > 0 ? std::clamp(rings / 2, 1, 64) * 2 : std::max(2, segments / 2) * 2;
+    // By default even and about the segments, so the equator is a ring. An odd count has no ring there:
+    // a capsule's straight part is then the band that crosses it.
+    rings = rings > 0 ? std::clamp(rings, 2, 128) : std::max(2, segments / 2) * 2;
     auto m = std::make_shared<Mesh>();
     Builder b{*m};
     for (int ring = 0; ring <= rings; ++ring) {
         float phi = float(ring) / float(rings) * glm::pi<float>();  // 0 at the top
         float y = std::cos(phi), s = std::sin(phi);
-        float offset = ring < rings / 2 ? lift : (ring > rings / 2 ? -lift : 0);
-        for (int pass = 0; pass < (ring == rings / 2 && lift > 0 ? 2 : 1); ++pass) {
-            float off = ring == rings / 2 && lift > 0 ? (pass == 0 ? lift : -lift) : offset;
+        const bool equator = 2 * ring == rings;
+        float offset = 2 * ring < rings ? lift : (equator ? 0 : -lift);
+        for (int pass = 0; pass < (equator && lift > 0 ? 2 : 1); ++pass) {
+            float off = equator && lift > 0 ? (pass == 0 ? lift : -lift) : offset;
             for (int i = 0; i <= segments; ++i) {
                 float a = float(i) / float(segments) * glm::two_pi<float>();
                 Vector3 n(std::cos(a) * s, y, std::sin(a) * s);

@@ -59,8 +59,8 @@ public:
     // Base at -height/2, tip at +height/2.
     static std::shared_ptr<Mesh> Cone(float radius = 0.5f, float height = 1.f, int segments = 16,
                                       const Color& color = Colors::White());
-    // Total height along +Y, hemispheres included. `rings` from pole to pole (even; 0: about half the
-    // segments); 2 makes a sphere an octahedron.
+    // Total height along +Y, hemispheres included. `rings` from pole to pole (0: the even number nearest
+    // the segments); 2 makes a sphere with 4 segments an octahedron.
     static std::shared_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2.f, int segments = 12,
                                          const Color& color = Colors::White(), int rings = 0);
     static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int segments = 16,

@@ -235,20 +235,60 @@ std::shared_ptr<Mesh> PrimitiveShape::Build() const {
             if (type == Type::Capsule) return Mesh::Capsule(r, s.y, n, vertexColor, rings);
             return Mesh::Sphere(r, n, vertexColor, rings);
         };
+        const bool lattice = (type == Type::Capsule || type == Type::Sphere) && lodSegments == 0;
+        if (lattice) {
+            // A lattice of segments around and rings from pole to pole, walked so that each level stands
+            // further off than the one before both across and along the axis. The default rings are twice
+            // as fine as the segments: first fewer rings, down to four; then fewer segments with those
+            // four, which costs a long thin part (an arm, a leg) nothing along its length; then three
+            // rings and fewer segments again; last two rings, an octahedron and a three-sided double
+            // pyramid for specks. Each level's error is measured from its triangles.
+            std::vector<std::pair<int, int>> path;
+            const int rings = std::max(2, seg / 2) * 2;
+            for (int R = rings - 2; R > 4; R -= 2) path.push_back({seg, R});
+            if (rings > 4) path.push_back({seg, 4});
+            for (int k = coarser(seg); k >= 6; k = coarser(k)) path.push_back({k, 4});
+            for (auto [k, R] : {std::pair{6, 3}, {5, 3}, {4, 3}, {4, 2}, {3, 2}})
+                if (k < seg || (k == seg && R < rings)) path.push_back({k, R});
+            // A capsule's straight part keeps a band that a sphere would not need: a level that saves no
+            // vertices goes.
+            std::vector<std::pair<std::pair<int, int>, std::shared_ptr<Mesh>>> levels;
+            for (auto [k, R] : path) {
+                auto coarse = make(k, R);
+                if (coarse->vertices.size() < (levels.empty() ? m : levels.back().second)->vertices.size())
+                    levels.push_back({{k, R}, std::move(coarse)});
+            }
+            // The renderer steps down at most eight levels: past that, the finest coarse ones go.
+            while (levels.size() > 8) levels.erase(levels.begin());
+            // Chains of one shape share their coarse ends (a capsule no longer than wide is a sphere), so
+            // small heads, hands and limbs at one level are one batch.
+            static std::map<std::string, std::weak_ptr<Mesh>> tails;
+            const float straight = type == Type::Capsule ? std::max(hh - r, 0.f) : 0.f;
+            std::string tail = std::to_string(r) + ":" + std::to_string(straight) + ":" +
+                               std::to_string(Colors::ToRGBA8(vertexColor));
+            std::vector<std::string> keys(levels.size());
+            for (size_t i = levels.size(); i-- > 0;)
+                keys[i] = tail += ":" + std::to_string(levels[i].first.first) + "x" + std::to_string(levels[i].first.second);
+            for (size_t i = 0; i < levels.size(); ++i) {
+                Mesh* finer = level;
+                std::shared_ptr<Mesh> shared = tails[keys[i]].lock();
+                const bool known = shared != nullptr;
+                if (!known) tails[keys[i]] = shared = levels[i].second;
+                chain(shared, LargestGap(*shared, distance));
+                split(*finer);
+                if (known) break;
+            }
+        }
         int n = seg;
-        for (int next = coarser(seg); next < n; n = next, next = coarser(n)) {
+        for (int next = coarser(seg); !lattice && next < n; n = next, next = coarser(n)) {
             Mesh* finer = level;
             chain(make(next, 0), gap(r, next));
             split(*finer);
         }
-        // Below four segments, for specks of a few pixels (eyes, buttons, far goods): a three-sided prism or
-        // pyramid, or octahedral round ends, whose faces' middles lie r (1 - 1/sqrt(3)) inside.
-        if (lodSegments == 0 && n == 4) {
+        // Below four segments, for specks of a few pixels (buttons, far goods): a three-sided prism or pyramid.
+        if (lodSegments == 0 && n == 4 && !lattice) {
             Mesh* finer = level;
-            if (type == Type::Capsule || type == Type::Sphere)
-                chain(make(4, 2), r * (1.f - 1.f / std::sqrt(3.f)));
-            else
-                chain(make(3, 0), gap(r, 3));
+            chain(make(3, 0), gap(r, 3));
             split(*finer);
         }
     }
