@@ -57,7 +57,7 @@ inline J Inactive(J o) {
     return o;
 }
 
-enum class Shape { Box, RoundedBox, Cylinder, Cone, Capsule, Sphere, Plane };
+enum class Shape { Box, RoundedBox, Cylinder, Cone, Capsule, Sphere, Plane, Quad };
 
 inline const char* ShapeName(Shape s) {
     switch (s) {
@@ -75,6 +75,8 @@ inline const char* ShapeName(Shape s) {
             return "Sphere";
         case Shape::Plane:
             return "Plane";
+        case Shape::Quad:
+            return "Quad";
     }
     return "Box";
 }
@@ -118,6 +120,20 @@ inline J Mesh(const std::string& name, Shape shape, V3 pos, V3 size, const std::
     if (!look.shadows) f["castShadows"] = false;
     AddComponent(o, "MeshRenderer", f);
     return o;
+}
+
+// A car's lamp: only its outer face shows, so a quad on the body's front (or back) where a box's face
+// stood. `size`: width and height; the face stands 0.02 out of `pos`.
+inline J Lamp(const std::string& name, V3 pos, std::pair<double, double> size, const std::string& color, bool front) {
+    return Mesh(name, Shape::Quad, pos + V3{0, 0, front ? 0.02 : -0.02}, {size.first, size.second, 1}, color,
+                front ? 180 : 0, {}, {false});
+}
+
+// A wheel's hub: the bar that shows the wheel turning, on its outer side only (the inner one is inside
+// the body); `size` as the box it stands for, `side` -1 for the wheels on the left (-x).
+inline J Hub(V3 size, int side) {
+    return Mesh("Hub", Shape::Quad, {side * size.x / 2, 0, 0}, {size.z, size.y, 1}, "#ADB5BD", side < 0 ? 90 : -90,
+                {}, {false});
 }
 
 inline J Flat(const std::string& name, V3 pos, double w, double d, const std::string& color, double yaw = 0,

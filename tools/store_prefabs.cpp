@@ -257,14 +257,10 @@ J CarVisual(size_t index) {
         Add(body, Mesh("Sign", Shape::RoundedBox, {0, 1.24, cabinZ}, {0.42, 0.14, 0.22}, "#222222"));
         Add(body, Mesh("Checks", Shape::Box, {0, 0.52, 0}, {1.12, 0.08, length - 0.3}, "#222222"));
     }
-    Add(body, Mesh("Headlight", Shape::Box, {-0.36, 0.5, length / 2}, {0.22, 0.1, 0.04}, "#FFF3B0", 0, {},
-                   {false}));
-    Add(body,
-        Mesh("Headlight", Shape::Box, {0.36, 0.5, length / 2}, {0.22, 0.1, 0.04}, "#FFF3B0", 0, {}, {false}));
-    Add(body, Mesh("Taillight", Shape::Box, {-0.38, 0.5, -length / 2}, {0.2, 0.1, 0.04}, "#D62828", 0, {},
-                   {false}));
-    Add(body,
-        Mesh("Taillight", Shape::Box, {0.38, 0.5, -length / 2}, {0.2, 0.1, 0.04}, "#D62828", 0, {}, {false}));
+    for (int side = -1; side <= 1; side += 2) {
+        Add(body, Lamp("Headlight", {0.36 * side, 0.5, length / 2}, {0.22, 0.1}, "#FFF3B0", true));
+        Add(body, Lamp("Taillight", {0.38 * side, 0.5, -length / 2}, {0.2, 0.1}, "#D62828", false));
+    }
     Add(o, std::move(body));
     J wheels = Obj("Wheels");
     const double axle = length / 2 - 0.4;
@@ -273,7 +269,7 @@ J CarVisual(size_t index) {
         J w = Obj(names[i], {(i % 2 ? 0.52 : -0.52), 0.22, (i / 2 ? -axle : axle)});
         Add(w, Mesh("Tyre", Shape::Cylinder, {0, 0, 0}, {0.44, 0.16, 0.44}, "#222222", 0, {0, 0, 90},
                     {false, false, 1, 10}));
-        Add(w, Mesh("Hub", Shape::Box, {0, 0, 0}, {0.18, 0.3, 0.06}, "#ADB5BD", 0, {}, {false}));
+        Add(w, Hub({0.18, 0.3, 0.06}, i % 2 ? 1 : -1));
         Add(wheels, std::move(w));
     }
     Add(o, std::move(wheels));

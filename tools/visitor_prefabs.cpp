@@ -25,7 +25,7 @@ void AddWheels(J& o, double halfWidth, double axle, double size) {
         J w = Obj(names[i], {(i % 2 ? halfWidth : -halfWidth), size / 2, (i / 2 ? -axle : axle)});
         Add(w, Mesh("Tyre", Shape::Cylinder, {0, 0, 0}, {size, 0.18, size}, "#222222", 0, {0, 0, 90},
                     {false, false, 1, 10}));
-        Add(w, Mesh("Hub", Shape::Box, {0, 0, 0}, {0.2, size * 0.65, 0.07}, "#ADB5BD", 0, {}, {false}));
+        Add(w, Hub({0.2, size * 0.65, 0.07}, i % 2 ? 1 : -1));
         Add(wheels, std::move(w));
     }
     Add(o, std::move(wheels));
@@ -50,10 +50,8 @@ J Bus() {
     Add(body, Mesh("Sign", Shape::Box, {0, 1.55, length / 2 + 0.01}, {0.9, 0.18, 0.02}, "#023047", 0, {},
                    {false}));
     for (int side = -1; side <= 1; side += 2) {
-        Add(body, Mesh("Headlight", Shape::Box, {0.5 * side, 0.55, length / 2}, {0.24, 0.12, 0.04}, "#FFF3B0",
-                       0, {}, {false}));
-        Add(body, Mesh("Taillight", Shape::Box, {0.52 * side, 0.55, -length / 2}, {0.2, 0.14, 0.04}, "#D62828",
-                       0, {}, {false}));
+        Add(body, Lamp("Headlight", {0.5 * side, 0.55, length / 2}, {0.24, 0.12}, "#FFF3B0", true));
+        Add(body, Lamp("Taillight", {0.52 * side, 0.55, -length / 2}, {0.2, 0.14}, "#D62828", false));
     }
     Add(o, std::move(body));
     AddWheels(o, 0.7, length / 2 - 0.8, 0.55);
@@ -71,10 +69,8 @@ J VipCar() {
     Add(body, Mesh("Stripe", Shape::Box, {0, 0.5, 0}, {1.17, 0.06, length - 0.2}, "#FFC300", 0, {}, {false}));
     Add(body, Mesh("Star", Shape::Cylinder, {0, 1.08, -0.15}, {0.32, 0.04, 0.32}, "#FFC300", 0, {}, {false}));
     for (int side = -1; side <= 1; side += 2) {
-        Add(body, Mesh("Headlight", Shape::Box, {0.38 * side, 0.48, length / 2}, {0.22, 0.1, 0.04}, "#FFF3B0",
-                       0, {}, {false}));
-        Add(body, Mesh("Taillight", Shape::Box, {0.4 * side, 0.48, -length / 2}, {0.2, 0.1, 0.04}, "#D62828",
-                       0, {}, {false}));
+        Add(body, Lamp("Headlight", {0.38 * side, 0.48, length / 2}, {0.22, 0.1}, "#FFF3B0", true));
+        Add(body, Lamp("Taillight", {0.4 * side, 0.48, -length / 2}, {0.2, 0.1}, "#D62828", false));
     }
     Add(o, std::move(body));
     AddWheels(o, 0.55, length / 2 - 0.5, 0.44);
