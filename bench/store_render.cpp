@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,11 +67,17 @@ void ReportMemory(benchmark::State& state) {
     state.counters["peak_rss_mb"] = peak;
 }
 
-// Runs the measured frames, adding up where the main thread's wall time went.
-void RunMeasuredFrames(benchmark::State& state) {
+// Runs the measured frames, adding up where the main thread's wall time went and how often the kept
+// picture of the still store was drawn again; `beforeFrame` runs ahead of each.
+void RunMeasuredFrames(benchmark::State& state, const std::function<void()>& beforeFrame = {}) {
     Engine::Desktop::FrameTimes sum;
+    double redraws = 0, decals = 0;
     for (auto _ : state) {
+        if (beforeFrame) beforeFrame();
         Engine::Desktop::RunFrames(1);
+        const auto& s = Engine::Desktop::renderer()->stats();
+        redraws += s.pictureRedrawn ? 1 : 0;
+        decals += s.shadowDecals;
         const auto& t = Engine::Desktop::lastFrameTimes();
         sum.update += t.update;
         sum.draw += t.draw;
@@ -81,6 +89,8 @@ void RunMeasuredFrames(benchmark::State& state) {
     state.counters["draw_ms"] = sum.draw / n;
     state.counters["wait_ms"] = sum.wait / n;
     state.counters["swap_ms"] = sum.swap / n;
+    state.counters["picture_redraws"] = redraws / n;  // share of frames
+    state.counters["shadow_decals"] = decals / n;
 }
 
 bool OpenStore() {
@@ -122,6 +132,8 @@ bool OpenStore() {
         if (Engine::GameObject* sun = Engine::SceneManager::ActiveScene().Find("Sun"))
             if (auto* light = sun->GetComponent<Engine::Light>())
                 light->shadows = Engine::Light::Shadows::None;
+    // The still store drawn whole every frame, as before it was kept as a picture: to compare.
+    if (std::getenv("CARTS_BENCH_NOPICTURE")) Engine::Desktop::renderer()->keepStillPicture = false;
     Engine::Desktop::SetDrawing(true);
     // Shaders compiled, meshes uploaded, and the still shadow casters known (the workers' idle moves make
     // them movers within a few seconds).
@@ -156,6 +168,35 @@ void BM_FullStoreRenderedFrame(benchmark::State& state) {
                    " cores, LP_NUM_THREADS=" + (lp ? lp : "all"));
 }
 BENCHMARK(BM_FullStoreRenderedFrame)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+// The still-camera case while the player drags: the camera slides a little every frame, so the kept
+// picture of the still store is drawn again each frame (the worst case).
+void BM_FullStorePanning(benchmark::State& state) {
+    if (!OpenStore()) {
+        state.SkipWithError("no GL context, or the store could not be set up");
+        return;
+    }
+    Engine::Camera* camera = Engine::Camera::main();
+    if (!camera) {
+        state.SkipWithError("no camera");
+        return;
+    }
+    Engine::Transform& t = camera->transform();
+    const Engine::Vector3 start = t.position(), right = t.right();
+    int frame = 0;
+    const double cpuBefore = ProcessCpuSeconds();
+    RunMeasuredFrames(state, [&] { t.SetPosition(start + right * (0.5f * std::sin(0.05f * float(++frame)))); });
+    t.SetPosition(start);
+    Engine::Desktop::RunFrames(1);
+    state.counters["cpu_all_ms"] =
+        (ProcessCpuSeconds() - cpuBefore) * 1e3 / double(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["triangles"] = Engine::Desktop::renderer()->stats().triangles;
+    ReportMemory(state);
+    state.SetLabel(std::to_string(Engine::Desktop::drawableWidth()) + "x" +
+                   std::to_string(Engine::Desktop::drawableHeight()) + ", the camera panning");
+}
+BENCHMARK(BM_FullStorePanning)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 void ShowHud() {
     static bool hud = false;

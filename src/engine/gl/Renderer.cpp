@@ -87,6 +87,7 @@ struct Batch {
     Material* material = nullptr;
     bool receiveShadows = true;
     std::vector<Instance> instances;
+    std::vector<Instance> stills;   // in view and still: drawn into the kept picture
     std::vector<Instance> casters;  // still ones, for the still map
     std::vector<Instance> movers;   // moving ones, for the movers' map
 };
@@ -103,6 +104,24 @@ struct Frustum {
         for (auto& p : planes)
             if (glm::dot(Vector3(p), c) + p.w < -r) return false;
         return true;
+    }
+};
+
+// A signature of what a picture shows, word by word: any one word changed changes it.
+struct Signature {
+    std::uint64_t value = 0xCBF29CE484222325ull;
+    void Add(std::uint64_t v) { value = (value ^ v) * 0x100000001B3ull; }
+    void AddBytes(const void* data, size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (; bytes >= 8; bytes -= 8, p += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p, 8);
+            Add(v);
+        }
+        for (; bytes; --bytes, ++p) Add(*p);
+    }
+    void AddFloats(std::initializer_list<float> values) {
+        for (float f : values) AddBytes(&f, sizeof f);
     }
 };
 
@@ -124,7 +143,7 @@ struct WorldItem {
 // Per-frame vertex data: a ring of buffers written with BufferSubData and grown only when too small.
 // Allocating fresh storage every frame makes software drivers fault in and zero new pages without end.
 struct StreamRing {
-    static constexpr int Count = 12;  // uses per frame times frames in flight
+    static constexpr int Count = 16;  // uses per frame times frames in flight
     GLuint ids[Count] = {};
     GLsizeiptr capacity[Count] = {};
     int next = 0;
@@ -151,6 +170,8 @@ struct StreamRing {
 // mover (longer than anything pops up or settles).
 constexpr double StillSeconds = 1.0;
 constexpr double MoverSeconds = 1.5;
+// Seconds a mover must keep its place to count as still again.
+constexpr double ResettleSeconds = 20.0;
 // A coarser mesh is drawn where it differs from the fine one by less than this on the screen.
 constexpr float LodErrorPixels = 1.f;
 
@@ -177,6 +198,24 @@ struct Renderer::Impl {
     bool ok = false;
     bool gles = false;
     Program lit, litSmall, depth, sprite, present;
+    // The kept picture's programs: the still things with their sun share in alpha, the movers lit by
+    // both maps, and the movers' shadows laid on the picture.
+    Program litPicture, litSmallPicture, litMovers, litSmallMovers, decal, restore;
+    bool pictureReady = false;  // its programs and boxes are made
+    SceneTarget picture{"The still 3D view's picture cannot be made; everything is drawn every frame."};
+    bool pictureValid = false, pictureLogged = false;
+    bool blitPicture = true;  // the picture goes in by a copy, not a draw
+    Matrix4 lastViewProj{0.f};
+    int lastWidth = 0, lastHeight = 0;
+    float lastScale = 0;
+    std::uint64_t pictureSig = 0;
+    bool moverMapClear = false;  // the movers' map holds nobody since its last clear
+    GLuint decalVao = 0, decalVbo = 0, decalEbo = 0, restoreVao = 0;
+    struct DecalBox {
+        float min[3], size[3];
+    };
+    std::vector<DecalBox> decalBoxes;
+    std::unordered_map<std::uint64_t, size_t> decalCells;
     Program uiSprite;  // the sprite program without the radial fill; the sprite one when it cannot link
     SceneTarget sceneTarget;
     GLuint sceneFbo = 0;      // where the cameras draw this frame: the scaled target or the window
@@ -209,10 +248,12 @@ struct Renderer::Impl {
 
     // ---- set-up ----
     GLuint Compile(GLenum type, const char* body, const char* label, const char* defines) {
+        const bool picture = std::strstr(defines, "PICTURE") != nullptr;
         std::string src = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                  "precision highp sampler2DShadow;\n"
                                : "#version 330 core\n";
         src += defines;
+        if (picture) src += Shaders::SunShareFunction;
         src += body;
         GLuint s = gl().CreateShader(type);
         const char* p = src.c_str();
@@ -545,6 +586,7 @@ struct Renderer::Impl {
         float shadowStrength = 0;
         Vector3 camPos{0}, camFwd{0, 0, 1};
         GLuint shadowTex = 0;
+        GLuint moverTex = 0;  // the movers alone, for the programs that take both maps
     };
     void SetLitUniforms(Program& p, const LitUniforms& u) {
         gl().UseProgram(p.id);
@@ -570,6 +612,11 @@ struct Renderer::Impl {
         gl().ActiveTexture(GL_TEXTURE1);
         gl().BindTexture(GL_TEXTURE_2D, u.shadowTex);
         gl().Uniform1i(p.U("uShadowMap"), 1);
+        if (u.moverTex) {
+            gl().ActiveTexture(GL_TEXTURE2);
+            gl().BindTexture(GL_TEXTURE_2D, u.moverTex);
+            gl().Uniform1i(p.U("uMoverMap"), 2);
+        }
         gl().ActiveTexture(GL_TEXTURE0);
     }
 
@@ -596,7 +643,7 @@ struct Renderer::Impl {
         top = (m * Vector4(center, 1.f)).y + half.y;
         return true;
     }
-    void DrawLit(const std::vector<Batch*>& opaque, const LitUniforms& u) {
+    void DrawLit(const std::vector<Batch*>& opaque, const LitUniforms& u, Program& perPixel, Program& perVertex) {
         // Three groups: small things per vertex; large upright ones; then the large flat ones, the highest
         // first. A software renderer shades a pixel before a later draw covers it, and the ground and the
         // roads fill most of the view: drawn last, and roads before the grass under them, what lies on
@@ -667,12 +714,12 @@ struct Renderer::Impl {
         for (auto& [top, b] : flatBatches) flat.push_back(b);
         // Small first, as before: what they cover is not shaded again under the large ones.
         if (!small.empty()) {
-            SetLitUniforms(litSmall, u);
-            DrawBatches(small, litSmall, &Batch::instances);
+            SetLitUniforms(perVertex, u);
+            DrawBatches(small, perVertex, &Batch::instances);
         }
-        SetLitUniforms(lit, u);
+        SetLitUniforms(perPixel, u);
         upright.insert(upright.end(), flat.begin(), flat.end());
-        if (!upright.empty()) DrawBatches(upright, lit, &Batch::instances);
+        if (!upright.empty()) DrawBatches(upright, perPixel, &Batch::instances);
     }
 
     static void ToInstance(const Matrix4& m, const Color& c, Instance& out) {
@@ -926,14 +973,18 @@ struct Renderer::Impl {
     // ---- frame ----
     void RenderCamera(Camera& cam, int width, int height, std::map<MeshRenderer::BatchKey, Batch>& batches,
                       const std::vector<MeshRenderer*>& meshRenderers, bool& shadowDone, Matrix4& lightVP,
-                      bool& shadowOn);
-    void Render(int width, int height, float scale);
+                      bool& shadowOn, bool usePicture);
+    void AddDecal(const Vector3& c, const Vector3& half, const Vector3& L);
+    void DrawDecals(const Matrix4& viewProj, const Matrix4& lightViewProj, int vx, int vy, int vw, int vh);
+    bool MakePicturePrograms();
+    void RestorePicture(int width, int height);
+    void Render(int width, int height, float scale, bool keepStill);
 };
 
 void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
                                   std::map<MeshRenderer::BatchKey, Batch>& batches,
                                   const std::vector<MeshRenderer*>& meshRenderers, bool& shadowDone,
-                                  Matrix4& lightVP, bool& shadowOn) {
+                                  Matrix4& lightVP, bool& shadowOn, bool usePicture) {
     Rect r = cam.rect;
     int vx = int(std::lround(r.x * float(width))), vy = int(std::lround(r.y * float(height)));
     int vw = std::max(1, int(std::lround(r.width * float(width)))),
@@ -945,6 +996,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     // Instances visible to this camera, and the shadow casters around its focus.
     for (auto& [key, b] : batches) {
         b.instances.clear();
+        b.stills.clear();
         b.casters.clear();
         b.movers.clear();
     }
@@ -987,6 +1039,9 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     }
 
     const double now = Time::realtimeSinceStartup();
+    Signature pictureHash;
+    decalBoxes.clear();
+    decalCells.clear();
     // Screen pixels per world unit at distance 1 (perspective) or anywhere (orthographic).
     const float pixelsPerUnit =
         cam.orthographic ? float(vh) / (2.f * std::max(cam.orthographicSize, 1e-4f))
@@ -994,11 +1049,20 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     for (MeshRenderer* mr : meshRenderers) {
         const Matrix4& m = mr->transform().localToWorldMatrix();
         bool mover = true;
-        if (mr->castShadows) {
-            // Standing still for a second makes a caster still; moving again after that, or moving for
-            // longer than a building pops up, a mover.
+        {
+            // Standing still for a second makes a thing still; moving again after that, or moving for
+            // longer than a building pops up, a mover. A change of colour counts as a move: something that
+            // pulses is drawn every frame, not into the kept picture again and again.
             auto& motion = mr->shadowMotion;
-            std::uint64_t v = mr->transform().Version() * 0x9E3779B97F4A7C15ull + mr->mesh->version();
+            Signature look;
+            look.Add(mr->transform().Version() * 0x9E3779B97F4A7C15ull + mr->mesh->version());
+            look.AddFloats({mr->color.r, mr->color.g, mr->color.b, mr->color.a});
+            if (const Material* mat = mr->sharedMaterial.get()) {
+                const Color mc = mat->color();
+                look.Add(mat->id());
+                look.AddFloats({mc.r, mc.g, mc.b, mc.a});
+            }
+            const std::uint64_t v = look.value;
             if (v != motion.version) {
                 if (motion.version != ~std::uint64_t(0))
                     motion.movingFor += std::min(now - motion.seenAt, 0.1);
@@ -1007,6 +1071,10 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
                 motion.changedAt = now;
             } else if (!motion.settled && now - motion.changedAt >= StillSeconds) {
                 motion.settled = true;
+            } else if (motion.mover && now - motion.changedAt >= ResettleSeconds) {
+                // A car parked or a thing left standing for long is still again, until it moves.
+                motion.mover = false;
+                motion.movingFor = 0;
             }
             motion.seenAt = now;
             mover = motion.mover || !motion.settled;
@@ -1062,8 +1130,21 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         };
         Instance inst;
         ToInstance(m, mr->color, inst);
-        if (inView) batchOf(mesh).instances.push_back(inst);
+        if (inView) {
+            const bool still = usePicture && !mover && !(mr->sharedMaterial && mr->sharedMaterial->transparent);
+            (batchOf(mesh).*(still ? &Batch::stills : &Batch::instances)).push_back(inst);
+            if (still) {
+                pictureHash.Add(mesh->id());
+                pictureHash.Add(materialId);
+                pictureHash.AddBytes(&inst, sizeof inst);
+            }
+        }
         if (caster && mover) {
+            if (usePicture) {
+                Vector3 half(0.f);  // of the world box around it
+                for (int a = 0; a < 3; ++a) half += glm::abs(Vector3(m[a])) * g->extent[a];
+                AddDecal(c, glm::min(half, Vector3(radius)), L);
+            }
             batchOf(casterMesh).movers.push_back(inst);
         } else if (caster) {
             batchOf(casterMesh).casters.push_back(inst);
@@ -1073,7 +1154,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     }
     std::vector<Batch*> opaque, transparent;
     for (auto& [key, b] : batches) {
-        if (b.instances.empty() && b.casters.empty() && b.movers.empty()) continue;
+        if (b.instances.empty() && b.stills.empty() && b.casters.empty() && b.movers.empty()) continue;
         if (b.material && b.material->transparent)
             transparent.push_back(&b);
         else
@@ -1087,12 +1168,27 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
             std::sort(b.instances.begin(), b.instances.end(),
                       [&](const Instance& a, const Instance& c) { return depthOf(a) < depthOf(c); });
         }
+        if (b.stills.size() > 16) {
+            auto depthOf = [&](const Instance& i) {
+                return (i.model[12] - camPos.x) * camFwd.x + (i.model[13] - camPos.y) * camFwd.y +
+                       (i.model[14] - camPos.z) * camFwd.z;
+            };
+            std::sort(b.stills.begin(), b.stills.end(),
+                      [&](const Instance& a, const Instance& c) { return depthOf(a) < depthOf(c); });
+        }
+        if (!b.stills.empty() && b.material) {
+            const Material& mat = *b.material;
+            const Color mc = mat.color();
+            pictureHash.AddFloats({mc.r, mc.g, mc.b, mc.a});
+            pictureHash.Add(std::uint64_t(mat.shader) * 4 + (mat.doubleSided ? 2 : 0) + (b.receiveShadows ? 1 : 0));
+        }
     }
     // Small things first and the big ground last: what the ground hides is never shaded twice.
     auto radiusOf = [&](Batch* b) {
         auto it = meshes.find(b->mesh->id());
-        if (it == meshes.end() || b->instances.empty()) return 0.f;
-        return glm::length(it->second.extent) * MaxScale(glm::make_mat4(b->instances[0].model));
+        const auto& first = b->instances.empty() ? b->stills : b->instances;
+        if (it == meshes.end() || first.empty()) return 0.f;
+        return glm::length(it->second.extent) * MaxScale(glm::make_mat4(first[0].model));
     };
     std::stable_sort(opaque.begin(), opaque.end(),
                      [&](Batch* a, Batch* c) { return radiusOf(a) < radiusOf(c); });
@@ -1131,8 +1227,19 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         }
         // With movers, the still map's depth is copied into the frame's map and the movers drawn on it;
         // without, the lit shader samples the still map itself.
-        frameMapUsed = anyMover;
-        if (anyMover) {
+        frameMapUsed = anyMover && !usePicture;
+        if (usePicture) {
+            // The movers alone, lit with both maps and laid on the picture as shadow boxes.
+            if (anyMover || !moverMapClear) {
+                gl().BindFramebuffer(GL_FRAMEBUFFER, moverFbo);
+                gl().DepthMask(GL_TRUE);
+                gl().Disable(GL_SCISSOR_TEST);
+                gl().Clear(GL_DEPTH_BUFFER_BIT);
+                if (anyMover) drawMap(moverFbo, false, &Batch::movers);
+                moverMapClear = !anyMover;
+            }
+        } else if (anyMover) {
+            moverMapClear = false;
             gl().BindFramebuffer(GL_READ_FRAMEBUFFER, shadowFbo);
             gl().BindFramebuffer(GL_DRAW_FRAMEBUFFER, moverFbo);
             gl().BlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT,
@@ -1145,25 +1252,6 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         shadowOn = true;
     }
 
-    gl().Viewport(vx, vy, vw, vh);
-    gl().Enable(GL_SCISSOR_TEST);
-    gl().Scissor(vx, vy, vw, vh);
-    gl().DepthMask(GL_TRUE);
-    gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (cam.clearFlags == Camera::ClearFlags::Color) {
-        Color bg = cam.backgroundColor;
-        gl().ClearColor(bg.r, bg.g, bg.b, 1.f);
-        gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else if (cam.clearFlags == Camera::ClearFlags::Depth) {
-        gl().Clear(GL_DEPTH_BUFFER_BIT);
-    }
-    gl().Disable(GL_SCISSOR_TEST);
-
-    gl().Enable(GL_DEPTH_TEST);
-    gl().DepthFunc(GL_LEQUAL);
-    gl().Disable(GL_BLEND);
-    gl().FrontFace(GL_CW);  // cross(b - a, c - a) points outwards: clockwise on a left-handed screen
-    gl().CullFace(GL_BACK);
     LitUniforms u;
     u.viewProj = viewProj;
     u.lightViewProj = lightVP;
@@ -1174,15 +1262,97 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     u.camPos = camPos;
     u.camFwd = camFwd;
     u.shadowTex = frameMapUsed ? moverTex : shadowTex;
-    DrawLit(opaque, u);
+    auto setDrawState = [&] {
+        gl().Enable(GL_DEPTH_TEST);
+        gl().DepthFunc(GL_LEQUAL);
+        gl().DepthMask(GL_TRUE);
+        gl().Disable(GL_BLEND);
+        gl().FrontFace(GL_CW);  // cross(b - a, c - a) points outwards: clockwise on a left-handed screen
+        gl().CullFace(GL_BACK);
+    };
+    auto clearView = [&](float alpha) {
+        gl().Viewport(vx, vy, vw, vh);
+        gl().Enable(GL_SCISSOR_TEST);
+        gl().Scissor(vx, vy, vw, vh);
+        gl().DepthMask(GL_TRUE);
+        gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (cam.clearFlags == Camera::ClearFlags::Color) {
+            Color bg = cam.backgroundColor;
+            gl().ClearColor(bg.r, bg.g, bg.b, alpha);
+            gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (cam.clearFlags == Camera::ClearFlags::Depth) {
+            gl().Clear(GL_DEPTH_BUFFER_BIT);
+        }
+        gl().Disable(GL_SCISSOR_TEST);
+    };
+    if (usePicture) {
+        // Everything the picture shows goes into its signature; it is drawn again only when that changes.
+        const Color bg = cam.backgroundColor;
+        const Color sky = RenderSettings::ambientSkyColor * RenderSettings::ambientIntensity;
+        const Color ground = RenderSettings::ambientGroundColor * RenderSettings::ambientIntensity;
+        const Color fog = RenderSettings::fogColor;
+        pictureHash.AddBytes(glm::value_ptr(viewProj), sizeof(float) * 16);
+        pictureHash.AddBytes(glm::value_ptr(lightVP), sizeof(float) * 16);
+        pictureHash.Add(std::uint64_t(vx) | std::uint64_t(vy) << 16 | std::uint64_t(vw) << 32 |
+                        std::uint64_t(vh) << 48);
+        pictureHash.Add(std::uint64_t(width) << 32 | std::uint64_t(height));
+        pictureHash.AddFloats({u.toLight.x, u.toLight.y, u.toLight.z, u.light.r, u.light.g, u.light.b,
+                               u.shadowStrength, camPos.x, camPos.y, camPos.z, camFwd.x, camFwd.y, camFwd.z,
+                               sky.r, sky.g, sky.b, ground.r, ground.g, ground.b, fog.r, fog.g, fog.b,
+                               RenderSettings::fogStart, RenderSettings::fogEnd, bg.r, bg.g, bg.b});
+        pictureHash.Add((shadowOn ? lastShadowSig : 0) ^ (RenderSettings::fog ? 1 : 0));
+        stats.stillPicture = true;
+        if (!pictureValid || pictureHash.value != pictureSig) {
+            if (picture.Bind(width, height)) {
+                gl().ClearColor(0.12f, 0.13f, 0.16f, 0.f);
+                gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                gl().DepthMask(GL_TRUE);
+                gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                clearView(0.f);
+                setDrawState();
+                for (Batch* b : opaque) b->instances.swap(b->stills);
+                DrawLit(opaque, u, litPicture, litSmallPicture);
+                for (Batch* b : opaque) b->instances.swap(b->stills);
+                pictureSig = pictureHash.value;
+                pictureValid = true;
+                stats.pictureRedrawn = true;
+            } else {
+                // The picture cannot be made: drawn as before from the next frame on.
+                pictureReady = false;
+                pictureValid = false;
+            }
+        }
+        if (pictureValid) {
+            RestorePicture(width, height);
+            if (shadowOn && !decalBoxes.empty()) DrawDecals(viewProj, lightVP, vx, vy, vw, vh);
+        } else {
+            gl().BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+            clearView(1.f);
+        }
+        gl().Viewport(vx, vy, vw, vh);
+        setDrawState();
+        u.shadowTex = shadowTex;
+        u.moverTex = moverTex;
+        if (pictureValid) {
+            DrawLit(opaque, u, litMovers, litSmallMovers);
+        } else {
+            for (Batch* b : opaque) b->instances.insert(b->instances.end(), b->stills.begin(), b->stills.end());
+            DrawLit(opaque, u, litMovers, litSmallMovers);
+        }
+    } else {
+        clearView(1.f);
+        setDrawState();
+        DrawLit(opaque, u, lit, litSmall);
+    }
 
     // Blended things: transparent meshes, then sprites and texts back to front.
     gl().Enable(GL_BLEND);
     gl().BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl().DepthMask(GL_FALSE);
     if (!transparent.empty()) {
-        SetLitUniforms(lit, u);
-        DrawBatches(transparent, lit, &Batch::instances);
+        Program& p = usePicture ? litMovers : lit;
+        SetLitUniforms(p, u);
+        DrawBatches(transparent, p, &Batch::instances);
     }
     gl().Disable(GL_CULL_FACE);
 
@@ -1215,14 +1385,201 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
     gl().DepthMask(GL_TRUE);
 }
 
-void Renderer::Impl::Render(int width, int height, float scale) {
+// A box around where the shadow of a mover (in a box of half sizes `half` at c) can fall: from the mover down along the light
+// to below the floor. Boxes of movers close together merge, so a person's parts make one or two.
+void Renderer::Impl::AddDecal(const Vector3& c, const Vector3& half, const Vector3& L) {
+    constexpr float Floor = -0.1f, Cell = 3.f, Reach = 60.f;
+    Vector3 lo = c - half, hi = c + half;
+    if (L.y < -0.01f) {
+        // The top's corners go furthest before they reach the floor.
+        const float t = std::min((hi.y - Floor) / -L.y, Reach);
+        const float dx = L.x * t, dz = L.z * t;
+        lo.x = std::min(lo.x, lo.x + dx);
+        hi.x = std::max(hi.x, hi.x + dx);
+        lo.z = std::min(lo.z, lo.z + dz);
+        hi.z = std::max(hi.z, hi.z + dz);
+    }
+    lo.y = std::min(lo.y, Floor);
+    const auto cx = std::int64_t(std::floor(c.x / Cell)), cz = std::int64_t(std::floor(c.z / Cell));
+    const std::uint64_t key = std::uint64_t(cx) << 32 ^ (std::uint64_t(cz) & 0xFFFFFFFFull);
+    auto [it, fresh] = decalCells.try_emplace(key, decalBoxes.size());
+    if (fresh) {
+        decalBoxes.push_back(DecalBox{{lo.x, lo.y, lo.z}, {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}});
+        return;
+    }
+    DecalBox& b = decalBoxes[it->second];
+    const Vector3 bLo(b.min[0], b.min[1], b.min[2]);
+    const Vector3 bHi = bLo + Vector3(b.size[0], b.size[1], b.size[2]);
+    lo = glm::min(lo, bLo);
+    hi = glm::max(hi, bHi);
+    b = DecalBox{{lo.x, lo.y, lo.z}, {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}};
+}
+
+void Renderer::Impl::DrawDecals(const Matrix4& viewProj, const Matrix4& lightViewProj, int vx, int vy, int vw,
+                                int vh) {
+    stats.shadowDecals = int(decalBoxes.size());
+    gl().Viewport(vx, vy, vw, vh);
+    // Against the picture's depth: where what the picture shows lies behind the box, the pixel is not
+    // shaded at all.
+    gl().Enable(GL_DEPTH_TEST);
+    gl().DepthFunc(GL_GEQUAL);
+    gl().DepthMask(GL_FALSE);
+    gl().Disable(GL_BLEND);
+    // The far faces: a pixel is shaded once per box, also with the camera inside one.
+    gl().Enable(GL_CULL_FACE);
+    gl().FrontFace(GL_CW);
+    gl().CullFace(GL_FRONT);
+    gl().UseProgram(decal.id);
+    gl().UniformMatrix4fv(decal.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    const Matrix4 inverse = glm::inverse(viewProj);
+    gl().UniformMatrix4fv(decal.U("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    gl().UniformMatrix4fv(decal.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    gl().Uniform4f(decal.U("uViewport"), float(vx), float(vy), 2.f / float(vw), 2.f / float(vh));
+    gl().ActiveTexture(GL_TEXTURE2);
+    gl().BindTexture(GL_TEXTURE_2D, moverTex);
+    gl().ActiveTexture(GL_TEXTURE3);
+    gl().BindTexture(GL_TEXTURE_2D, picture.depth());
+    gl().ActiveTexture(GL_TEXTURE0);
+    gl().BindTexture(GL_TEXTURE_2D, picture.color());
+    gl().BindVertexArray(decalVao);
+    instanceRing.Upload(decalBoxes.data(), GLsizeiptr(decalBoxes.size() * sizeof(DecalBox)));
+    gl().VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(DecalBox), (void*)offsetof(DecalBox, min));
+    gl().VertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(DecalBox), (void*)offsetof(DecalBox, size));
+    gl().DrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, GLsizei(decalBoxes.size()));
+    ++stats.drawCalls;
+    gl().BindVertexArray(0);
+    gl().BindTexture(GL_TEXTURE_2D, 0);
+    gl().ActiveTexture(GL_TEXTURE3);
+    gl().BindTexture(GL_TEXTURE_2D, 0);
+    gl().ActiveTexture(GL_TEXTURE0);
+    gl().CullFace(GL_BACK);
+    gl().DepthFunc(GL_LEQUAL);
+}
+
+void Renderer::Impl::RestorePicture(int width, int height) {
+    // A copy of the same formats is a plain memory copy on software renderers; a window whose depth is
+    // kept in another format refuses it, and the picture is drawn in instead.
+    if (blitPicture) {
+        gl().Disable(GL_SCISSOR_TEST);  // it would cut the copy
+        while (gl().GetError() != GL_NO_ERROR) {
+        }
+        gl().BindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer());
+        gl().BindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo);
+        gl().BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                             GL_NEAREST);
+        gl().BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        if (gl().GetError() == GL_NO_ERROR) return;
+        blitPicture = false;
+        Debug::Log("3D view: the window's depth cannot take a copy of the picture's; the picture is drawn in");
+    }
+    gl().BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    gl().Viewport(0, 0, width, height);
+    gl().Disable(GL_SCISSOR_TEST);
+    gl().Disable(GL_BLEND);
+    gl().Disable(GL_CULL_FACE);
+    gl().Enable(GL_DEPTH_TEST);
+    gl().DepthFunc(GL_ALWAYS);
+    gl().DepthMask(GL_TRUE);
+    gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl().UseProgram(restore.id);
+    gl().ActiveTexture(GL_TEXTURE3);
+    gl().BindTexture(GL_TEXTURE_2D, picture.depth());
+    gl().ActiveTexture(GL_TEXTURE0);
+    gl().BindTexture(GL_TEXTURE_2D, picture.color());
+    gl().BindVertexArray(restoreVao);  // no attributes: the triangle comes from the vertex index
+    gl().DrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    gl().BindVertexArray(0);
+    gl().DepthFunc(GL_LEQUAL);
+}
+
+bool Renderer::Impl::MakePicturePrograms() {
+    if (!Link(litPicture, Shaders::LitVertex, Shaders::LitFragment, "lit picture", "#define PICTURE\n") ||
+        !Link(litSmallPicture, Shaders::LitVertex, Shaders::LitFragment, "lit picture per vertex",
+              "#define SHADE_PER_VERTEX\n#define PICTURE\n") ||
+        !Link(litMovers, Shaders::LitVertex, Shaders::LitFragment, "lit movers", "#define TWO_MAPS\n") ||
+        !Link(litSmallMovers, Shaders::LitVertex, Shaders::LitFragment, "lit movers per vertex",
+              "#define SHADE_PER_VERTEX\n#define TWO_MAPS\n") ||
+        !Link(decal, Shaders::DecalVertex, Shaders::DecalFragment, "shadow decal") ||
+        !Link(restore, Shaders::PresentVertex, Shaders::RestoreFragment, "picture restore"))
+        return false;
+    gl().UseProgram(restore.id);
+    gl().Uniform1i(restore.U("uPictureColor"), 0);
+    gl().Uniform1i(restore.U("uPictureDepth"), 3);
+    gl().UseProgram(decal.id);
+    gl().Uniform1i(decal.U("uPictureColor"), 0);
+    gl().Uniform1i(decal.U("uMoverMap"), 2);
+    gl().Uniform1i(decal.U("uPictureDepth"), 3);
+    gl().UseProgram(0);
+    // A unit box, its triangles wound like the meshes' (cross(b - a, c - a) outwards).
+    const float corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    std::vector<std::uint16_t> idx;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            std::vector<std::uint16_t> face;
+            for (std::uint16_t k = 0; k < 8; ++k)
+                if (((k >> axis) & 1) == side) face.push_back(k);
+            // face holds the four corners in bit order: 0-1-3-2 goes round the square.
+            const std::uint16_t quad[4] = {face[0], face[1], face[3], face[2]};
+            for (const auto& tri : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+                std::uint16_t a = quad[tri[0]], b = quad[tri[1]], c = quad[tri[2]];
+                const Vector3 pa(corners[a][0], corners[a][1], corners[a][2]);
+                const Vector3 pb(corners[b][0], corners[b][1], corners[b][2]);
+                const Vector3 pc(corners[c][0], corners[c][1], corners[c][2]);
+                Vector3 out(0.f);
+                out[axis] = side ? 1.f : -1.f;
+                if (glm::dot(glm::cross(pb - pa, pc - pa), out) < 0) std::swap(b, c);
+                idx.insert(idx.end(), {a, b, c});
+            }
+        }
+    gl().GenVertexArrays(1, &restoreVao);
+    gl().GenVertexArrays(1, &decalVao);
+    gl().GenBuffers(1, &decalVbo);
+    gl().GenBuffers(1, &decalEbo);
+    gl().BindVertexArray(decalVao);
+    gl().BindBuffer(GL_ARRAY_BUFFER, decalVbo);
+    gl().BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    gl().EnableVertexAttribArray(0);
+    gl().VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, decalEbo);
+    gl().BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+    for (GLuint k = 1; k < 3; ++k) {
+        gl().EnableVertexAttribArray(k);
+        gl().VertexAttribDivisor(k, 1);
+    }
+    gl().BindVertexArray(0);
+    return true;
+}
+
+void Renderer::Impl::Render(int width, int height, float scale, bool keepStill) {
     ++frame;
     stats = FrameStats{};
     unflushedTriangles = 0;
     auto cameras = Camera::allCameras();
+    // One camera that clears the view can keep its still things as a picture; the view then always goes
+    // through the target, which the picture is copied into each frame.
+    // While the camera moves the picture would be drawn again every frame: those frames are drawn
+    // whole, as without it, and the picture is made on the first frame the camera holds still.
+    bool steady = false;
+    if (cameras.size() == 1) {
+        const Matrix4 vp = cameras[0]->viewProjectionMatrix();
+        steady = vp == lastViewProj && width == lastWidth && height == lastHeight && scale == lastScale;
+        lastViewProj = vp;
+    }
+    lastWidth = width;
+    lastHeight = height;
+    lastScale = scale;
+    const bool wantPicture = keepStill && pictureReady && steady &&
+                             cameras[0]->clearFlags == Camera::ClearFlags::Color && !picture.broken();
     // The cameras draw into the scaled target when there is one; the UI always into the window.
     int sceneW = width, sceneH = height;
     const bool scaled = !cameras.empty() && sceneTarget.Begin(width, height, scale, sceneW, sceneH);
+    const bool usePicture = wantPicture;
+    if (!usePicture) pictureValid = false;
+    if (usePicture && !pictureLogged) {
+        pictureLogged = true;
+        Debug::Log("3D view: the still things are kept as a picture, drawn again only when they change");
+    }
     sceneFbo = scaled ? sceneTarget.framebuffer() : 0;
     stats.sceneWidth = sceneW;
     stats.sceneHeight = sceneH;
@@ -1251,7 +1608,7 @@ void Renderer::Impl::Render(int width, int height, float scale) {
     bool shadowDone = false, shadowOn = false;
     Matrix4 lightVP(1.f);
     for (Camera* cam : cameras)
-        RenderCamera(*cam, sceneW, sceneH, batches, meshRenderers, shadowDone, lightVP, shadowOn);
+        RenderCamera(*cam, sceneW, sceneH, batches, meshRenderers, shadowDone, lightVP, shadowOn, usePicture);
     if (scaled) sceneTarget.Present(width, height);
     DrawUI(width, height);
     CollectGarbage();
@@ -1296,6 +1653,9 @@ bool Renderer::Initialize(GetProcAddress getProc, bool gles) {
     gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.quadEbo);
     for (GLuint k = 0; k < 5; ++k) gl().EnableVertexAttribArray(k);
     gl().BindVertexArray(0);
+    d.pictureReady = d.MakePicturePrograms();
+    if (!d.pictureReady)
+        Debug::LogWarning("The still 3D view cannot be kept as a picture on this context; everything is drawn every frame.");
     d.CreateShadowMap(shadowMapSize, d.shadowFbo, d.shadowTex);
     d.CreateShadowMap(shadowMapSize, d.moverFbo, d.moverTex);
     d.shadowSize = shadowMapSize;
@@ -1329,7 +1689,13 @@ void Renderer::Shutdown() {
     if (d.moverFbo) gl().DeleteFramebuffers(1, &d.moverFbo);
     if (d.moverTex) gl().DeleteTextures(1, &d.moverTex);
     d.sceneTarget.Destroy();
-    for (Program* p : {&d.lit, &d.litSmall, &d.depth, &d.sprite, &d.present, &d.uiSprite})
+    d.picture.Destroy();
+    if (d.decalVao) gl().DeleteVertexArrays(1, &d.decalVao);
+    if (d.restoreVao) gl().DeleteVertexArrays(1, &d.restoreVao);
+    if (d.decalVbo) gl().DeleteBuffers(1, &d.decalVbo);
+    if (d.decalEbo) gl().DeleteBuffers(1, &d.decalEbo);
+    for (Program* p : {&d.lit, &d.litSmall, &d.depth, &d.sprite, &d.present, &d.uiSprite, &d.litPicture,
+                       &d.litSmallPicture, &d.litMovers, &d.litSmallMovers, &d.decal, &d.restore})
         if (p->id) gl().DeleteProgram(p->id);
     d = Impl{};
 }
@@ -1340,7 +1706,7 @@ bool Renderer::initialized() const {
 
 void Renderer::Render(int width, int height) {
     if (!impl_->ok || width <= 0 || height <= 0) return;
-    impl_->Render(width, height, std::clamp(resolutionScale, 0.1f, 1.f));
+    impl_->Render(width, height, std::clamp(resolutionScale, 0.1f, 1.f), keepStillPicture);
 }
 
 bool Renderer::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) {

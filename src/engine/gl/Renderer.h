@@ -18,6 +18,9 @@ struct FrameStats {
     int glyphs = 0;
     int uiItems = 0;
     int sceneWidth = 0, sceneHeight = 0;  // the 3D view's pixels: fewer than the window's when scaled
+    bool stillPicture = false;    // the still things came from the kept picture
+    bool pictureRedrawn = false;  // and it was drawn again this frame
+    int shadowDecals = 0;         // boxes of movers' shadows laid on it
 };
 
 // Draws the scene's cameras (lit meshes, instanced by mesh and material, a directional light with a
@@ -48,6 +51,9 @@ public:
     // The 3D view's share of the window's width and height (0.1 to 1); below 1 it is drawn smaller and
     // filtered up to the window, the UI still at full size.
     float resolutionScale = 1.f;
+    // The still things of the view kept in a picture drawn again only when it would change; each frame
+    // copies it and draws the moving things on it. Off: every frame draws everything.
+    bool keepStillPicture = true;
 
 private:
     struct Impl;

@@ -33,7 +33,7 @@ bool SceneTarget::Make(int w, int h) {
     gl().FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
     gl().FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
     if (gl().CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        Debug::LogWarning("The scaled 3D view's target cannot be made; the view is drawn at full size.");
+        Debug::LogWarning(failure_);
         gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
         Destroy();
         broken_ = true;
@@ -51,16 +51,22 @@ bool SceneTarget::Begin(int width, int height, float scale, int& targetWidth, in
     scale = std::max(scale, 0.1f);
     const int w = std::max(1, int(std::lround(float(width) * scale)));
     const int h = std::max(1, int(std::lround(float(height) * scale)));
-    if ((w != w_ || h != h_ || !fbo_) && !Make(w, h)) return false;
-    gl().BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    gl().Viewport(0, 0, w, h);
-    gl().Disable(GL_SCISSOR_TEST);
+    if (!Bind(w, h)) return false;
     gl().DepthMask(GL_TRUE);
     gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl().ClearColor(0.12f, 0.13f, 0.16f, 1.f);
     gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     targetWidth = w;
     targetHeight = h;
+    return true;
+}
+
+bool SceneTarget::Bind(int w, int h) {
+    if (broken_ || w <= 0 || h <= 0) return false;
+    if ((w != w_ || h != h_ || !fbo_) && !Make(w, h)) return false;
+    gl().BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl().Viewport(0, 0, w, h);
+    gl().Disable(GL_SCISSOR_TEST);
     return true;
 }
 

@@ -8,20 +8,30 @@ namespace Engine::GL {
 // points keep their relation: the picture still covers the whole window.
 class SceneTarget {
 public:
+    // `failure` is the warning logged once when the context cannot make the target.
+    SceneTarget(const char* failure = "The scaled 3D view's target cannot be made; the view is drawn at "
+                                               "full size.")
+        : failure_(failure) {}
     // The program that draws the target up to the window (the renderer builds it).
     void SetProgram(GLuint program);
     // Binds (making or remaking it as needed) a colour and depth target of width x height times `scale`,
     // cleared, and gives its size. False, with nothing bound, when the scale is about 1 or the target
     // cannot be made on this context: then the view is drawn straight into the window.
     bool Begin(int width, int height, float scale, int& targetWidth, int& targetHeight);
+    // Binds a target of exactly w x h, made or remade as needed, as it is (not cleared).
+    bool Bind(int w, int h);
     // Draws the target over the whole window (framebuffer 0, viewport width x height); no blending.
     void Present(int width, int height);
     // Frees the GL objects (context current).
     void Destroy();
     GLuint framebuffer() const { return fbo_; }
+    GLuint color() const { return color_; }
+    GLuint depth() const { return depth_; }
+    bool broken() const { return broken_; }
 
 private:
     bool Make(int w, int h);
+    const char* failure_;
     GLuint program_ = 0;
     GLuint vao_ = 0, fbo_ = 0, color_ = 0, depth_ = 0;
     int w_ = 0, h_ = 0;

@@ -2,6 +2,14 @@
 // GLSL bodies shared by GL 3.3 core, GLES 3.0 and WebGL 2; the renderer puts the #version line in front.
 namespace Engine::GL::Shaders {
 
+// The still picture keeps, in its alpha, the share of a pixel's colour that a mover's shadow would take:
+// the sunlight that reached it (none where a still shadow lies already), less what fog covers.
+inline constexpr const char* SunShareFunction = R"(
+float SunShare(vec3 sun, vec3 shaded, float fog) {
+    return clamp((1.0 - fog) * (sun.r + sun.g + sun.b) / max(shaded.r + shaded.g + shaded.b, 0.001), 0.0, 1.0);
+}
+)";
+
 // Lit meshes: light, ambient and rim per vertex (the shapes are low-poly and flat-faced, so per pixel
 // they would look the same). Software renderers shade every pixel on few cores, so a pixel keeps to one
 // shadow tap and a fog factor that is linear in the position, worked out per vertex and exact after
@@ -33,6 +41,9 @@ uniform vec2 uFogRange;
 uniform float uNormalSign;  // -1 while drawing the back faces of a two-sided material
 #ifdef SHADE_PER_VERTEX
 uniform sampler2DShadow uShadowMap;
+#ifdef TWO_MAPS
+uniform sampler2DShadow uMoverMap;
+#endif
 uniform vec3 uFogColor;
 out vec4 vColor;
 #else
@@ -65,8 +76,16 @@ void main() {
     float fogT = (dot(w.xyz - uCameraPos, uCameraFwd) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001);
 #ifdef SHADE_PER_VERTEX
     float lit = textureLod(uShadowMap, sc, 0.0);
+#ifdef TWO_MAPS
+    lit *= textureLod(uMoverMap, sc, 0.0);
+#endif
     float fog = clamp(fogT, 0.0, 1.0);
-    vColor = vec4(mix(ambient + direct * (1.0 - shadowMix * (1.0 - lit)), uFogColor, fog * fog), base.a);
+    vec3 shaded = mix(ambient + direct * (1.0 - shadowMix * (1.0 - lit)), uFogColor, fog * fog);
+#ifdef PICTURE
+    vColor = vec4(shaded, SunShare(direct * shadowMix * lit, shaded, fog * fog));
+#else
+    vColor = vec4(shaded, base.a);
+#endif
 #else
     vBase = vec4(ambient + direct * (1.0 - shadowMix), base.a);
     vSun = vec4(direct * shadowMix, fogT);
@@ -88,13 +107,25 @@ in vec4 vBase;
 in vec4 vSun;
 in vec3 vShadowCoord;
 uniform sampler2DShadow uShadowMap;  // still casters, and this frame's movers when there are any
+#ifdef TWO_MAPS
+uniform sampler2DShadow uMoverMap;   // the movers alone
+#endif
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
     // One hardware-filtered tap (2x2 PCF): cheap on software renderers.
-    vec3 color = vBase.rgb + vSun.rgb * texture(uShadowMap, vShadowCoord);
+    float lit = texture(uShadowMap, vShadowCoord);
+#ifdef TWO_MAPS
+    lit *= texture(uMoverMap, vShadowCoord);
+#endif
+    vec3 sun = vSun.rgb * lit;
     float fog = clamp(vSun.a, 0.0, 1.0);
-    fragColor = vec4(mix(color, uFogColor, fog * fog), vBase.a);
+    vec3 shaded = mix(vBase.rgb + sun, uFogColor, fog * fog);
+#ifdef PICTURE
+    fragColor = vec4(shaded, SunShare(sun, shaded, fog * fog));
+#else
+    fragColor = vec4(shaded, vBase.a);
+#endif
 }
 #endif
 )";
@@ -179,6 +210,50 @@ in vec2 vUV;
 uniform sampler2D uScene;
 out vec4 fragColor;
 void main() { fragColor = vec4(texture(uScene, vUV).rgb, 1.0); }
+)";
+
+// The movers' shadows laid on the still picture: a box around the ground a mover's shadow can fall on.
+// Each pixel in it takes the picture's depth back to the world, taps the movers' map there and darkens
+// the picture's colour by the sun share kept in its alpha. It writes the picture's own colour where no
+// mover shades, so overlapping boxes agree and their order does not matter.
+inline constexpr const char* DecalVertex = R"(
+layout(location = 0) in vec3 aCorner;  // 0..1 on each axis
+layout(location = 1) in vec3 iMin;
+layout(location = 2) in vec3 iSize;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * vec4(iMin + aCorner * iSize, 1.0); }
+)";
+
+inline constexpr const char* DecalFragment = R"(
+uniform highp sampler2D uPictureColor;
+uniform highp sampler2D uPictureDepth;
+uniform sampler2DShadow uMoverMap;
+uniform mat4 uInvViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uViewport;  // x, y, 2 / width, 2 / height
+out vec4 fragColor;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 c = texelFetch(uPictureColor, p, 0);
+    float d = texelFetch(uPictureDepth, p, 0).r;
+    vec4 w = uInvViewProj * vec4((gl_FragCoord.xy - uViewport.xy) * uViewport.zw - 1.0, d * 2.0 - 1.0, 1.0);
+    vec3 sc = (uLightViewProj * vec4(w.xyz / w.w, 1.0)).xyz * 0.5 + 0.5 - vec3(0.0, 0.0, 0.0015);
+    float shade = 1.0 - texture(uMoverMap, sc);
+    fragColor = vec4(c.rgb * (1.0 - c.a * shade), 1.0);
+}
+)";
+
+// The kept picture put back as the start of a frame, colour and depth, one texel a pixel (drawn with the
+// present program's screen triangle).
+inline constexpr const char* RestoreFragment = R"(
+uniform highp sampler2D uPictureColor;
+uniform highp sampler2D uPictureDepth;
+out vec4 fragColor;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    fragColor = vec4(texelFetch(uPictureColor, p, 0).rgb, 1.0);
+    gl_FragDepth = texelFetch(uPictureDepth, p, 0).r;
+}
 )";
 
 }  // namespace Engine::GL::Shaders
