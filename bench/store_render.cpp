@@ -236,7 +236,10 @@ void BM_HudAlone(benchmark::State& state) {
     const std::vector<Engine::Camera*> cameras = Engine::Camera::allCameras();
     for (Engine::Camera* c : cameras) c->SetEnabled(false);
     Engine::Desktop::RunFrames(5);
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) Engine::Desktop::RunFrames(1);
+    state.counters["cpu_all_ms"] =
+        (ProcessCpuSeconds() - cpuBefore) * 1e3 / double(std::max<std::int64_t>(state.iterations(), 1));
     const auto& s = Engine::Desktop::renderer()->stats();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = s.drawCalls;

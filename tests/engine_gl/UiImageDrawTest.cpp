@@ -99,3 +99,55 @@ TEST_F(UiImageDraw, SlicesAndFansCoverTheirOwnParts) {
                     << cases[i].name << " at " << p.x << "," << p.y;
         }
 }
+
+// Images on two textures, some overlapping: the renderer groups them by texture into few draws, and where
+// two overlap the later one still shows on top, whatever its texture.
+TEST_F(UiImageDraw, GroupedByTextureTheLaterOfTwoOverlappingImagesStaysOnTop) {
+    if (!open_) GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
+    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+    cam->clearFlags = Camera::ClearFlags::Color;
+    cam->backgroundColor = Colors::White();
+    auto* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<UI::RectTransform>();
+    canvas->AddComponent<UI::Canvas>();
+    // "ui/white" lives in the built-in shapes' texture, an image without a sprite in the plain white one.
+    auto add = [&](const char* name, float x, float y, const char* sprite, Color color) {
+        auto* go = GameObject::Create(name, canvas);
+        auto* rt = go->AddComponent<UI::RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->pivot = {0, 0};
+        rt->anchoredPosition = {x, y};
+        rt->sizeDelta = {100, 100};
+        auto* image = go->AddComponent<UI::Image>();
+        image->sprite = sprite;
+        image->color = color;
+    };
+    // A chain: each one over the one before, on the other texture.
+    add("a", 20, 20, "ui/white", Colors::Red());
+    add("b", 70, 20, "", Color(0, 1, 0, 1));
+    add("c", 120, 20, "ui/white", Color(0, 0, 1, 1));
+    // A row apart, alternating textures: one draw per texture, not one per image.
+    for (int i = 0; i < 6; ++i)
+        add("row", 20.f + 110.f * float(i % 3), 150.f + 110.f * float(i / 3), i % 2 ? "" : "ui/white",
+            i % 2 ? Color(0, 1, 0, 1) : Colors::Red());
+    const int w = Desktop::drawableWidth(), h = Desktop::drawableHeight();
+    Loop::Frame(1.0 / 60.0);
+    Desktop::renderer()->Render(w, h);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(Desktop::renderer()->ReadPixels(w, h, rgba));
+    auto at = [&](int x, int y) { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
+    struct Expect {
+        int x, y;
+        int channel;  // the one bright channel: 0 red, 1 green, 2 blue
+    };
+    const Expect expects[] = {{40, 70, 0},  {100, 70, 1},  {150, 70, 2},  {200, 70, 2},  {40, 200, 0},
+                              {150, 200, 1}, {260, 200, 0}, {40, 310, 1}, {150, 310, 0}, {260, 310, 1}};
+    for (const Expect& e : expects) {
+        const std::uint8_t* px = at(e.x, e.y);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(px[k] > 100, k == e.channel) << "at " << e.x << "," << e.y << " channel " << k << " is "
+                                                    << int(px[k]);
+    }
+    // In the canvas's order it takes nine draws: a, b, c, then the row's six.
+    EXPECT_LE(Desktop::renderer()->stats().drawCalls, 3);
+}

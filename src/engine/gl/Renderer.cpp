@@ -886,7 +886,29 @@ struct Renderer::Impl {
     void DrawUI(int width, int height) {
         std::vector<UI::DrawItem> items = UI::BuildDrawList();
         if (items.empty()) return;
+        // Each item's quads go to a staging list first: items are then regrouped by texture and clip, so the
+        // HUD's shapes, icons and glyphs take a few draws instead of one per change of texture (on a
+        // software renderer every draw costs the main thread tens of microseconds).
+        struct Run {
+            const Texture* texture;
+            bool clipped;
+            Rect clip;
+            size_t first, count;  // vertices in `staged`
+            Vector2 lo, hi;       // screen bounds of its quads
+        };
+        std::vector<QuadVertex> staged;
+        std::vector<Run> runs;
+        auto stage = [&](Run& run, const Vector3 corners[4], const Vector2 uvs[4], const Vector2 locals[4],
+                         const Color& c, bool alphaTex) {
+            for (int k = 0; k < 4; ++k) {
+                staged.push_back(MakeQuadVertex(corners[k], uvs[k], locals[k], c, 1.f, alphaTex));
+                run.lo = glm::min(run.lo, Vector2(corners[k]));
+                run.hi = glm::max(run.hi, Vector2(corners[k]));
+            }
+            run.count += 4;
+        };
         for (auto& item : items) {
+            Run run{nullptr, item.clipped, item.clipRect, staged.size(), 0, Vector2(1e30f), Vector2(-1e30f)};
             if (auto* img = dynamic_cast<UI::Image*>(item.graphic)) {
                 SpritePtr sp = img->sprite.empty() ? nullptr : Sprites::Find(img->sprite);
                 UI::SpriteMetrics metrics;
@@ -898,6 +920,7 @@ struct Renderer::Impl {
                     uv = sp->uvRect();
                     tex = sp->texture().get();
                 }
+                run.texture = tex ? tex : Texture::White().get();
                 img->BuildMesh(metrics, uiMesh);
                 const UI::UIMesh& mesh = uiMesh;
                 const auto& ix = mesh.indices;
@@ -919,12 +942,13 @@ struct Renderer::Impl {
                         locals[k] = v.uv;
                         if (k == 0) c = v.color * item.color;
                     }
-                    PushPolygon(tex, corners, uvs, locals, c, 1.f, false, item.clipped, item.clipRect);
+                    stage(run, corners, uvs, locals, c, false);
                     i += quad ? 6 : 3;
                 }
                 ++stats.uiItems;
             } else if (auto* text = dynamic_cast<UI::Text*>(item.graphic)) {
                 if (!Fonts::available()) continue;
+                run.texture = Fonts::atlas().get();
                 // Glyph quads in local rect space, then to screen.
                 auto lines = text->Layout();
                 for (auto& line : lines)
@@ -949,8 +973,8 @@ struct Renderer::Impl {
                                                   {g.uv.xMax(), g.uv.y},
                                                   {g.uv.xMax(), g.uv.yMax()},
                                                   {g.uv.x, g.uv.yMax()}};
-                                PushQuad(Fonts::atlas().get(), corners, uvs, c, 1.f, true, item.clipped,
-                                         item.clipRect);
+                                const Vector2 locals[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                                stage(run, corners, uvs, locals, c, true);
                                 ++stats.glyphs;
                             }
                             penX += g.advance * s;
@@ -958,6 +982,48 @@ struct Renderer::Impl {
                     }
                 ++stats.uiItems;
             }
+            if (run.count) runs.push_back(run);
+        }
+        // A run may move ahead of later runs it does not overlap; of two that overlap, the later one stays
+        // above: one on another texture or clip a layer up, one on the same texture in the same layer (and
+        // in its first order there). The picture is the same, pixel for pixel.
+        auto sameKey = [](const Run& a, const Run& b) {
+            return a.texture == b.texture && a.clipped == b.clipped && (!a.clipped || a.clip == b.clip);
+        };
+        std::vector<int> layer(runs.size(), 0);
+        for (size_t i = 0; i < runs.size(); ++i)
+            for (size_t j = 0; j < i; ++j) {
+                const Run &a = runs[i], &b = runs[j];
+                const bool overlap = a.lo.x < b.hi.x + 1 && b.lo.x < a.hi.x + 1 && a.lo.y < b.hi.y + 1 &&
+                                     b.lo.y < a.hi.y + 1;
+                if (overlap) layer[i] = std::max(layer[i], layer[j] + (sameKey(a, b) ? 0 : 1));
+            }
+        // Within a layer nothing of different keys overlaps: runs go grouped by key, in the order each key
+        // first appears.
+        std::vector<size_t> order(runs.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::vector<size_t> group(runs.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            group[i] = i;
+            for (size_t j = 0; j < i; ++j)
+                if (layer[j] == layer[i] && sameKey(runs[i], runs[j])) {
+                    group[i] = group[j];
+                    break;
+                }
+        }
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            if (layer[a] != layer[b]) return layer[a] < layer[b];
+            return group[a] < group[b];
+        });
+        for (size_t i : order) {
+            const Run& r = runs[i];
+            if (quadDraws.empty() || quadDraws.back().texture != r.texture || quadDraws.back().scissor != r.clipped ||
+                (r.clipped && !(quadDraws.back().clip == r.clip))) {
+                GLsizei first = quadDraws.empty() ? 0 : quadDraws.back().first + quadDraws.back().count;
+                quadDraws.push_back(QuadDraw{r.texture, first, 0, r.clipped, r.clip});
+            }
+            quads.insert(quads.end(), staged.begin() + long(r.first), staged.begin() + long(r.first + r.count));
+            quadDraws.back().count += GLsizei(r.count / 4 * 6);
         }
         gl().Disable(GL_DEPTH_TEST);
         gl().DepthMask(GL_FALSE);
