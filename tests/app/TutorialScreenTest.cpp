@@ -283,3 +283,48 @@ TEST_F(TutorialScreenTest, AfterTheFirstSignLevelTheBillboardOpensOnTheParkingPa
     EXPECT_TRUE(size->at("interactable").get<bool>());
     EXPECT_FALSE(sign->at("interactable").get<bool>()) << "the sign's tab is locked";
 }
+
+// The billboard's quest done, a new player has no coin for the parking's size while its 12-coin reward waits
+// in the quest panel: the hand shows the reward first, its tap opens the reward, and once collected the hand
+// goes back to the parking.
+TEST_F(TutorialScreenTest, WithNoCoinForTheParkingTheHandShowsTheWaitingRewardFirst) {
+    auto fingertip = [](const nlohmann::json& hand) {
+        const auto& r = hand.at("rect");
+        return std::array<int, 2>{int(r[0].get<double>() + r[2].get<double>() / 2), int(r[1].get<double>() + 2)};
+    };
+    auto inside = [](const std::array<int, 2>& p, const nlohmann::json& e) {
+        const auto& r = e.at("rect");
+        return p[0] >= r[0].get<double>() && p[0] <= r[0].get<double>() + r[2].get<double>() &&
+               p[1] >= r[1].get<double>() && p[1] <= r[1].get<double>() + r[3].get<double>();
+    };
+    const nlohmann::json start = Dump("new", 190);
+    const auto billboard = Find(start, "WaveHand", "TutorialScreen");
+    ASSERT_TRUE(billboard);
+    const auto [x, y] = fingertip(*billboard);
+    fs::remove_all(dir / "new");
+    const auto buy = Find(Dump("new", 230, {{191, x, y}}), "Buy", "AdvertLine");
+    ASSERT_TRUE(buy);
+    const auto [bx, by] = TestSupport::Centre(*buy);
+    std::vector<std::array<int, 3>> taps{{191, x, y}, {231, bx, by}};
+    fs::remove_all(dir / "new");
+    const nlohmann::json bought = Dump("new", 300, taps);
+    const auto reward = Find(bought, "RewardButton", "QuestPanel"), hand = Find(bought, "WaveHand", "TutorialScreen");
+    ASSERT_TRUE(reward && hand) << "the reward waits and the hand is up";
+    const std::array<int, 2> tip = fingertip(*hand);
+    EXPECT_TRUE(inside(tip, *reward)) << "the hand " << hand->dump() << " points at the reward " << reward->dump();
+    EXPECT_TRUE(TestSupport::Shows(bought, "Collect your reward here"));
+
+    taps.push_back({301, tip[0], tip[1]});
+    fs::remove_all(dir / "new");
+    const auto collect = Find(Dump("new", 330, taps), "CollectButton", "Card");
+    ASSERT_TRUE(collect) << "the hand's tap opened the reward";
+    const auto [cx, cy] = TestSupport::Centre(*collect);
+    taps.push_back({331, cx, cy});
+    fs::remove_all(dir / "new");
+    const nlohmann::json collected = Dump("new", 400, taps, "ru_RU.UTF-8");
+    EXPECT_FALSE(Find(collected, "RewardButton", "QuestPanel"));
+    const auto back = Find(collected, "WaveHand", "TutorialScreen");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(TestSupport::Shows(collected, "Нажмите на парковку и добавьте места")) << "back to the parking";
+    EXPECT_FALSE(inside(fingertip(*back), *Find(bought, "QuestPanel")));
+}

@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "game/progression/quests/Quests.h"
+#include "game/progression/quests/QuestsFlow.h"
 #include "game/world/WorldController.h"
 
 namespace Game {
@@ -63,6 +64,16 @@ bool FirstTutorial::Holds(const std::string& building, int upgradeType, const Da
     const double coins = wallet->Get(price.Type);
     // What the wallet cannot pay it refuses by itself.
     return coins >= price.Value && coins - price.Value < needed->Value - Engine::Const::Tiny;
+}
+
+bool FirstTutorial::RewardFirst() const {
+    if (!Running()) return false;
+    const QuestsFlow* flow = QuestsFlow::Current();
+    if (!flow || !flow->FirstRewardQuest()) return false;
+    const std::optional<Data::Price> needed = StepPrice();
+    const Data::User* user = Data::User::Current;
+    const Data::WalletInfo* wallet = user && user->UserInfo ? user->UserInfo->Wallet.get() : nullptr;
+    return needed && wallet && wallet->Get(needed->Type) < needed->Value - Engine::Const::Tiny;
 }
 
 std::optional<Data::Price> FirstTutorial::StepPrice() const {

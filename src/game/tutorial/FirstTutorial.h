@@ -86,6 +86,9 @@ public:
     // held when it would leave the coins below that one's price, which nothing could then make up.
     // `upgradeType` -1 is the building itself. Nothing is held from the fifth step on.
     static bool Holds(const std::string& building, int upgradeType, const Data::Price& price);
+    // The step asks for a purchase the wallet cannot pay while a finished quest's reward waits to be
+    // collected: the hint shows the reward first.
+    bool RewardFirst() const;
 
     void OnDestroy() override;
 

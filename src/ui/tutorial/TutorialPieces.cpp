@@ -28,7 +28,14 @@ void ScreenFollower::SetTarget(const Engine::Transform* at, const Engine::Vector
 bool ScreenFollower::TargetOnScreen(Engine::Vector3& screen) const {
     const Engine::GameObject* t = target.get();
     const Engine::Camera* camera = Engine::Camera::main();
-    if (!t || !camera) return false;
+    if (!t) return false;
+    // A place on the screen itself (a button of the HUD): the middle of its box.
+    if (auto* rt = t->GetComponent<Engine::UI::RectTransform>()) {
+        const Engine::Rect r = rt->worldRect();
+        screen = {r.x + r.width / 2, r.y + r.height / 2, 1};
+        return t->activeInHierarchy();
+    }
+    if (!camera) return false;
     screen = camera->WorldToScreenPoint(t->transform().position());
     return screen.z > 0;
 }

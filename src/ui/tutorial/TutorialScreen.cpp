@@ -23,6 +23,10 @@ namespace Game {
 
 namespace {
 std::vector<Engine::Rect> HudBoxes();
+// The hint's key on the screen, so a change of language can write it again, and the place it is at.
+std::string hintKey;
+Engine::Ref<Engine::GameObject> hintTarget;
+void PointForStep(TutorialScreen& screen, FirstTutorial& tutorial, bool force);
 }
 
 void TutorialScreen::Awake() {
@@ -46,10 +50,17 @@ void TutorialScreen::HideAll() {
     if (DragHand* d = dragHand.get()) d->gameObject()->SetActive(false);
 }
 
+void TutorialScreen::Update() {
+    auto* tutorial = dynamic_cast<FirstTutorial*>(TutorialController::Current());
+    if (tutorial && tutorial->Running() && tutorial->GetStep() >= 1) PointForStep(*this, *tutorial, false);
+}
+
 void TutorialScreen::PointAt(const Engine::Transform* target, const std::string& message) {
     WaveHand* hand = overlayWaveHand.get();
     Note* note = overlayNote.get();
     if (!target) {
+        hintKey.clear();
+        hintTarget = nullptr;
         if (hand) hand->Hide();
         if (note) note->Hide();
         return;
@@ -91,14 +102,30 @@ void HideWindow() {
     if (W* w = W::ExistingInstance()) w->InstantHide();
 }
 
-std::string StepHint(int step) {
-    const std::string key = "tutorial_step_" + std::to_string(step);
+std::string Hint(const std::string& key) {
     const std::string text = Data::Localization::Localizator::localized(key);
     return text == key ? std::string() : text;
 }
 
-// The step whose hint is on the screen, so a change of language can write it again.
-int hintStep = 0;
+
+// The quest panel's reward button while it is on the screen.
+const Engine::Transform* RewardButton() {
+    ProgressionHud* hud = ProgressionHud::ExistingInstance();
+    QuestsController* quests = hud ? hud->quests.get() : nullptr;
+    Engine::UI::Button* button = quests ? quests->rewardButton.get() : nullptr;
+    return button && button->gameObject()->activeInHierarchy() ? &button->transform() : nullptr;
+}
+
+// The step's place, or the waiting reward while the step's purchase is out of the wallet's reach.
+void PointForStep(TutorialScreen& screen, FirstTutorial& tutorial, bool force) {
+    const Engine::Transform* reward = tutorial.RewardFirst() ? RewardButton() : nullptr;
+    const Engine::Transform* at = reward ? reward : tutorial.StepTarget(tutorial.GetStep());
+    const std::string key = reward ? "tutorial_reward" : "tutorial_step_" + std::to_string(tutorial.GetStep());
+    if (!force && key == hintKey && (at ? at->gameObject() : nullptr) == hintTarget.get()) return;
+    hintKey = key;
+    hintTarget = at ? at->gameObject() : nullptr;
+    screen.PointAt(at, Hint(key));
+}
 
 }  // namespace
 
@@ -151,8 +178,7 @@ void RegisterTutorialUi() {
         TutorialScreen* screen = TutorialScreen::Instance();
         if (!screen) return;
         screen->gameObject()->SetActive(true);
-        hintStep = step;
-        screen->PointAt(tutorial.StepTarget(step), StepHint(step));
+        PointForStep(*screen, tutorial, true);
     });
     static Engine::ListenerId languageListener = 0;
     if (!languageListener)
@@ -160,7 +186,7 @@ void RegisterTutorialUi() {
             TutorialScreen* screen = TutorialScreen::ExistingInstance();
             Note* note = screen ? screen->overlayNote.get() : nullptr;
             Engine::UI::Text* text = note ? note->text.get() : nullptr;
-            if (text && hintStep > 0 && note->gameObject()->activeSelf()) text->text = StepHint(hintStep);
+            if (text && !hintKey.empty() && note->gameObject()->activeSelf()) text->text = Hint(hintKey);
         });
 }
 

@@ -34,6 +34,8 @@ public:
     void PointAt(const Engine::Transform* target, const std::string& message);
     void HideAll();
     void Awake() override;
+    // The hint follows the wallet and the quest panel: the waiting reward first when the step cannot be paid.
+    void Update() override;
 };
 
 // Hands the first tutorial what it asks of the screen: the HUD's lock, hiding the building windows, the
