@@ -30,12 +30,20 @@ std::string Slurp(const fs::path& p) {
     return ss.str();
 }
 
+// The test process's own scratch folder, removed when the process ends (each run of the suite left two).
 fs::path Work() {
-    static fs::path dir = [] {
-        char tmpl[] = "/tmp/carts-peer-XXXXXX";
-        return fs::path(mkdtemp(tmpl));
-    }();
-    return dir;
+    static const struct Folder {
+        fs::path dir;
+        Folder() {
+            char tmpl[] = "/tmp/carts-peer-XXXXXX";
+            if (const char* made = mkdtemp(tmpl)) dir = made;
+        }
+        ~Folder() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } folder;
+    return folder.dir;
 }
 
 PeerResult Shell(const std::string& command, const std::string& input) {
