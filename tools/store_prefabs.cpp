@@ -182,7 +182,7 @@ J CustomerVisual(size_t index) {
     {
         J box = Inactive(WithId(Obj("Carton", {0, 0.5 + 0.32 * k, 0.26}), "fxChest"));
         Add(box, Mesh("Box", Shape::Box, {0, 0, 0}, {0.36, 0.24, 0.22}, "#D4A373"));
-        Add(box, Mesh("Tape", Shape::Box, {0, 0.121, 0}, {0.37, 0.01, 0.05}, "#E9EDC9"));
+        Add(box, Mesh("Tape", Shape::Box, {0, 0.121, 0}, {0.37, 0.01, 0.05}, "#E9EDC9", 0, {}, {false}));  // in the box's shadow
         Add(body, std::move(box));
         part(Game::PartPlace::Chest, "fxChest");
     }

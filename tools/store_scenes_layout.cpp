@@ -236,7 +236,8 @@ const std::string BuildingsPath = "WorldObjectInfo/Buildings/";
 J Figure(const std::string& at, V3 pos, double yaw, const std::string& shirt, const std::string& hat) {
     J o = Obj(at.substr(at.rfind('/') + 1), pos, yaw);
     Add(o, Mesh("Body", Shape::Capsule, {0, 0.55, 0}, {0.5, 1.1, 0.42}, shirt));
-    Add(o, Mesh("Apron", Shape::Box, {0, 0.55, 0.18}, {0.36, 0.5, 0.08}, "#FFFFFF"));
+    // The apron stands a centimetre out of the body: its shadow is the body's.
+    Add(o, Mesh("Apron", Shape::Box, {0, 0.55, 0.18}, {0.36, 0.5, 0.08}, "#FFFFFF", 0, {}, {false}));
     Add(o, Mesh("Head", Shape::Sphere, {0, 1.32, 0}, {0.44, 0.44, 0.44}, "#FFD7B5"));
     Add(o, Mesh("Cap", Shape::Cylinder, {0, 1.55, 0}, {0.42, 0.14, 0.42}, hat));
     Add(o, Point("barPoint", {0, 2.2, 0}));
