@@ -205,6 +205,7 @@ struct Renderer::Impl {
     SceneTarget picture{"The still 3D view's picture cannot be made; everything is drawn every frame."};
     bool pictureValid = false, pictureLogged = false;
     bool blitPicture = true;  // the picture goes in by a copy, not a draw
+    GLuint blitCheckedFbo = ~GLuint(0);  // the target the copy was seen to work into
     Matrix4 lastViewProj{0.f};
     int lastWidth = 0, lastHeight = 0;
     float lastScale = 0;
@@ -1527,14 +1528,21 @@ void Renderer::Impl::RestorePicture(int width, int height) {
     // kept in another format refuses it, and the picture is drawn in instead.
     if (blitPicture) {
         gl().Disable(GL_SCISSOR_TEST);  // it would cut the copy
-        while (gl().GetError() != GL_NO_ERROR) {
-        }
+        // Asked once per target: an error query waits for the driver (in a browser, for its process).
+        const bool check = blitCheckedFbo != sceneFbo;
+        if (check)
+            while (gl().GetError() != GL_NO_ERROR) {
+            }
         gl().BindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer());
         gl().BindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo);
         gl().BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
                              GL_NEAREST);
         gl().BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        if (gl().GetError() == GL_NO_ERROR) return;
+        if (!check) return;
+        if (gl().GetError() == GL_NO_ERROR) {
+            blitCheckedFbo = sceneFbo;
+            return;
+        }
         blitPicture = false;
         Debug::Log("3D view: the window's depth cannot take a copy of the picture's; the picture is drawn in");
     }
