@@ -1175,12 +1175,14 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         // The shadow map's filtered tap spreads a texel over two: casters go down their chain while the
         // error stays under that, and those smaller than a texel cast nothing one would see. Movers start
         // from the camera's level; still casters from their own mesh, so the still map does not follow
-        // the camera's distance.
+        // the camera's distance. A mover's shadow may stand off by twice that: it moves on before its
+        // outline can be looked at, and its people's round parts need half the triangles.
         Mesh* casterMesh = mover || mr->mesh->lodDistance > 0 ? mesh : mr->mesh.get();
         if (caster) {
             if (radius < 0.5f * shadowTexel) caster = false;
+            const float casterTexels = mover ? 4.f : 2.f;
             for (int steps = 0; casterMesh->lod && casterMesh->lodError > 0 && steps < 8; ++steps) {
-                if (LodWorldError(*casterMesh, m, scale) >= 2.f * shadowTexel * LodErrorPixels ||
+                if (LodWorldError(*casterMesh, m, scale) >= casterTexels * shadowTexel * LodErrorPixels ||
                     !Upload(*casterMesh->lod))
                     break;
                 casterMesh = casterMesh->lod.get();
