@@ -93,6 +93,8 @@ void RunMeasuredFrames(benchmark::State& state, const std::function<void()>& bef
     state.counters["shadow_decals"] = decals / n;
 }
 
+std::filesystem::path scratchDir;  // the run's profile and log, removed when the run ends
+
 bool OpenStore() {
     static int state = 0;  // 0 not tried, 1 open, -1 failed
     if (state) return state > 0;
@@ -101,6 +103,7 @@ bool OpenStore() {
     const auto dir =
         std::filesystem::temp_directory_path() / ("carts-bench-render-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    scratchDir = dir;
     Engine::Application::SetPersistentDataPath(dir.string());
     Engine::Application::SetContentPath(CARTS_CONTENT_DIR_DEFAULT);
     Engine::Debug::SetLogFile((dir / "bench.log").string());
@@ -253,4 +256,12 @@ BENCHMARK(BM_HudAlone)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime()
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    if (!scratchDir.empty()) std::filesystem::remove_all(scratchDir, ec);
+    return 0;
+}
