@@ -1044,7 +1044,7 @@ struct Renderer::Impl {
     void AddDecal(const Vector3& c, const Vector3& half, const Vector3& L);
     void DrawDecals(const Matrix4& viewProj, const Matrix4& lightViewProj, int vx, int vy, int vw, int vh);
     bool MakePicturePrograms();
-    void RestorePicture(int width, int height);
+    bool RestorePicture(int width, int height);
     void Render(int width, int height, float scale, bool keepStill);
 };
 
@@ -1391,8 +1391,11 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
                 pictureValid = false;
             }
         }
+        if (pictureValid && !RestorePicture(width, height)) {
+            pictureReady = false;
+            pictureValid = false;
+        }
         if (pictureValid) {
-            RestorePicture(width, height);
             if (shadowOn && !decalBoxes.empty()) DrawDecals(viewProj, lightVP, vx, vy, vw, vh);
         } else {
             gl().BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
@@ -1525,7 +1528,7 @@ void Renderer::Impl::DrawDecals(const Matrix4& viewProj, const Matrix4& lightVie
     gl().DepthFunc(GL_LEQUAL);
 }
 
-void Renderer::Impl::RestorePicture(int width, int height) {
+bool Renderer::Impl::RestorePicture(int width, int height) {
     // A copy of the same formats is a plain memory copy on software renderers; a window whose depth is
     // kept in another format refuses it, and the picture is drawn in instead.
     if (blitPicture) {
@@ -1540,13 +1543,25 @@ void Renderer::Impl::RestorePicture(int width, int height) {
         gl().BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
                              GL_NEAREST);
         gl().BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        if (!check) return;
+        if (!check) return true;
         if (gl().GetError() == GL_NO_ERROR) {
             blitCheckedFbo = sceneFbo;
-            return;
+            return true;
         }
         blitPicture = false;
         Debug::Log("3D view: the window's depth cannot take a copy of the picture's; the picture is drawn in");
+    }
+    // Linked only here: a software renderer keeps each program's compiled code, and most contexts copy.
+    if (!restore.id) {
+        if (!Link(restore, Shaders::PresentVertex, Shaders::RestoreFragment, "picture restore")) {
+            Debug::LogWarning("The still 3D view cannot be drawn in from its picture; everything is drawn every frame.");
+            if (restore.id) gl().DeleteProgram(restore.id);
+            restore = Program{};
+            return false;
+        }
+        gl().UseProgram(restore.id);
+        gl().Uniform1i(restore.U("uPictureColor"), 0);
+        gl().Uniform1i(restore.U("uPictureDepth"), 3);
     }
     gl().BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     gl().Viewport(0, 0, width, height);
@@ -1567,6 +1582,7 @@ void Renderer::Impl::RestorePicture(int width, int height) {
     ++stats.drawCalls;
     gl().BindVertexArray(0);
     gl().DepthFunc(GL_LEQUAL);
+    return true;
 }
 
 bool Renderer::Impl::MakePicturePrograms() {
@@ -1576,12 +1592,8 @@ bool Renderer::Impl::MakePicturePrograms() {
         !Link(litMovers, Shaders::LitVertex, Shaders::LitFragment, "lit movers", "#define TWO_MAPS\n") ||
         !Link(litSmallMovers, Shaders::LitVertex, Shaders::LitFragment, "lit movers per vertex",
               "#define SHADE_PER_VERTEX\n#define TWO_MAPS\n") ||
-        !Link(decal, Shaders::DecalVertex, Shaders::DecalFragment, "shadow decal") ||
-        !Link(restore, Shaders::PresentVertex, Shaders::RestoreFragment, "picture restore"))
+        !Link(decal, Shaders::DecalVertex, Shaders::DecalFragment, "shadow decal"))
         return false;
-    gl().UseProgram(restore.id);
-    gl().Uniform1i(restore.U("uPictureColor"), 0);
-    gl().Uniform1i(restore.U("uPictureDepth"), 3);
     gl().UseProgram(decal.id);
     gl().Uniform1i(decal.U("uPictureColor"), 0);
     gl().Uniform1i(decal.U("uMoverMap"), 2);
