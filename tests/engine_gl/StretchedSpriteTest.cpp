@@ -14,6 +14,7 @@
 #include "engine/ui/UI.h"
 #include "support/TestDir.h"
 #include "support/TestWindow.h"
+#include "support/UiCanvas.h"
 
 using namespace Engine;
 
@@ -26,13 +27,7 @@ protected:
 
 TEST_F(StretchedSprite, AWindowSizedDimIsEvenToTheEdges) {
     if (!open_) GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
-    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
-    cam->clearFlags = Camera::ClearFlags::Color;
-    cam->backgroundColor = Colors::White();
-    auto* canvas = GameObject::Create("Canvas");
-    canvas->AddComponent<UI::RectTransform>();
-    canvas->AddComponent<UI::Canvas>();
-    canvas->AddComponent<UI::CanvasScaler>();
+    auto* canvas = TestSupport::CanvasOnWhite(true);
     auto* dim = GameObject::Create("Dim", canvas);
     auto* rt = dim->AddComponent<UI::RectTransform>();
     rt->anchorMin = {0, 0};

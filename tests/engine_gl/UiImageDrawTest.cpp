@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/UI.h"
 #include "support/TestWindow.h"
+#include "support/UiCanvas.h"
 
 using namespace Engine;
 
@@ -25,12 +26,7 @@ protected:
 
 TEST_F(UiImageDraw, SlicesAndFansCoverTheirOwnParts) {
     if (!open_) GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
-    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
-    cam->clearFlags = Camera::ClearFlags::Color;
-    cam->backgroundColor = Colors::White();
-    auto* canvas = GameObject::Create("Canvas");
-    canvas->AddComponent<UI::RectTransform>();
-    canvas->AddComponent<UI::Canvas>();
+    auto* canvas = TestSupport::CanvasOnWhite();
 
     struct Point {
         int x, y;  // pixels from the image's lower left corner (the image is 100 x 100)
@@ -104,12 +100,7 @@ TEST_F(UiImageDraw, SlicesAndFansCoverTheirOwnParts) {
 // two overlap the later one still shows on top, whatever its texture.
 TEST_F(UiImageDraw, GroupedByTextureTheLaterOfTwoOverlappingImagesStaysOnTop) {
     if (!open_) GTEST_SKIP() << "No GL context can be created on this machine (no GL driver)";
-    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
-    cam->clearFlags = Camera::ClearFlags::Color;
-    cam->backgroundColor = Colors::White();
-    auto* canvas = GameObject::Create("Canvas");
-    canvas->AddComponent<UI::RectTransform>();
-    canvas->AddComponent<UI::Canvas>();
+    auto* canvas = TestSupport::CanvasOnWhite();
     // "ui/white" lives in the built-in shapes' texture, an image without a sprite in the plain white one.
     auto add = [&](const char* name, float x, float y, const char* sprite, Color color) {
         auto* go = GameObject::Create(name, canvas);
