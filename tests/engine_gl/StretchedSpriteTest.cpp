@@ -36,13 +36,10 @@ TEST_F(StretchedSprite, AWindowSizedDimIsEvenToTheEdges) {
     auto* image = dim->AddComponent<UI::Image>();
     image->sprite = "ui/white";
     image->color = *Colors::Parse("#0F172A99");
-    const int w = Desktop::drawableWidth(), h = Desktop::drawableHeight();
-    Loop::Frame(1.0 / 60.0);
-    Desktop::renderer()->Render(w, h);
-    std::vector<std::uint8_t> rgba;
-    ASSERT_TRUE(Desktop::renderer()->ReadPixels(w, h, rgba));
-    auto at = [&](int x, int y) { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
-    const std::uint8_t* middle = at(w / 2, h / 2);
+    TestSupport::DrawnFrame frame;
+    ASSERT_TRUE(TestSupport::DrawOneFrame(frame));
+    const int w = frame.width, h = frame.height;
+    const std::uint8_t* middle = frame.at(w / 2, h / 2);
     // 60% of the dark blue over white.
     EXPECT_NEAR(middle[0], 0.4 * 255 + 0.6 * 15, 2);
     EXPECT_NEAR(middle[2], 0.4 * 255 + 0.6 * 42, 2);
@@ -55,5 +52,5 @@ TEST_F(StretchedSprite, AWindowSizedDimIsEvenToTheEdges) {
                         {w - 1, h / 2},
                         {w / 2, h - 1}})
         for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(at(x, y)[c], middle[c], 1) << x << "," << y << " channel " << c;
+            EXPECT_NEAR(frame.at(x, y)[c], middle[c], 1) << x << "," << y << " channel " << c;
 }

@@ -78,15 +78,12 @@ TEST_F(UiImageDraw, SlicesAndFansCoverTheirOwnParts) {
         image->fillClockwise = true;
         image->pixelsPerUnitMultiplier = 0.1f;
     }
-    const int w = Desktop::drawableWidth(), h = Desktop::drawableHeight();
-    Loop::Frame(1.0 / 60.0);
-    Desktop::renderer()->Render(w, h);
-    std::vector<std::uint8_t> rgba;
-    ASSERT_TRUE(Desktop::renderer()->ReadPixels(w, h, rgba));
+    TestSupport::DrawnFrame frame;
+    ASSERT_TRUE(TestSupport::DrawOneFrame(frame));
     for (size_t i = 0; i < cases.size(); ++i)
         for (const Point& p : cases[i].points) {
             const int x = 20 + 120 * int(i % 4) + p.x, y = 20 + 120 * int(i / 4) + p.y;
-            const std::uint8_t* px = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            const std::uint8_t* px = frame.at(x, y);
             if (p.red)
                 EXPECT_TRUE(px[0] > 240 && px[1] < 15 && px[2] < 15)
                     << cases[i].name << " at " << p.x << "," << p.y;
@@ -121,12 +118,8 @@ TEST_F(UiImageDraw, GroupedByTextureTheLaterOfTwoOverlappingImagesStaysOnTop) {
     for (int i = 0; i < 6; ++i)
         add("row", 20.f + 110.f * float(i % 3), 150.f + 110.f * float(i / 3), i % 2 ? "" : "ui/white",
             i % 2 ? Color(0, 1, 0, 1) : Colors::Red());
-    const int w = Desktop::drawableWidth(), h = Desktop::drawableHeight();
-    Loop::Frame(1.0 / 60.0);
-    Desktop::renderer()->Render(w, h);
-    std::vector<std::uint8_t> rgba;
-    ASSERT_TRUE(Desktop::renderer()->ReadPixels(w, h, rgba));
-    auto at = [&](int x, int y) { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
+    TestSupport::DrawnFrame frame;
+    ASSERT_TRUE(TestSupport::DrawOneFrame(frame));
     struct Expect {
         int x, y;
         int channel;  // the one bright channel: 0 red, 1 green, 2 blue
@@ -134,7 +127,7 @@ TEST_F(UiImageDraw, GroupedByTextureTheLaterOfTwoOverlappingImagesStaysOnTop) {
     const Expect expects[] = {{40, 70, 0},  {100, 70, 1},  {150, 70, 2},  {200, 70, 2},  {40, 200, 0},
                               {150, 200, 1}, {260, 200, 0}, {40, 310, 1}, {150, 310, 0}, {260, 310, 1}};
     for (const Expect& e : expects) {
-        const std::uint8_t* px = at(e.x, e.y);
+        const std::uint8_t* px = frame.at(e.x, e.y);
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(px[k] > 100, k == e.channel) << "at " << e.x << "," << e.y << " channel " << k << " is "
                                                     << int(px[k]);
