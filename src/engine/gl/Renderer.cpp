@@ -1222,29 +1222,24 @@ void Renderer::Impl::RenderCamera(Camera& cam, int width, int height,
         }
     }
     std::vector<Batch*> opaque, transparent;
+    // Near to far inside a crowd, so hidden fragments fail the depth test before shading.
+    auto nearToFar = [&](std::vector<Instance>& list) {
+        if (list.size() <= 16) return;
+        auto depthOf = [&](const Instance& i) {
+            return (i.model[12] - camPos.x) * camFwd.x + (i.model[13] - camPos.y) * camFwd.y +
+                   (i.model[14] - camPos.z) * camFwd.z;
+        };
+        std::sort(list.begin(), list.end(),
+                  [&](const Instance& a, const Instance& c) { return depthOf(a) < depthOf(c); });
+    };
     for (auto& [key, b] : batches) {
         if (b.instances.empty() && b.stills.empty() && b.casters.empty() && b.movers.empty()) continue;
         if (b.material && b.material->transparent)
             transparent.push_back(&b);
         else
             opaque.push_back(&b);
-        // Near to far inside a crowd, so hidden fragments fail the depth test before shading.
-        if (b.instances.size() > 16) {
-            auto depthOf = [&](const Instance& i) {
-                return (i.model[12] - camPos.x) * camFwd.x + (i.model[13] - camPos.y) * camFwd.y +
-                       (i.model[14] - camPos.z) * camFwd.z;
-            };
-            std::sort(b.instances.begin(), b.instances.end(),
-                      [&](const Instance& a, const Instance& c) { return depthOf(a) < depthOf(c); });
-        }
-        if (b.stills.size() > 16) {
-            auto depthOf = [&](const Instance& i) {
-                return (i.model[12] - camPos.x) * camFwd.x + (i.model[13] - camPos.y) * camFwd.y +
-                       (i.model[14] - camPos.z) * camFwd.z;
-            };
-            std::sort(b.stills.begin(), b.stills.end(),
-                      [&](const Instance& a, const Instance& c) { return depthOf(a) < depthOf(c); });
-        }
+        nearToFar(b.instances);
+        nearToFar(b.stills);
         if (!b.stills.empty() && b.material) {
             const Material& mat = *b.material;
             const Color mc = mat.color();
